@@ -1,0 +1,76 @@
+#include "log_summary.h"
+
+#include "beacon_decoder.h"
+#include "latin1.h"
+
+namespace hk::cli {
+
+namespace {
+
+constexpr std::size_t kDateTimeLength = 19;
+
+std::string Counted(std::uint64_t count, const char* singular, const char* plural) {
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+}  // namespace
+
+void LogSummary::AddBeacon(const BeaconRecord& record) {
+    if (const char* name = SpacecraftName(record.Address)) {
+        ++beaconsBySpacecraft[name];
+    } else {
+        ++beaconsFromOthers;
+    }
+}
+
+void LogSummary::AddTimeStamp(const std::string& payload) {
+    const std::string time = Latin1ToUtf8(payload.substr(0, kDateTimeLength));
+    if (firstRxTime.empty()) {
+        firstRxTime = time;
+    }
+    lastRxTime = time;
+}
+
+void LogSummary::Add(const LogSummary& other) {
+    counts.bytes += other.counts.bytes;
+    counts.frames += other.counts.frames;
+    counts.timeStamps += other.counts.timeStamps;
+    counts.beacons += other.counts.beacons;
+    counts.oversizeFrames += other.counts.oversizeFrames;
+    for (const auto& [name, count] : other.beaconsBySpacecraft) {
+        beaconsBySpacecraft[name] += count;
+    }
+    beaconsFromOthers += other.beaconsFromOthers;
+    if (firstRxTime.empty()) {
+        firstRxTime = other.firstRxTime;
+    }
+    if (!other.lastRxTime.empty()) {
+        lastRxTime = other.lastRxTime;
+    }
+}
+
+std::string SummaryLine(const std::string& name, const LogSummary& summary) {
+    const ReadCounts& c = summary.counts;
+    std::string line = name + ": " + Counted(c.bytes, "byte", "bytes") + ", " +
+                       Counted(c.frames, "frame", "frames") + ", " +
+                       Counted(c.timeStamps, "time stamp", "time stamps") + ", " +
+                       Counted(c.beacons, "beacon", "beacons");
+    if (c.beacons > 0) {
+        line += " (";
+        for (const auto& [spacecraft, count] : summary.beaconsBySpacecraft) {
+            line += spacecraft + " " + std::to_string(count) + ", ";
+        }
+        line += "other senders " + std::to_string(summary.beaconsFromOthers) + ")";
+    }
+    if (c.oversizeFrames > 0) {
+        line += ", " + Counted(c.oversizeFrames, "frame", "frames") + " too long to examine";
+    }
+    if (summary.firstRxTime.empty()) {
+        line += ", no receive time";
+    } else {
+        line += ", received " + summary.firstRxTime + " to " + summary.lastRxTime;
+    }
+    return line;
+}
+
+}  // namespace hk::cli

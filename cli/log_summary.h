@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "kiss_reader.h"
+
+namespace hk::cli {
+
+// What one log (or a whole loading) held, for the summary the batch decoder prints.
+struct LogSummary {
+    ReadCounts counts;
+    std::map<std::string, std::uint64_t> beaconsBySpacecraft;
+    std::uint64_t beaconsFromOthers = 0;
+    std::string firstRxTime;
+    std::string lastRxTime;
+
+    void AddBeacon(const BeaconRecord& record);
+    void AddTimeStamp(const std::string& payload);
+    void Add(const LogSummary& other);
+};
+
+// One line: "NAME: 1234 bytes, 10 frames, 3 time stamps, 2 beacons (...), received A to B".
+std::string SummaryLine(const std::string& name, const LogSummary& summary);
+
+}  // namespace hk::cli

@@ -1,0 +1,47 @@
+#include "kiss_framing.h"
+
+#include <algorithm>
+
+namespace hk {
+
+void Unescape(std::span<const std::uint8_t> raw, std::vector<std::uint8_t>& content) {
+    content.clear();
+    content.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const std::uint8_t byte = raw[i];
+        if (byte == kFesc && i + 1 < raw.size()) {
+            const std::uint8_t next = raw[i + 1];
+            if (next == kTfend || next == kTfesc) {
+                content.push_back(next == kTfend ? kFend : kFesc);
+                ++i;
+                continue;
+            }
+        }
+        // A FESC without a partner is kept as it is and the next byte is read on its own:
+        // loggers that do not escape their time stamps still read back unchanged.
+        content.push_back(byte);
+    }
+}
+
+void AppendEscaped(std::span<const std::uint8_t> content, std::vector<std::uint8_t>& out) {
+    for (const std::uint8_t byte : content) {
+        if (byte == kFend) {
+            out.insert(out.end(), {kFesc, kTfend});
+        } else if (byte == kFesc) {
+            out.insert(out.end(), {kFesc, kTfesc});
+        } else {
+            out.push_back(byte);
+        }
+    }
+}
+
+void KissDeframer::Collect(const std::uint8_t* begin, const std::uint8_t* end) {
+    const std::size_t room = kMaxRaw - raw_.size();
+    const auto count = static_cast<std::size_t>(end - begin);
+    raw_.insert(raw_.end(), begin, begin + std::min(room, count));
+    if (count > room) {
+        overflowed_ = true;
+    }
+}
+
+}  // namespace hk

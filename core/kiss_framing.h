@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace hk {
+
+inline constexpr std::uint8_t kFend = 0xC0;
+inline constexpr std::uint8_t kFesc = 0xDB;
+inline constexpr std::uint8_t kTfend = 0xDC;
+inline constexpr std::uint8_t kTfesc = 0xDD;
+
+// The most content bytes a frame may have to be examined (its length is a 16-bit count).
+inline constexpr std::size_t kMaxFrameContent = 32767;
+
+// Replaces content with the unescaped form of raw frame bytes.
+void Unescape(std::span<const std::uint8_t> raw, std::vector<std::uint8_t>& content);
+
+// Appends content to out with FEND and FESC escaped (no delimiters).
+void AppendEscaped(std::span<const std::uint8_t> content, std::vector<std::uint8_t>& out);
+
+// Splits a byte stream into raw (still escaped) frames by the usual KISS receive rule:
+// bytes before the first FEND are noise, every later FEND ends one frame and starts the next,
+// and empty frames are skipped. A frame keeps at most kMaxRaw bytes, so memory stays bounded
+// whatever the stream holds; `overflowed` tells that bytes were dropped.
+class KissDeframer {
+public:
+    // Twice the content limit: a raw frame beyond it cannot unescape to an acceptable length.
+    static constexpr std::size_t kMaxRaw = 2 * kMaxFrameContent;
+
+    template <typename OnFrame>
+    void Feed(std::span<const std::uint8_t> bytes, OnFrame&& onFrame);
+
+    // Hands over a frame that the end of the stream cut off.
+    template <typename OnFrame>
+    void Finish(OnFrame&& onFrame) {
+        Emit(onFrame);
+        inFrame_ = false;
+    }
+
+private:
+    template <typename OnFrame>
+    void Emit(OnFrame& onFrame) {
+        if (inFrame_ && (!raw_.empty() || overflowed_)) {
+            onFrame(std::span<const std::uint8_t>(raw_), overflowed_);
+        }
+        raw_.clear();
+        overflowed_ = false;
+    }
+
+    void Collect(const std::uint8_t* begin, const std::uint8_t* end);
+
+    bool inFrame_ = false;
+    bool overflowed_ = false;
+    std::vector<std::uint8_t> raw_;
+};
+
+template <typename OnFrame>
+void KissDeframer::Feed(std::span<const std::uint8_t> bytes, OnFrame&& onFrame) {
+    const std::uint8_t* at = bytes.data();
+    const std::uint8_t* const end = at + bytes.size();
+    while (at < end) {
+        const auto* fend = static_cast<const std::uint8_t*>(
+            std::memchr(at, kFend, static_cast<std::size_t>(end - at)));
+        const std::uint8_t* stop = fend ? fend : end;
+        if (inFrame_) {
+            Collect(at, stop);
+        }
+        if (!fend) {
+            return;
+        }
+        Emit(onFrame);
+        inFrame_ = true;
+        at = fend + 1;
+    }
+}
+
+}  // namespace hk
