@@ -1,5 +1,6 @@
 #include "display_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -24,16 +25,6 @@ bool IsAllZero(const std::string& text) {
     return text.find_first_not_of("-0.") == std::string::npos;
 }
 
-std::string HundredthsText(std::int64_t hundredths) {
-    char buffer[32];
-    const std::uint64_t magnitude =
-        hundredths < 0 ? 0 - static_cast<std::uint64_t>(hundredths) : hundredths;
-    std::snprintf(buffer, sizeof buffer, "%s%llu.%02llu", hundredths < 0 ? "-" : "",
-                  static_cast<unsigned long long>(magnitude / 100),
-                  static_cast<unsigned long long>(magnitude % 100));
-    return buffer;
-}
-
 }  // namespace
 
 std::string IntegerText(double value) {
@@ -54,24 +45,34 @@ std::string TwoDecimalsText(double value, std::string_view decimalSeparator) {
     if (!std::isfinite(value)) {
         return {};
     }
-    std::string text;
-    // A double lies exactly halfway between two hundredths only when it is an odd number of
-    // eighths (n/1000 is a binary fraction only for multiples of 1/8). Those are rounded away
-    // from zero here; every other value has one nearest text, which to_chars finds exactly.
-    const double eighths = value * 8;
-    if (std::fabs(eighths) < 1e15 && eighths == std::trunc(eighths) &&
-        static_cast<std::int64_t>(eighths) % 2 != 0) {
-        const auto n = static_cast<std::int64_t>(eighths);
-        const std::int64_t twiceHundredths = n * 25;  // value * 200, an odd number
-        text = HundredthsText((twiceHundredths + (n > 0 ? 1 : -1)) / 2);
-    } else {
-        char buffer[400];
-        const auto result =
-            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-        text.assign(buffer, result.ptr);
+    // Rounds the shortest decimal form of the value, the number a person would see and round
+    // by hand: 6.275 (computed as 6.27499999999999947) shows 6.28, and an exact half such as
+    // 0.625 goes away from zero.
+    char buffer[400];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
+    const std::string_view digits(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const auto point = digits.find('.');
+    const std::string_view whole = digits.substr(0, point);
+    std::string decimals =
+        point == std::string_view::npos ? std::string() : std::string(digits.substr(point + 1));
+    decimals.resize(std::max<std::size_t>(decimals.size(), 3), '0');
+
+    std::string text = std::string(whole) + decimals.substr(0, 2);  // hundredths, as digits
+    if (decimals[2] >= '5') {
+        std::size_t i = text.size();
+        while (i > 0 && text[i - 1] == '9') {
+            text[--i] = '0';
+        }
+        if (i == 0) {
+            text.insert(text.begin(), '1');
+        } else {
+            ++text[i - 1];
+        }
     }
-    if (text.front() == '-' && IsAllZero(text)) {
-        text.erase(0, 1);
+    text.insert(text.size() - 2, ".");
+    if (std::signbit(value) && !IsAllZero(text)) {
+        text.insert(text.begin(), '-');
     }
     return WithSeparator(std::move(text), decimalSeparator);
 }

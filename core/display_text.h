@@ -8,8 +8,8 @@ namespace hk {
 // A whole number, halves to even, full width (the 32-bit counters go up to 2^32 - 1).
 std::string IntegerText(double value);
 
-// Exactly two decimals; a value exactly halfway between two hundredths rounds away from zero,
-// as people round by hand. No sign is shown on a result of zero.
+// Exactly two decimals, halves rounded away from zero as people round by hand. No sign is
+// shown on a result of zero.
 std::string TwoDecimalsText(double value, std::string_view decimalSeparator);
 
 // The text the grid shows for a channel's value, in the channel's display form.

@@ -27,7 +27,7 @@ void AppendEscaped(std::span<const std::uint8_t> content, std::vector<std::uint8
 // and empty frames are skipped. A frame keeps at most kMaxRaw bytes, so memory stays bounded
 // whatever the stream holds; `overflowed` tells that bytes were dropped.
 class KissDeframer {
-public:
+  public:
     // Twice the content limit: a raw frame beyond it cannot unescape to an acceptable length.
     static constexpr std::size_t kMaxRaw = 2 * kMaxFrameContent;
 
@@ -41,7 +41,7 @@ public:
         inFrame_ = false;
     }
 
-private:
+  private:
     template <typename OnFrame>
     void Emit(OnFrame& onFrame) {
         if (inFrame_ && (!raw_.empty() || overflowed_)) {

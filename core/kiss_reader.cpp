@@ -68,7 +68,9 @@ bool IsTimeStampPayload(std::span<const std::uint8_t> payload) {
     return true;
 }
 
-std::string ByteToHex(std::uint8_t byte) { return {kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]}; }
+std::string ByteToHex(std::uint8_t byte) {
+    return {kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]};
+}
 
 void ProcessFrame(ProgramState& state, std::span<const std::uint8_t> content,
                   const ReadOptions& options, const ReadObserver& observer, ReadCounts& counts) {

@@ -19,7 +19,8 @@ std::optional<sys_seconds> DateFromSeconds2000(double seconds) {
     if (seconds < first || seconds > last) {
         return std::nullopt;
     }
-    return sys_seconds{kEpoch2000} + std::chrono::seconds(static_cast<long long>(std::floor(seconds)));
+    return sys_seconds{kEpoch2000} +
+           std::chrono::seconds(static_cast<long long>(std::floor(seconds)));
 }
 
 std::string DateTimeText(sys_seconds time) {

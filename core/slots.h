@@ -10,7 +10,7 @@ namespace hk {
 // Reaching outside 1..size() throws std::out_of_range: such a slot does not exist.
 template <typename T>
 class Slots {
-public:
+  public:
     explicit Slots(int count) : items_(static_cast<std::size_t>(count)) {}
 
     int size() const { return static_cast<int>(items_.size()); }
@@ -19,7 +19,7 @@ public:
     T& operator[](int slot) { return items_.at(Index(slot)); }
     const T& operator[](int slot) const { return items_.at(Index(slot)); }
 
-private:
+  private:
     std::size_t Index(int slot) const {
         if (!Contains(slot)) {
             throw std::out_of_range("slot outside the store");
