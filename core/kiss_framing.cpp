@@ -1,10 +1,15 @@
 #include "kiss_framing.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace hk {
 
 void Unescape(std::span<const std::uint8_t> raw, std::vector<std::uint8_t>& content) {
+    if (raw.empty() || std::memchr(raw.data(), kFesc, raw.size()) == nullptr) {
+        content.assign(raw.begin(), raw.end());
+        return;
+    }
     content.clear();
     content.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {

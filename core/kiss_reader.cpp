@@ -34,14 +34,13 @@ std::string AsText(std::span<const std::uint8_t> bytes) {
 }
 
 void FillFrameBuffer(FrameBuffer& frameBytes, std::span<const std::uint8_t> payload) {
-    int slot = 3;
-    for (std::size_t p = 0; p < payload.size() && slot <= frameBytes.size(); ++p, ++slot) {
-        frameBytes[slot] = payload[p];
-    }
+    const std::span<double> slots = frameBytes.From(3);
+    const std::size_t count = std::min(payload.size(), slots.size());
+    std::copy_n(payload.begin(), count, slots.begin());
     // The slot after the payload is cleared too, as the hex dump is read back one group past
     // its end.
-    if (slot <= frameBytes.size()) {
-        frameBytes[slot] = 0;
+    if (count < slots.size()) {
+        slots[count] = 0;
     }
 }
 

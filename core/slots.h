@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -16,8 +17,11 @@ class Slots {
     int size() const { return static_cast<int>(items_.size()); }
     bool Contains(int slot) const { return slot >= 1 && slot <= size(); }
 
-    T& operator[](int slot) { return items_.at(Index(slot)); }
-    const T& operator[](int slot) const { return items_.at(Index(slot)); }
+    T& operator[](int slot) { return items_[Index(slot)]; }
+    const T& operator[](int slot) const { return items_[Index(slot)]; }
+
+    // The slots from the given one to the last, for bulk writes.
+    std::span<T> From(int slot) { return std::span<T>(items_).subspan(Index(slot)); }
 
   private:
     std::size_t Index(int slot) const {

@@ -1,0 +1,70 @@
+#include "config_file.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace hk {
+
+namespace {
+
+std::string_view TrimSpaces(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return upper(x) == upper(y); });
+}
+
+void ApplyLine(std::string_view line, ConfigSettings& settings) {
+    // Only the very first character makes a comment.
+    if (line.empty() || line.front() == '#') {
+        return;
+    }
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos) {
+        return;
+    }
+    const std::string_view key = TrimSpaces(line.substr(0, equals));
+    const std::string_view value = TrimSpaces(line.substr(equals + 1));
+    if (EqualsIgnoringCase(key, "IMAGE_PATH")) {
+        settings.imagePath = std::string(value);
+    } else if (EqualsIgnoringCase(key, "SCREENSHOT")) {
+        settings.screenshotButton = EqualsIgnoringCase(value, "YES");
+    }
+}
+
+}  // namespace
+
+ConfigSettings ParseConfig(std::string_view text) {
+    ConfigSettings settings;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        ApplyLine(line, settings);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return settings;
+}
+
+ConfigSettings ReadConfigFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return {};
+    }
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    return ParseConfig(text);
+}
+
+}  // namespace hk
