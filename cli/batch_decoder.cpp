@@ -1,53 +1,90 @@
 #include "batch_decoder.h"
 
 #include <memory>
-#include <vector>
 
-#include "jsonl_sink.h"
 #include "kiss_reader.h"
 #include "log_summary.h"
+#include "output_sinks.h"
 
 namespace hk::cli {
 
 namespace {
+
+constexpr const char* kProgramName = "hkdecoder-cli";
 
 std::string FileNameOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void ShowProgress(std::ostream& err, const std::string& name, std::uint64_t done,
-                  std::uint64_t total) {
-    err << "\rreading " << name;
-    if (total > 0) {
-        err << "  " << done * 100 / total << " %";
+// Rewrites one terminal line, only when the percentage changes.
+class ProgressLine {
+  public:
+    ProgressLine(std::ostream& err, std::string name) : err_(err), name_(std::move(name)) {}
+    ~ProgressLine() { err_ << "\r\x1b[K" << std::flush; }
+
+    void Show(std::uint64_t done, std::uint64_t total) {
+        const int percent = total > 0 ? static_cast<int>(done * 100 / total) : -1;
+        if (percent == shown_) {
+            return;
+        }
+        shown_ = percent;
+        err_ << "\rreading " << name_;
+        if (percent >= 0) {
+            err_ << "  " << percent << " %";
+        }
+        err_ << "\x1b[K" << std::flush;
     }
-    err << "\x1b[K" << std::flush;
-}
+
+  private:
+    std::ostream& err_;
+    std::string name_;
+    int shown_ = -2;
+};
+
+struct RequestedOutput {
+    const std::optional<std::string>& path;
+    std::unique_ptr<BeaconSink> sink;
+};
 
 }  // namespace
 
-int RunBatch(const CliOptions& options, BatchStreams streams) {
-    int status = 0;
+int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
+    std::ostream& err = environment.err;
+    RequestedOutput requested[] = {
+        {options.jsonlPath, std::make_unique<JsonlSink>()},
+        {options.csvPath, std::make_unique<CsvSink>(environment.decimalSeparator)},
+        {options.tlmPath, std::make_unique<TlmSink>(options.view, environment.decimalSeparator)},
+    };
     std::vector<std::unique_ptr<BeaconSink>> sinks;
-    if (options.jsonlPath) {
-        auto sink = std::make_unique<JsonlSink>(streams.out);
-        if (std::string error = sink->Open(*options.jsonlPath); !error.empty()) {
-            streams.err << "hkdecoder-cli: " << error << '\n';
-            return 1;
+    bool opened = true;
+    for (RequestedOutput& output : requested) {
+        if (!output.path) {
+            continue;
         }
-        sinks.push_back(std::move(sink));
+        if (std::string error = output.sink->Open(*output.path, environment.out); !error.empty()) {
+            err << kProgramName << ": " << error << '\n';
+            opened = false;
+        }
+        sinks.push_back(std::move(output.sink));
+    }
+    // Nothing is read while an output cannot be made; the others are dropped unwritten.
+    if (!opened) {
+        return kExitFailed;
+    }
+    for (auto& sink : sinks) {
+        sink->Start();
     }
     const bool printSummary = sinks.empty();
 
-    // The state carries the receive stamp from log to log; nothing is stored.
+    // The state carries the receive stamp from log to log; it stores no beacon and no list.
     auto state = std::make_unique<ProgramState>();
     const ReadOptions readOptions{.keepLists = false, .storeBeacons = false};
+    int status = kExitOk;
     LogSummary total;
     std::uint64_t beaconIndex = 0;
     for (const std::string& path : options.logs) {
         LogSummary summary;
-        const std::string name = FileNameOf(path);
         ReadObserver observer;
         observer.onBeacon = [&](const BeaconRecord& record) {
             ++beaconIndex;
@@ -57,36 +94,50 @@ int RunBatch(const CliOptions& options, BatchStreams streams) {
             }
         };
         observer.onTimeStamp = [&](const std::string& payload) { summary.AddTimeStamp(payload); };
-        if (streams.showProgress) {
+        std::optional<ProgressLine> progress;
+        if (environment.showProgress) {
+            progress.emplace(err, FileNameOf(path));
             observer.onProgress = [&](std::uint64_t done, std::uint64_t size) {
-                ShowProgress(streams.err, name, done, size);
+                progress->Show(done, size);
                 return true;
             };
         }
         const ReadResult result = ReadKissLog(*state, path, readOptions, observer);
-        if (streams.showProgress) {
-            streams.err << "\r\x1b[K" << std::flush;
-        }
+        progress.reset();
         summary.counts = result.counts;
-        if (!result.error.empty()) {
-            streams.err << "hkdecoder-cli: cannot read " << path << ": " << result.error << '\n';
-            status = 1;
+        summary.readInFull = result.error.empty();
+        if (!summary.readInFull) {
+            err << kProgramName << ": cannot read " << path << ": " << result.error << '\n';
+            status = kExitFailed;
         }
         if (printSummary) {
-            streams.out << SummaryLine(path, summary) << '\n';
+            environment.out << SummaryLine(path, summary) << '\n';
         }
         total.Add(summary);
     }
-    if (printSummary && options.logs.size() > 1) {
-        streams.out << SummaryLine("total", total) << '\n';
+    if (printSummary) {
+        environment.out << SummaryLine("total", total) << '\n' << std::flush;
     }
     for (auto& sink : sinks) {
         if (std::string error = sink->Finish(); !error.empty()) {
-            streams.err << "hkdecoder-cli: " << error << '\n';
-            status = 1;
+            err << kProgramName << ": " << error << '\n';
+            status = kExitFailed;
         }
     }
     return status;
+}
+
+int RunCommandLine(const std::vector<std::string>& arguments, const BatchEnvironment& environment) {
+    const ParsedOptions parsed = ParseCliOptions(arguments);
+    if (parsed.options.help) {
+        environment.out << UsageText() << std::flush;
+        return kExitOk;
+    }
+    if (!parsed.error.empty()) {
+        environment.err << kProgramName << ": " << parsed.error << "\n\n" << UsageText();
+        return kExitUsage;
+    }
+    return RunBatch(parsed.options, environment);
 }
 
 }  // namespace hk::cli

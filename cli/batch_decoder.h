@@ -1,19 +1,31 @@
 #pragma once
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "cli_options.h"
 
 namespace hk::cli {
 
-struct BatchStreams {
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // a log not read, or an output not written
+inline constexpr int kExitUsage = 2;
+
+// What the batch decoder takes from its surroundings; main fills it from the process.
+struct BatchEnvironment {
     std::ostream& out;
     std::ostream& err;
     bool showProgress = false;  // on a terminal: a progress line on err
+    // The CSV file's and the report table's decimal separator (the locale's).
+    std::string decimalSeparator = ".";
 };
 
-// Reads the logs once, in order, as one loading, and feeds every requested output.
-// Returns the exit status: 0 all read and written, 1 a log or an output failed.
-int RunBatch(const CliOptions& options, BatchStreams streams);
+// Reads the logs once, in order, as one loading, and feeds every requested output, or prints
+// the summary when none is requested. Returns the exit status.
+int RunBatch(const CliOptions& options, const BatchEnvironment& environment);
+
+// The whole program for its arguments (without the program name): help, bad usage or a run.
+int RunCommandLine(const std::vector<std::string>& arguments, const BatchEnvironment& environment);
 
 }  // namespace hk::cli

@@ -1,26 +1,20 @@
 #include "beacon_sink.h"
 
+#include "cli_options.h"
+
 namespace hk::cli {
 
-std::string OutputTarget::Open(const std::string& name) {
-    toStandardOutput_ = name == "-";
-    return toStandardOutput_ ? "" : file_.Open(name);
+std::string BeaconSink::Open(const std::string& name, std::ostream& standardOutput) {
+    if (name == kStandardOutputName) {
+        target_.OpenStream(standardOutput, "the standard output");
+        return "";
+    }
+    return target_.OpenFile(name);
 }
 
-void OutputTarget::Write(std::string_view bytes) {
-    if (toStandardOutput_) {
-        standardOutput_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    } else {
-        file_.Write(bytes);
-    }
-}
-
-std::string OutputTarget::Close() {
-    if (toStandardOutput_) {
-        standardOutput_.flush();
-        return standardOutput_ ? "" : "could not write to standard output";
-    }
-    return file_.Commit();
+std::string BeaconSink::Finish() {
+    End();
+    return target_.Close();
 }
 
 }  // namespace hk::cli

@@ -4,34 +4,34 @@
 #include <ostream>
 #include <string>
 
-#include "atomic_file.h"
+#include "output_target.h"
 #include "program_state.h"
 
 namespace hk::cli {
 
 // An output of the batch decoder that takes the beacons as they are decoded.
 class BeaconSink {
-public:
+  public:
     virtual ~BeaconSink() = default;
+
+    // Opens "-" as the given standard output and any other name as a file. Returns an error
+    // text or "".
+    std::string Open(const std::string& name, std::ostream& standardOutput);
+    // Writes what comes before the first beacon, once every output could be opened.
+    void Start() { Begin(); }
+    // index counts the beacons of the whole loading from 1; file is the log being read.
     virtual void OnBeacon(const BeaconRecord& record, std::uint64_t index,
                           const std::string& file) = 0;
-    // Completes the output; returns an error text or "".
-    virtual std::string Finish() = 0;
-};
+    // Ends the output and puts it in place; returns an error text or "".
+    std::string Finish();
 
-// Standard output for "-", else a file that appears only once it is complete.
-class OutputTarget {
-public:
-    explicit OutputTarget(std::ostream& standardOutput) : standardOutput_(standardOutput) {}
+  protected:
+    virtual void Begin() {}
+    virtual void End() {}
+    OutputTarget& target() { return target_; }
 
-    std::string Open(const std::string& name);
-    void Write(std::string_view bytes);
-    std::string Close();
-
-private:
-    std::ostream& standardOutput_;
-    bool toStandardOutput_ = false;
-    AtomicFile file_;
+  private:
+    OutputTarget target_;
 };
 
 }  // namespace hk::cli

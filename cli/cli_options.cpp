@@ -1,26 +1,92 @@
 #include "cli_options.h"
 
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
 namespace hk::cli {
 
 namespace {
+
+struct NamedOutput {
+    const char* option;
+    const std::optional<std::string>& path;
+};
 
 // "--name VALUE" or "--name=VALUE"; returns false when the argument is not this option.
 bool TakeValue(const std::vector<std::string>& arguments, std::size_t& i, const std::string& name,
                std::optional<std::string>& value, std::string& error) {
     const std::string& argument = arguments[i];
+    std::optional<std::string> given;
     if (argument == name) {
         if (i + 1 >= arguments.size()) {
-            error = name + " needs a file name";
+            error = name + " needs a value";
             return true;
         }
-        value = arguments[++i];
-        return true;
+        given = arguments[++i];
+    } else if (argument.starts_with(name + "=")) {
+        given = argument.substr(name.size() + 1);
+    } else {
+        return false;
     }
-    if (argument.rfind(name + "=", 0) == 0) {
-        value = argument.substr(name.size() + 1);
-        return true;
+    if (value) {
+        error = name + " is given more than once";
+    } else if (given->empty()) {
+        error = name + " needs a value";
+    } else {
+        value = std::move(given);
     }
-    return false;
+    return true;
+}
+
+std::optional<std::uint64_t> BeaconNumber(const std::string& text) {
+    std::uint64_t number = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, number);
+    if (error != std::errc{} || stop != end || number == 0) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal() ||
+           fs::equivalent(a, b, error);
+}
+
+std::string OutputConflict(const CliOptions& options) {
+    const NamedOutput outputs[] = {
+        {"--jsonl", options.jsonlPath}, {"--csv", options.csvPath}, {"--tlm", options.tlmPath}};
+    for (std::size_t i = 0; i < std::size(outputs); ++i) {
+        if (!outputs[i].path) {
+            continue;
+        }
+        const std::string& path = *outputs[i].path;
+        for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
+            if (!outputs[j].path) {
+                continue;
+            }
+            if (path == kStandardOutputName && *outputs[j].path == kStandardOutputName) {
+                return std::string("only one output can go to the standard output, not both ") +
+                       outputs[i].option + " and " + outputs[j].option;
+            }
+            if (SameFile(path, *outputs[j].path)) {
+                return std::string(outputs[i].option) + " and " + outputs[j].option +
+                       " name the same file";
+            }
+        }
+        if (path == kStandardOutputName) {
+            continue;
+        }
+        for (const std::string& log : options.logs) {
+            if (SameFile(path, log)) {
+                return std::string(outputs[i].option) + " would replace the receive log " + log;
+            }
+        }
+    }
+    return "";
 }
 
 }  // namespace
@@ -28,6 +94,7 @@ bool TakeValue(const std::vector<std::string>& arguments, std::size_t& i, const 
 ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     ParsedOptions parsed;
     CliOptions& options = parsed.options;
+    std::optional<std::string> view;
     bool onlyLogs = false;
     for (std::size_t i = 0; i < arguments.size() && parsed.error.empty(); ++i) {
         const std::string& argument = arguments[i];
@@ -37,13 +104,29 @@ ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
             onlyLogs = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
-        } else if (!TakeValue(arguments, i, "--jsonl", options.jsonlPath, parsed.error)) {
+        } else if (!TakeValue(arguments, i, "--jsonl", options.jsonlPath, parsed.error) &&
+                   !TakeValue(arguments, i, "--csv", options.csvPath, parsed.error) &&
+                   !TakeValue(arguments, i, "--tlm", options.tlmPath, parsed.error) &&
+                   !TakeValue(arguments, i, "--view", view, parsed.error)) {
             parsed.error = "unknown option " + argument;
         }
     }
-    if (parsed.error.empty() && !options.help && options.logs.empty()) {
-        parsed.error = "no receive log given";
+    if (!parsed.error.empty() || options.help) {
+        return parsed;
     }
+    if (view) {
+        if (const auto number = BeaconNumber(*view)) {
+            options.view = *number;
+        } else {
+            parsed.error = "--view needs a beacon number from 1 on, not " + *view;
+            return parsed;
+        }
+    }
+    if (options.logs.empty()) {
+        parsed.error = "no receive log given";
+        return parsed;
+    }
+    parsed.error = OutputConflict(options);
     return parsed;
 }
 
@@ -51,20 +134,35 @@ std::string UsageText() {
     return R"(Usage: hkdecoder-cli [options] LOG...
 
 Decodes the housekeeping beacons of Perivane and Velmorra in KISS receive logs.
-The logs are read in the order given, as one loading: a beacon at the start of a
-log takes the last receive time of the log before it.
+The logs are read once, in the order given, as one loading: a beacon at the
+start of a log takes the last receive time of the log before it. Every beacon
+is written, however many the logs hold.
 
 Without an output option a summary of each log and of all of them is printed.
 
 Options:
-  --jsonl FILE   one JSON object per beacon, in order ("-": standard output)
+  --jsonl FILE   one JSON object per beacon, in order
+  --csv FILE     the CSV file: a header of the 102 channel captions, then one
+                 line of values per beacon; the decimal separator follows the
+                 locale (LC_NUMERIC)
+  --tlm FILE     the TLM report: one line per beacon (receive time and hex
+                 dump), then the channel table of the beacon on view
+  --view N       the beacon on view in the report's table (default 1; with no
+                 beacon N the table has empty values)
   -h, --help     this text
 
-Exit status: 0 all logs read, 1 a log or an output could not be read or
-written (the other logs are still read), 2 bad usage.
+Any mix of outputs comes from one reading of the logs. A FILE of "-" is the
+standard output (for one output at most). A file appears only when it is
+complete; an older file of that name stays until then.
 
-Example:
-  hkdecoder-cli --jsonl beacons.jsonl passes/*.kss
+Exit status: 0 all logs read and all outputs written, 1 a log could not be
+read (the other logs are still read) or an output could not be written,
+2 bad usage.
+
+Examples:
+  hkdecoder-cli passes/*.kss
+  hkdecoder-cli --csv week.csv --tlm week.tlm --view 12 passes/*.kss
+  hkdecoder-cli --jsonl - pass1.kss
 )";
 }
 

@@ -1,14 +1,21 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace hk::cli {
 
+// Output file name that means the standard output.
+inline constexpr const char* kStandardOutputName = "-";
+
 struct CliOptions {
     std::vector<std::string> logs;
-    std::optional<std::string> jsonlPath;  // "-" is standard output
+    std::optional<std::string> jsonlPath;
+    std::optional<std::string> csvPath;
+    std::optional<std::string> tlmPath;
+    std::uint64_t view = 1;  // the beacon on view for the report's table
     bool help = false;
 };
 
@@ -17,6 +24,8 @@ struct ParsedOptions {
     std::string error;  // non-empty: bad usage
 };
 
+// Also refuses outputs that would meet: two on the standard output, two in one file, or one
+// in place of a log being read.
 ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments);
 
 std::string UsageText();

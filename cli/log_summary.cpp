@@ -47,6 +47,7 @@ void LogSummary::Add(const LogSummary& other) {
     if (!other.lastRxTime.empty()) {
         lastRxTime = other.lastRxTime;
     }
+    readInFull = readInFull && other.readInFull;
 }
 
 std::string SummaryLine(const std::string& name, const LogSummary& summary) {
@@ -69,6 +70,9 @@ std::string SummaryLine(const std::string& name, const LogSummary& summary) {
         line += ", no receive time";
     } else {
         line += ", received " + summary.firstRxTime + " to " + summary.lastRxTime;
+    }
+    if (!summary.readInFull) {
+        line += ", not read in full";
     }
     return line;
 }

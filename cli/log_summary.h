@@ -15,13 +15,15 @@ struct LogSummary {
     std::uint64_t beaconsFromOthers = 0;
     std::string firstRxTime;
     std::string lastRxTime;
+    bool readInFull = true;
 
     void AddBeacon(const BeaconRecord& record);
     void AddTimeStamp(const std::string& payload);
     void Add(const LogSummary& other);
 };
 
-// One line: "NAME: 1234 bytes, 10 frames, 3 time stamps, 2 beacons (...), received A to B".
+// One line: "NAME: 1234 bytes, 10 frames, 3 time stamps, 2 beacons (...), received A to B",
+// ended by ", not read in full" when reading stopped at an error.
 std::string SummaryLine(const std::string& name, const LogSummary& summary);
 
 }  // namespace hk::cli

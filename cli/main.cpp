@@ -2,23 +2,20 @@
 
 #include <clocale>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "batch_decoder.h"
-#include "cli_options.h"
 
 int main(int argc, char** argv) {
-    std::setlocale(LC_ALL, "");
-    const hk::cli::ParsedOptions parsed =
-        hk::cli::ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (parsed.options.help) {
-        std::cout << hk::cli::UsageText();
-        return 0;
-    }
-    if (!parsed.error.empty()) {
-        std::cerr << "hkdecoder-cli: " << parsed.error << "\n\n" << hk::cli::UsageText();
-        return 2;
-    }
+    // The locale gives the decimal separator of the CSV file and the report table, nothing
+    // else: every other number and every message stays the same in any locale.
+    std::setlocale(LC_NUMERIC, "");
+    const char* point = std::localeconv()->decimal_point;
     std::ios::sync_with_stdio(false);
-    return hk::cli::RunBatch(parsed.options,
-                             {.out = std::cout, .err = std::cerr, .showProgress = isatty(2) != 0});
+    return hk::cli::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                   {.out = std::cout,
+                                    .err = std::cerr,
+                                    .showProgress = isatty(STDERR_FILENO) != 0,
+                                    .decimalSeparator = point && *point ? point : "."});
 }

@@ -37,10 +37,18 @@ std::string AtomicFile::Open(const std::string& path) {
         return Failure(path, errno);
     }
     temporaryPath_ = pattern;
-    // mkstemp makes the file private; give it the permissions a newly created file would get.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(descriptor, 0666 & ~mask);
+    // mkstemp makes the file private; give it the permissions of the file it replaces, or
+    // those a newly created file would get.
+    struct stat existing {};
+    mode_t mode = 0;
+    if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(descriptor, mode);
     file_ = fdopen(descriptor, "wb");
     if (!file_) {
         const int error = errno;

@@ -10,7 +10,7 @@ namespace hk {
 // when everything was written, so a failed write never leaves a cut-off file in place of a
 // good older one. Errors are texts that name the path and the reason.
 class AtomicFile {
-public:
+  public:
     AtomicFile() = default;
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -22,7 +22,7 @@ public:
     // Flushes, closes and renames over the target; returns an error text or "".
     std::string Commit();
 
-private:
+  private:
     void Discard();
 
     std::string path_;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "beacon_sink.h"
+#include "csv_file.h"
+#include "tlm_report.h"
+
+namespace hk::cli {
+
+class JsonlSink : public BeaconSink {
+  public:
+    void OnBeacon(const BeaconRecord& record, std::uint64_t index,
+                  const std::string& file) override;
+};
+
+class CsvSink : public BeaconSink {
+  public:
+    explicit CsvSink(std::string decimalSeparator)
+        : decimalSeparator_(std::move(decimalSeparator)) {}
+
+    void OnBeacon(const BeaconRecord& record, std::uint64_t index,
+                  const std::string& file) override;
+
+  protected:
+    void Begin() override;
+
+  private:
+    std::string decimalSeparator_;
+    std::optional<CsvFileWriter> writer_;
+};
+
+// The report as the window writes it after opening the same logs, the beacon on view chosen
+// by number; every beacon is listed, as no store limits the batch decoder.
+class TlmSink : public BeaconSink {
+  public:
+    TlmSink(std::uint64_t view, std::string decimalSeparator)
+        : view_(view), decimalSeparator_(std::move(decimalSeparator)) {}
+
+    void OnBeacon(const BeaconRecord& record, std::uint64_t index,
+                  const std::string& file) override;
+
+  protected:
+    void Begin() override;
+    void End() override;
+
+  private:
+    std::uint64_t view_;
+    std::string decimalSeparator_;
+    std::optional<BeaconRecord> onView_;
+    std::optional<TlmReportWriter> writer_;
+};
+
+}  // namespace hk::cli

@@ -1,0 +1,43 @@
+#include "output_names.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+namespace hk {
+
+namespace {
+
+bool NamesLog(const std::string& path, std::span<const std::string> loadingLogs) {
+    const std::filesystem::path normal = std::filesystem::path(path).lexically_normal();
+    return std::any_of(loadingLogs.begin(), loadingLogs.end(), [&](const std::string& log) {
+        return std::filesystem::path(log).lexically_normal() == normal;
+    });
+}
+
+}  // namespace
+
+std::string OutputPathFor(std::string_view logPath, std::string_view extension,
+                          std::span<const std::string> loadingLogs) {
+    const auto slash = logPath.rfind('/');
+    const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t nameBody = logPath.find_first_not_of('.', nameStart);
+    const std::size_t dot =
+        nameBody == std::string_view::npos ? nameBody : logPath.find('.', nameBody);
+    std::string candidate(logPath.substr(0, dot));
+    candidate += extension;
+    return AvoidingLogs(std::move(candidate), extension, loadingLogs);
+}
+
+std::string AvoidingLogs(std::string candidate, std::string_view extension,
+                         std::span<const std::string> loadingLogs) {
+    if (extension.empty()) {
+        throw std::invalid_argument("an output name needs an extension");
+    }
+    while (NamesLog(candidate, loadingLogs)) {
+        candidate += extension;
+    }
+    return candidate;
+}
+
+}  // namespace hk

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "cli_run.h"
+#include "golden_fixture.h"
+#include "test_files.h"
+
+namespace hk {
+namespace {
+
+using testkit::RunCli;
+using testkit::TempFolder;
+
+TEST(CliUsage, BadUsageIsNamedAndEndsWithStatusTwo) {
+    TempFolder folder;
+    const std::string log = testkit::WriteGoldenFixtureLog(folder.Path("pass1.kss"));
+    const std::string csv = folder.Path("out.csv");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {.arguments = {}, .message = "no receive log given"},
+        {.arguments = {"--csv", csv}, .message = "no receive log given"},
+        {.arguments = {"--frobnicate", log}, .message = "unknown option --frobnicate"},
+        {.arguments = {log, "--csv"}, .message = "--csv needs a value"},
+        {.arguments = {"--tlm=", log}, .message = "--tlm needs a value"},
+        {.arguments = {"--view", "0", log},
+         .message = "--view needs a beacon number from 1 on, not 0"},
+        {.arguments = {"--view=-1", log},
+         .message = "--view needs a beacon number from 1 on, not -1"},
+        {.arguments = {"--view", "2x", log},
+         .message = "--view needs a beacon number from 1 on, not 2x"},
+        {.arguments = {"--view", "99999999999999999999999", log},
+         .message = "--view needs a beacon number from 1 on, not 99999999999999999999999"},
+        {.arguments = {"--csv", csv, "--csv", folder.Path("b.csv"), log},
+         .message = "--csv is given more than once"},
+        {.arguments = {"--csv", "-", "--jsonl", "-", log},
+         .message = "only one output can go to the standard output, not both --jsonl and --csv"},
+        {.arguments = {"--csv", csv, "--tlm", folder.Path("./x/../out.csv"), log},
+         .message = "--csv and --tlm name the same file"},
+        {.arguments = {"--tlm", log, log}, .message = "--tlm would replace the receive log " + log},
+    };
+    for (const auto& c : cases) {
+        const testkit::CliRun run = RunCli(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_TRUE(run.err.starts_with("hkdecoder-cli: " + c.message + "\n")) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"pass1.kss"});
+}
+
+TEST(CliUsage, HelpDocumentsEveryOutputWithAnExample) {
+    const testkit::CliRun run = RunCli({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    for (const char* text : {"Usage: hkdecoder-cli [options] LOG...", "--jsonl FILE", "--csv FILE",
+                             "--tlm FILE", "--view N", "\"-\"", "Exit status",
+                             "hkdecoder-cli --csv week.csv --tlm week.tlm --view 12"}) {
+        EXPECT_NE(run.out.find(text), std::string::npos) << text;
+    }
+}
+
+}  // namespace
+}  // namespace hk

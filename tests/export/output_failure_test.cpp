@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include "csv_file.h"
+#include "golden_fixture.h"
+#include "test_files.h"
+#include "tlm_report.h"
+
+namespace hk {
+namespace {
+
+using testkit::ReadBytes;
+using testkit::TempFolder;
+using testkit::WriteBytes;
+
+struct Writer {
+    const char* name;
+    std::function<std::string(const std::string& path, const ProgramState& state)> write;
+};
+
+const Writer kWriters[] = {
+    {"report",
+     [](const std::string& path, const ProgramState& state) {
+         return WriteTlmReport(path, state, TableGridTexts(nullptr, "."));
+     }},
+    {"csv",
+     [](const std::string& path, const ProgramState& state) {
+         return WriteCsvFile(path, state, TableGridTexts(nullptr, ".").captions, ".");
+     }},
+};
+
+// Makes every file write beyond a few bytes fail, as a full disk would, for root too.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedSignal_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*savedSignal_)(int) = nullptr;
+};
+
+TEST(OutputFailure, AnUnwritablePlaceIsReportedWithPathAndReasonAndLeavesNothing) {
+    const struct {
+        const char* name;
+        const char* reason;
+    } places[] = {
+        {.name = "no such folder/out", .reason = "No such file or directory"},
+        {.name = "a file/out", .reason = "Not a directory"},
+        {.name = "a folder", .reason = "Is a directory"},
+    };
+    for (const Writer& writer : kWriters) {
+        for (const auto& place : places) {
+            TempFolder folder;
+            WriteBytes(folder.Path("a file"), "log");
+            std::filesystem::create_directory(folder.Path("a folder"));
+            const std::vector<std::string> before = folder.Names();
+            const std::string path = folder.Path(place.name);
+            const std::string error = writer.write(path, ProgramState{});
+            EXPECT_EQ(error, "could not write " + path + ": " + place.reason) << writer.name;
+            EXPECT_EQ(folder.Names(), before) << writer.name << " " << place.name;
+        }
+    }
+}
+
+TEST(OutputFailure, AFailedWriteLeavesTheOlderFileAsItWas) {
+    for (const Writer& writer : kWriters) {
+        TempFolder folder;
+        const auto state = testkit::LoadGoldenFixture(folder.Path("pass1.kss"));
+        const std::string path = folder.Path("pass1.out");
+        const std::string older = "an older good file\r\n";
+        WriteBytes(path, older);
+        chmod(path.c_str(), 0640);
+        {
+            FileSizeLimit limit(1024);
+            EXPECT_EQ(writer.write(path, *state), "could not write " + path + ": File too large")
+                << writer.name;
+        }
+        EXPECT_EQ(ReadBytes(path), older) << writer.name;
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"pass1.kss", "pass1.out"}));
+
+        // Written in full, the new file takes the older one's place and keeps its permissions.
+        EXPECT_EQ(writer.write(path, *state), "") << writer.name;
+        EXPECT_NE(ReadBytes(path), older);
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0640u) << writer.name;
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"pass1.kss", "pass1.out"}));
+    }
+}
+
+TEST(OutputFailure, AStreamThatFailsIsReported) {
+    std::ostringstream stream;
+    stream.setstate(std::ios::badbit);
+    OutputTarget target;
+    target.OpenStream(stream, "the standard output");
+    TlmReportWriter report(target);
+    report.Finish(TableGridTexts(nullptr, "."));
+    EXPECT_EQ(target.Close(), "could not write the standard output");
+}
+
+}  // namespace
+}  // namespace hk
