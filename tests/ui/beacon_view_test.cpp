@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+
+#include "beacon_view.h"
+#include "channel_grid.h"
+#include "display_text.h"
+#include "window_fixture.h"
+
+namespace hk::uitest {
+namespace {
+
+using BeaconViewTest = WindowTest;
+
+QString Label(const QLabel* label) { return label->text(); }
+
+QPoint ThumbCentre(QScrollBar* bar) {
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = Qt::Horizontal;
+    option.state |= QStyle::State_Horizontal;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    return bar->style()
+        ->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar)
+        .center();
+}
+
+TEST_F(BeaconViewTest, AfterAFileOfTwelveBeaconsShowsTheFirst) {
+    testkit::LogBuilder log;
+    log.TimeStamp("2017-07-28 12:34:56 RSSI -80");
+    log.Beacon(NumberedBeacon(101).ObcSeconds(60).ChannelRaw(99, 80));
+    log.Verbatim(NumberedLog(2, 11).bytes());
+    OpenLogs({Log("pass.kss", log)});
+
+    EXPECT_EQ(Position(), "#1 / 12");
+    EXPECT_EQ(ValueText(3), "101");
+    const QString point = QLocale::system().decimalPoint();
+    EXPECT_EQ(ValueText(4), "1" + point + "01");
+    EXPECT_EQ(ValueText(99), "-80");
+    EXPECT_EQ(ValueText(0), "0");
+    EXPECT_EQ(ValueText(5), "0" + point + "00");
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        EXPECT_EQ(
+            ValueText(channel).toStdString(),
+            ChannelDisplayText(channel, state.Beacons[1].Values[channel], point.toStdString()));
+    }
+    EXPECT_EQ(Label(form->ui().Label1), "2000-01-01 00:01:00");
+    // The receive time is the stamp's first 19 characters.
+    EXPECT_EQ(Label(form->ui().Label5), "2017-07-28 12:34:56");
+    EXPECT_EQ(Label(form->ui().Label6), "PERIVANE (CQ     -> QX0PRV)");
+}
+
+TEST_F(BeaconViewTest, ArrowsStepThroughTheBeaconsOneByOne) {
+    OpenLogs({Log("pass.kss", NumberedLog(1, 3))});
+    const struct {
+        bool right;
+        const char* position;
+        const char* rxCount;
+    } steps[] = {
+        {true, "#2 / 3", "2"},  {true, "#3 / 3", "3"},  {true, "#3 / 3", "3"},
+        {false, "#2 / 3", "2"}, {false, "#1 / 3", "1"}, {false, "#1 / 3", "1"},
+    };
+    for (const auto& step : steps) {
+        ClickScrollArrow(step.right);
+        EXPECT_EQ(Position(), step.position);
+        EXPECT_EQ(ValueText(3), step.rxCount);
+        EXPECT_EQ(Label(form->ui().Label5), QString::fromStdString(StampOf(ValueText(3).toInt())));
+    }
+}
+
+TEST_F(BeaconViewTest, TheDraggedThumbMovesTheViewWhenLetGo) {
+    OpenLogs({Log("pass.kss", NumberedLog(1, 9))});
+    QScrollBar* bar = form->ui().HScroll1;
+    const QPoint thumb = ThumbCentre(bar);
+    QTest::mousePress(bar, Qt::LeftButton, {}, thumb);
+    QTest::mouseMove(bar, QPoint(bar->width() - 2, thumb.y()));
+    EXPECT_GT(bar->sliderPosition(), 1);
+    EXPECT_EQ(Position(), "#1 / 9");
+    EXPECT_EQ(ValueText(3), "1");
+
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() - 2, thumb.y()));
+    const int value = bar->value();
+    EXPECT_GT(value, 1);
+    EXPECT_EQ(Position(), QStringLiteral("#%1 / 9").arg(value));
+    EXPECT_EQ(ValueText(3), QString::number(value));
+}
+
+TEST_F(BeaconViewTest, SpacecraftLabelNamesTheKnownSendersAndGivesOthersTheirAddressAlone) {
+    testkit::LogBuilder log;
+    log.Beacon(NumberedBeacon(1, "QX0VLM"));
+    log.Beacon(NumberedBeacon(2, "QX0PRV"));
+    log.Beacon(NumberedBeacon(3, "DL0XYZ"));
+    log.Beacon(NumberedBeacon(4, "qx0vlm"));
+    OpenLogs({Log("pass.kss", log)});
+    const char* labels[] = {"VELMORRA (CQ     -> QX0VLM)", "PERIVANE (CQ     -> QX0PRV)",
+                            "CQ     -> DL0XYZ", "CQ     -> qx0vlm"};
+    for (const char* label : labels) {
+        EXPECT_EQ(Label(form->ui().Label6), label);
+        ClickScrollArrow(true);
+    }
+}
+
+TEST_F(BeaconViewTest, ABeaconWithoutAReceiveStampShowsAnEmptyReceiveTime) {
+    testkit::LogBuilder log;
+    log.Beacon(NumberedBeacon(1));
+    log.TimeStamp("2017-07-28 08:00:00");
+    log.Beacon(NumberedBeacon(2));
+    OpenLogs({Log("pass.kss", log)});
+    EXPECT_EQ(Label(form->ui().Label5), "");
+    ClickScrollArrow(true);
+    EXPECT_EQ(Label(form->ui().Label5), "2017-07-28 08:00:00");
+}
+
+TEST_F(BeaconViewTest, BeforeAnyFileNothingIsShownAndThePositionTextStaysEmpty) {
+    form->view().UpdateNavigation();
+    ClickScrollArrow(true);
+    ClickOption(7);
+    EXPECT_TRUE(Position().isEmpty());
+    EXPECT_EQ(form->ui().HScroll1->value(), 1);
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        EXPECT_TRUE(ValueText(channel).isEmpty()) << channel;
+    }
+    EXPECT_TRUE(Label(form->ui().Label1).isEmpty());
+    EXPECT_TRUE(Label(form->ui().Label5).isEmpty());
+    EXPECT_TRUE(Label(form->ui().Label6).isEmpty());
+}
+
+TEST_F(BeaconViewTest, TwelveBeaconsThenAnOpeningOfFiveShowsTheLastOfTheFive) {
+    OpenLogs({Log("twelve.kss", NumberedLog(1, 12))});
+    QTest::keyClick(form->ui().HScroll1, Qt::Key_End);
+    EXPECT_EQ(Position(), "#12 / 12");
+    EXPECT_EQ(ValueText(3), "12");
+
+    OpenLogs({Log("five.kss", NumberedLog(101, 5))});
+    // The position is pulled back into the new range.
+    EXPECT_EQ(form->ui().HScroll1->value(), 5);
+    EXPECT_EQ(form->ui().HScroll1->maximum(), 5);
+    EXPECT_EQ(Position(), "#5 / 5");
+    EXPECT_EQ(ValueText(3), "105");
+}
+
+TEST_F(BeaconViewTest, ALoadingWithoutBeaconsLeavesPositionAndLabelsAsTheyWere) {
+    OpenLogs({Log("pass.kss", NumberedLog(1, 12))});
+    ClickScrollArrow(true);
+    ClickScrollArrow(true);
+    ASSERT_EQ(Position(), "#3 / 12");
+    const QString obcTime = Label(form->ui().Label1);
+    const QString rxTime = Label(form->ui().Label5);
+
+    testkit::LogBuilder stampsOnly;
+    stampsOnly.TimeStamp("2017-07-29 00:00:00");
+    OpenLogs({Log("quiet.kss", stampsOnly)});
+    EXPECT_EQ(state.BeaconCount, 0);
+    EXPECT_EQ(Position(), "#3 / 12");
+    EXPECT_EQ(Label(form->ui().Label1), obcTime);
+    EXPECT_EQ(Label(form->ui().Label5), rxTime);
+    EXPECT_EQ(Label(form->ui().Label6), "PERIVANE (CQ     -> QX0PRV)");
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        EXPECT_TRUE(ValueText(channel).isEmpty()) << channel;
+    }
+    // Nothing is stored, so a selection shows nothing either.
+    ClickOption(3);
+    EXPECT_TRUE(ValueText(3).isEmpty());
+}
+
+TEST(SpacecraftLabel, KnownSendersByNameOthersByAddress) {
+    EXPECT_EQ(SpacecraftLabel("CQ     -> QX0VLM"), "VELMORRA (CQ     -> QX0VLM)");
+    EXPECT_EQ(SpacecraftLabel("CQ     -> QX0PRV"), "PERIVANE (CQ     -> QX0PRV)");
+    EXPECT_EQ(SpacecraftLabel("CQ     -> QX0PRV "), "CQ     -> QX0PRV ");
+    EXPECT_EQ(SpacecraftLabel("CQ     -> D\xC4"
+                              "0ABC"),
+              QString::fromUtf8("CQ     -> DÄ0ABC"));
+}
+
+}  // namespace
+}  // namespace hk::uitest

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include "channel_chart.h"
+#include "channel_grid.h"
+#include "kiss_framing.h"
+#include "log_opening.h"
+#include "window_fixture.h"
+
+namespace hk::uitest {
+namespace {
+
+using LogOpeningTest = WindowTest;
+
+QString FileName(const std::string& path) {
+    return QString::fromStdString(path).section(QLatin1Char('/'), -1);
+}
+
+TEST_F(LogOpeningTest, ReadsTheChosenLogsAlphabeticallyIntoOneStore) {
+    const QString b = Log("b.kss", NumberedLog(201, 2));
+    const QString a = Log("a.kss", NumberedLog(101, 3));
+    const QString c = Log("C.kss", NumberedLog(301, 1));
+    QStringList readOrder;
+    whileEventsRun = [&](int) { readOrder.append(FileName(state.InputPath)); };
+
+    OpenLogs({b, c, a});
+    EXPECT_EQ(readOrder, (QStringList{"a.kss", "b.kss", "C.kss"}));
+    EXPECT_EQ(form->opening().SelectedFiles(), (QStringList{a, b, c}));
+    ASSERT_EQ(state.BeaconCount, 6);
+    const double rxCounts[] = {101, 102, 103, 201, 202, 301};
+    for (int slot = 1; slot <= 6; ++slot) {
+        EXPECT_EQ(state.Beacons[slot].Values[3], rxCounts[slot - 1]) << slot;
+    }
+    EXPECT_EQ(FileName(state.InputPath), "C.kss");
+    EXPECT_EQ(Status(), c);
+    EXPECT_EQ(Position(), "#1 / 6");
+    EXPECT_EQ(ValueText(3), "101");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(LogOpeningTest, ListBoxOrderIgnoresCaseAndKeepsTheDialogsOrderOfEquals) {
+    EXPECT_EQ(SortedAsListBox({"/l/b.kss", "/l/A.kss", "/l/a.kss", "/l/C.kss", "/l/a1.kss"}),
+              (QStringList{"/l/A.kss", "/l/a.kss", "/l/a1.kss", "/l/b.kss", "/l/C.kss"}));
+}
+
+TEST_F(LogOpeningTest, CancellingReadsThePreviousChoiceAgainFromAnEmptyStore) {
+    const QString a = Log("a.kss", NumberedLog(1, 4));
+    const QString b = Log("b.kss", NumberedLog(11, 2));
+    OpenLogs({b, a});
+    ClickScrollArrow(true);
+    ClickOption(20);
+    int reads = 0;
+    whileEventsRun = [&](int) {
+        ++reads;
+        // Each file starts from the values the opening emptied.
+        if (reads == 1) {
+            EXPECT_EQ(state.BeaconCount, 0);
+            EXPECT_TRUE(ValueText(3).isEmpty());
+        }
+    };
+
+    OpenWithOutcome(ChooserResult::Outcome::Cancelled);
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(state.BeaconCount, 6);
+    EXPECT_EQ(Position(), "#2 / 6");
+    EXPECT_EQ(ValueText(3), "2");
+    EXPECT_EQ(state.SelectedChannel, 3);
+    EXPECT_TRUE(messages->shown.empty());
+}
+
+TEST_F(LogOpeningTest, CancellingBeforeAnyChoiceReadsNothing) {
+    OpenWithOutcome(ChooserResult::Outcome::Cancelled);
+    EXPECT_EQ(chooser->calls, 1);
+    EXPECT_EQ(eventRuns, 0);
+    EXPECT_EQ(state.BeaconCount, 0);
+    EXPECT_TRUE(Status().isEmpty());
+    EXPECT_TRUE(form->ui().MenuFileOpen->isEnabled());
+}
+
+TEST_F(LogOpeningTest, ATooLongOrFailedChoiceReadsNothingAndKeepsTheListAndTheDisplay) {
+    struct Case {
+        ChooserResult::Outcome outcome;
+        std::size_t messages;
+    };
+    const Case cases[] = {
+        {.outcome = ChooserResult::Outcome::TooLong, .messages = 1},
+        {.outcome = ChooserResult::Outcome::Failed, .messages = 0},
+    };
+    const QString a = Log("a.kss", NumberedLog(1, 3));
+    for (const Case& c : cases) {
+        OpenLogs({a});
+        QTest::keyClick(form->ui().HScroll1, Qt::Key_Home);
+        ClickScrollArrow(true);
+        messages->shown.clear();
+        const int runsBefore = eventRuns;
+
+        OpenWithOutcome(c.outcome);
+        ASSERT_EQ(messages->shown.size(), c.messages);
+        if (c.messages == 1) {
+            EXPECT_EQ(messages->shown[0].text,
+                      QString::fromUtf8("Es wurden zu viele Dateien ausgewählt!"));
+        }
+        EXPECT_EQ(eventRuns, runsBefore);
+        EXPECT_EQ(state.BeaconCount, 0);
+        EXPECT_EQ(form->opening().SelectedFiles(), QStringList{a});
+        for (int channel = 0; channel < kChannelCount; ++channel) {
+            EXPECT_TRUE(ValueText(channel).isEmpty());
+        }
+        // Chart, labels and position text keep what they showed.
+        EXPECT_EQ(Position(), "#2 / 3");
+        EXPECT_EQ(form->ui().Label6->text(), "PERIVANE (CQ     -> QX0PRV)");
+        EXPECT_EQ(form->chart().Bars()->barSets().at(0)->count(), 3);
+    }
+}
+
+TEST_F(LogOpeningTest, AFileWithoutBeaconsStillEndsWithChannelThreeSelected) {
+    OpenLogs({Log("a.kss", NumberedLog(1, 2))});
+    ClickOption(8);
+    testkit::LogBuilder stamps;
+    stamps.TimeStamp("2017-07-28 23:00:00");
+    OpenLogs({Log("quiet.kss", stamps)});
+    EXPECT_EQ(state.SelectedChannel, 3);
+    EXPECT_TRUE(form->grid().Option1[3]->isChecked());
+    EXPECT_EQ(form->ui().Frame1->title(), "RXCount");
+    EXPECT_EQ(Position(), "#1 / 2");
+    EXPECT_TRUE(ValueText(3).isEmpty());
+    EXPECT_EQ(form->chart().Bars()->barSets().at(0)->count(), 0);
+}
+
+TEST_F(LogOpeningTest, AnUnreadableFileEndsTheBatchAndTheStatusLineSaysWhy) {
+    const QString a = Log("a.kss", NumberedLog(1, 3));
+    const QString b = folder.PathOf("b.kss");  // chosen, then gone before it is read
+    const QString c = Log("c.kss", NumberedLog(11, 2));
+    QStringList readOrder;
+    whileEventsRun = [&](int) { readOrder.append(FileName(state.InputPath)); };
+
+    OpenLogs({c, b, a});
+    EXPECT_EQ(readOrder, (QStringList{"a.kss", "b.kss"}));
+    EXPECT_EQ(state.BeaconCount, 3);
+    EXPECT_EQ(FileName(state.InputPath), "b.kss");
+    EXPECT_EQ(Status(), b + " could not be read: No such file or directory");
+    EXPECT_EQ(Position(), "#1 / 3");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(form->ui().MenuFileOpen->isEnabled());
+    EXPECT_TRUE(messages->shown.empty());
+}
+
+TEST_F(LogOpeningTest, ALoadingThatFillsTheStoreSaysHowManyBeaconsWereNotStored) {
+    const QString a = Log("a.kss", NumberedLog(0, 700));
+    const QString b = Log("b.kss", NumberedLog(1000, 450));
+    OpenLogs({a, b});
+    EXPECT_EQ(state.BeaconCount, 1000);
+    EXPECT_EQ(state.Beacons[1000].Values[3], 1299);
+    EXPECT_EQ(Status(), b + " (150 beacons not stored: the store holds 1000)");
+    EXPECT_EQ(Position(), "#1 / 1000");
+
+    OpenLogs({a});
+    EXPECT_EQ(Status(), a);
+}
+
+TEST_F(LogOpeningTest, DuringABatchChannelsAndBWorkWhileOpeningAndTheWritersWait) {
+    const QString a = Log("a.kss", NumberedLog(1, 3));
+    const QString b = Log("b.kss", NumberedLog(11, 2));
+    whileEventsRun = [&](int run) {
+        const Form1Ui& ui = form->ui();
+        EXPECT_FALSE(ui.MenuFileOpen->isEnabled());
+        EXPECT_FALSE(ui.WriteCSVFile->isEnabled());
+        EXPECT_FALSE(ui.WriteTLMFile->isEnabled());
+        EXPECT_FALSE(ui.Command1->isEnabled());
+        if (run != 2) {
+            return;
+        }
+        // Between the files: the first one is on view.
+        EXPECT_EQ(Position(), "#1 / 3");
+        ClickOption(4);
+        EXPECT_EQ(form->ui().Frame1->title(), "CDH 1.5V (V)");
+        EXPECT_EQ(ValueText(4), "0.01");
+        ClickCheck1();
+        EXPECT_EQ(form->chart().Line()->points().size(), 3);
+        const int choices = chooser->calls;
+        ui.MenuFileOpen->trigger();
+        EXPECT_EQ(chooser->calls, choices);
+    };
+
+    OpenLogs({a, b});
+    EXPECT_EQ(eventRuns, 2);
+    EXPECT_EQ(state.BeaconCount, 5);
+    EXPECT_EQ(state.SelectedChannel, 3);
+    EXPECT_FALSE(form->ui().Check1->isChecked());
+    EXPECT_EQ(form->chart().Line()->points().size(), 5);
+    for (QAction* action :
+         {form->ui().MenuFileOpen, form->ui().WriteCSVFile, form->ui().WriteTLMFile}) {
+        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+    }
+    EXPECT_TRUE(form->ui().Command1->isEnabled());
+}
+
+TEST_F(LogOpeningTest, ExitOrTheCloseBoxDuringABatchStopsItBeforeTheNextFile) {
+    struct Case {
+        const char* how;
+        std::function<void(Form1&)> close;
+    };
+    const Case cases[] = {
+        {"Exit", [](Form1& window) { window.ui().MenuFileExit->trigger(); }},
+        {"close box", [](Form1& window) { window.close(); }},
+    };
+    const QString a = Log("a.kss", NumberedLog(1, 3));
+    const QString b = Log("b.kss", NumberedLog(11, 2));
+    const QString c = Log("c.kss", NumberedLog(21, 2));
+    for (const Case& closing : cases) {
+        form->show();
+        whileEventsRun = [&](int run) {
+            if (run > 1 && state.BeaconCount == 3) {
+                closing.close(*form);
+            }
+        };
+        OpenLogs({a, b, c});
+        EXPECT_FALSE(form->isVisible()) << closing.how;
+        EXPECT_FALSE(form->opening().Running()) << closing.how;
+        EXPECT_EQ(state.BeaconCount, 3) << closing.how;
+        EXPECT_EQ(FileName(state.InputPath), "b.kss") << closing.how;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        whileEventsRun = nullptr;
+    }
+}
+
+TEST_F(LogOpeningTest, ALargeLogShowsProgressInTheStatusLine) {
+    // A little over two read blocks of frames that are no beacons.
+    testkit::LogBuilder log;
+    const testkit::Bytes filler(30000, 0x55);
+    for (int i = 0; i < 75; ++i) {
+        log.Frame(filler);
+    }
+    log.Verbatim(NumberedLog(1, 2).bytes());
+    const QString big = Log("big.kss", log);
+    QStringList shown;
+    QObject::connect(form->ui().Text4, &QLineEdit::textChanged,
+                     [&](const QString& text) { shown.append(text); });
+
+    OpenLogs({big});
+    EXPECT_EQ(state.BeaconCount, 2);
+    EXPECT_EQ(Status(), big);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.front(), big);
+    // One line per block read before the end: 1 MiB and 2 MiB of the file.
+    const qint64 size = QFileInfo(big).size();
+    EXPECT_TRUE(shown.contains(QStringLiteral("%1 (%2 %)").arg(big).arg((1 << 20) * 100 / size)))
+        << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("%1 (%2 %)").arg(big).arg((2 << 20) * 100 / size)))
+        << shown.join(" | ").toStdString();
+}
+
+TEST_F(LogOpeningTest, LogsGivenAtStartAreOpenedAsIfChosen) {
+    const QString b = Log("b.kss", NumberedLog(201, 2));
+    const QString a = Log("a.kss", NumberedLog(101, 3));
+    form->OpenLogsAtStart({b, a});
+    EXPECT_EQ(chooser->calls, 0);
+    EXPECT_EQ(form->opening().SelectedFiles(), (QStringList{a, b}));
+    EXPECT_EQ(state.BeaconCount, 5);
+    EXPECT_EQ(state.Beacons[1].Values[3], 101);
+    EXPECT_EQ(Position(), "#1 / 5");
+    EXPECT_EQ(Status(), b);
+
+    // A later cancelled dialog reads them again.
+    OpenWithOutcome(ChooserResult::Outcome::Cancelled);
+    EXPECT_EQ(state.BeaconCount, 5);
+}
+
+}  // namespace
+}  // namespace hk::uitest

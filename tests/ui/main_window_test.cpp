@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+#include "channel_chart.h"
+#include "channel_grid.h"
+#include "channel_placement.h"
+#include "program_info.h"
+#include "window_fixture.h"
+
+#include <QChartView>
+
+namespace hk::uitest {
+namespace {
+
+using MainWindow = WindowTest;
+
+TEST_F(MainWindow, HasAFixedClientAreaACaptionWithCreditAndAMinimiseButtonOnly) {
+    EXPECT_EQ(form->windowTitle(),
+              QStringLiteral("Perivane / Velmorra HK Telemetry Decoder (%1)").arg(kCreditText));
+    EXPECT_EQ(form->ui().client->size(), QSize(685, 573));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(form->palette().color(QPalette::Window), QColor(240, 240, 240));
+    const QPoint centre = form->screen()->availableGeometry().center();
+    EXPECT_NEAR(form->frameGeometry().center().x(), centre.x(), 2);
+    EXPECT_NEAR(form->frameGeometry().center().y(), centre.y(), 2);
+}
+
+TEST_F(MainWindow, MenuItemsCarryTheirNamesAndTexts) {
+    const Form1Ui& ui = form->ui();
+    EXPECT_EQ(ui.MnuFile->title(), "File");
+    EXPECT_EQ(ui.MnuSettings->title(), "TLM File");
+    struct Case {
+        QAction* action;
+        const char* name;
+        const char* text;
+        bool visible;
+    };
+    const Case cases[] = {
+        {ui.MenuFileOpen, "MenuFileOpen", "Open Kissfile", true},
+        {ui.MnuOpenServerlog, "MnuOpenServerlog", "Open Serverlog", false},
+        {ui.MenuFileExit, "MenuFileExit", "Exit", true},
+        {ui.WriteCSVFile, "WriteCSVFile", "Write CSV File", true},
+        {ui.WriteTLMFile, "WriteTLMFile", "Write TLM File", true},
+        {ui.MnuInfo, "MnuInfo", "Info", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.action->objectName(), c.name);
+        EXPECT_EQ(c.action->text(), c.text);
+        EXPECT_EQ(c.action->isVisible(), c.visible) << c.name;
+    }
+    EXPECT_EQ(ui.MnuFile->actions(),
+              (QList<QAction*>{ui.MenuFileOpen, ui.MnuOpenServerlog, ui.MenuFileExit}));
+    EXPECT_EQ(ui.MnuSettings->actions(), (QList<QAction*>{ui.WriteCSVFile, ui.WriteTLMFile}));
+    // "Info" is an item of the bar itself, without a menu of its own.
+    EXPECT_TRUE(form->menuBar()->actions().contains(ui.MnuInfo));
+    EXPECT_EQ(ui.MnuInfo->menu(), nullptr);
+}
+
+TEST_F(MainWindow, ControlsSitAtTheirPlacesWithTheirStartTexts) {
+    struct Case {
+        const char* name;
+        QRect place;  // in the client area
+        const char* text;
+    };
+    const Case cases[] = {
+        {"SSTab1", {8, 8, 673, 233}, nullptr},      {"Label6", {16, 248, 217, 17}, ""},
+        {"Label3", {256, 248, 57, 17}, "OBC Time"}, {"Label1", {328, 248, 145, 17}, ""},
+        {"Label4", {480, 248, 65, 17}, "RX Time"},  {"Label5", {560, 248, 121, 17}, ""},
+        {"Frame1", {8, 264, 673, 273}, ""},         {"MSChart1", {16, 280, 657, 249}, nullptr},
+        {"Command1", {8, 544, 33, 21}, "S"},        {"Text4", {48, 544, 457, 19}, ""},
+        {"Text2", {520, 544, 65, 19}, ""},          {"HScroll1", {592, 544, 89, 25}, nullptr},
+    };
+    QWidget* client = form->ui().client;
+    for (const Case& c : cases) {
+        auto* widget = client->findChild<QWidget*>(c.name);
+        ASSERT_NE(widget, nullptr) << c.name;
+        const QRect place(widget->mapTo(client, QPoint(0, 0)), widget->size());
+        EXPECT_EQ(place, c.place) << c.name;
+        if (c.text == nullptr) {
+            continue;
+        }
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            text = label->text();
+        } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+            text = line->text();
+        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            text = button->text();
+        } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
+            text = frame->title();
+        }
+        EXPECT_EQ(text, c.text) << c.name;
+    }
+    EXPECT_EQ(form->chart().MSChart1->toolTip(), "graphical value");
+    EXPECT_EQ(form->ui().Check1->text(), "B");
+    EXPECT_TRUE(form->ui().Check1->isChecked());
+    EXPECT_EQ(form->ui().HScroll1->minimum(), 1);
+    EXPECT_EQ(form->ui().HScroll1->value(), 1);
+    EXPECT_FALSE(form->ui().HScroll1->hasTracking());
+}
+
+TEST_F(MainWindow, TextsAndColoursOfLabelsAndLines) {
+    const Form1Ui& ui = form->ui();
+    EXPECT_TRUE(ui.Label6->font().bold());
+    EXPECT_EQ(ui.Label6->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    EXPECT_TRUE(ui.Label1->font().bold());
+    EXPECT_TRUE(ui.Label5->font().bold());
+    EXPECT_FALSE(ui.Label3->font().bold());
+    EXPECT_TRUE(ui.Frame1->font().bold());
+    EXPECT_DOUBLE_EQ(ui.Frame1->font().pointSizeF(), 9.75);
+    // The caption's weight and size stay with the caption.
+    EXPECT_FALSE(ui.Check1->font().bold());
+    EXPECT_FALSE(form->chart().MSChart1->font().bold());
+    EXPECT_DOUBLE_EQ(ui.Check1->font().pointSizeF(), 8.25);
+    EXPECT_EQ(ui.Text4->palette().color(QPalette::Text), QColor(128, 128, 128));
+    EXPECT_TRUE(ui.Text4->isReadOnly());
+    EXPECT_FALSE(ui.Text4->hasFrame());
+    EXPECT_TRUE(ui.Text2->isReadOnly());
+    EXPECT_FALSE(ui.Text2->hasFrame());
+    EXPECT_TRUE(ui.Text2->alignment().testFlag(Qt::AlignRight));
+}
+
+TEST_F(MainWindow, GridHasThreeTabsAndOneRowPerChannelOnItsTab) {
+    const ChannelGrid& grid = form->grid();
+    ASSERT_EQ(grid.SSTab1->count(), 3);
+    EXPECT_EQ(grid.SSTab1->tabText(0), "CDH/EPS");
+    EXPECT_EQ(grid.SSTab1->tabText(1), "Solar");
+    EXPECT_EQ(grid.SSTab1->tabText(2), "IMU");
+    EXPECT_EQ(grid.SSTab1->currentIndex(), 0);
+
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        const GridPlace place = PlaceOfChannel(channel);
+        QRadioButton* option = grid.Option1[channel];
+        QLineEdit* value = grid.Text1[channel];
+        QLabel* unit = grid.Label2[channel];
+        EXPECT_EQ(option->parentWidget(), grid.SSTab1->widget(place.tab)) << channel;
+        EXPECT_EQ(option->objectName(), QStringLiteral("Option1(%1)").arg(channel));
+        EXPECT_EQ(value->x() - option->x(), 128) << channel;
+        EXPECT_EQ(unit->x() - option->x(), 184) << channel;
+        EXPECT_EQ(value->y(), option->y()) << channel;
+        EXPECT_EQ(unit->y(), option->y()) << channel;
+        EXPECT_EQ(value->size(), QSize(49, 19));
+        EXPECT_TRUE(value->isReadOnly());
+        EXPECT_TRUE(value->text().isEmpty());
+        // Value boxes start on the window's background.
+        EXPECT_EQ(value->palette().color(QPalette::Base), QColor(240, 240, 240)) << channel;
+        const GridRowGeometry first = RowGeometry({.tab = 0, .row = 0, .column = 0});
+        const GridRowGeometry row = RowGeometry(place);
+        const QWidget* firstOption = grid.Option1[0];
+        EXPECT_EQ(option->x() - firstOption->x(), row.optionX - first.optionX) << channel;
+        EXPECT_EQ(option->y() - firstOption->y(), row.top - first.top) << channel;
+    }
+    // The first row at 8, 32 in the tab control, give or take the style's frame.
+    const QPoint first = grid.Option1[0]->mapTo(grid.SSTab1, QPoint(0, 0));
+    EXPECT_NEAR(first.x(), 8, 1);
+    EXPECT_NEAR(first.y(), 32, 1);
+    EXPECT_EQ(grid.Text1[14]->palette().color(QPalette::Text), QColor(128, 128, 128));
+    EXPECT_NE(grid.Text1[13]->palette().color(QPalette::Text), QColor(128, 128, 128));
+}
+
+TEST_F(MainWindow, ExitAndTheCloseBoxEndTheWindowAtOnce) {
+    struct Case {
+        const char* how;
+        std::function<void(Form1&)> close;
+    };
+    const Case cases[] = {
+        {"Exit", [](Form1& window) { window.ui().MenuFileExit->trigger(); }},
+        {"close box", [](Form1& window) { window.close(); }},
+    };
+    for (const Case& c : cases) {
+        form->show();
+        ASSERT_TRUE(form->isVisible());
+        c.close(*form);
+        EXPECT_FALSE(form->isVisible()) << c.how;
+        EXPECT_EQ(messages->shown.size(), 0U) << c.how;
+    }
+}
+
+TEST_F(MainWindow, WritersInfoAndScreenshotAreHandedOn) {
+    const Form1Ui& ui = form->ui();
+    QSignalSpy csv(form.get(), &Form1::writeCsvRequested);
+    QSignalSpy tlm(form.get(), &Form1::writeTlmRequested);
+    QSignalSpy info(form.get(), &Form1::infoRequested);
+    QSignalSpy screenshot(form.get(), &Form1::screenshotRequested);
+    ui.WriteCSVFile->trigger();
+    ui.WriteTLMFile->trigger();
+    ui.WriteTLMFile->trigger();
+    ui.MnuInfo->trigger();
+    QTest::mouseClick(ui.Command1, Qt::LeftButton);
+    EXPECT_EQ(csv.count(), 1);
+    EXPECT_EQ(tlm.count(), 2);
+    EXPECT_EQ(info.count(), 1);
+    EXPECT_EQ(screenshot.count(), 1);
+}
+
+}  // namespace
+}  // namespace hk::uitest

@@ -1,0 +1,147 @@
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <atomic>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "channel_grid.h"
+#include "channel_placement.h"
+#include "channel_table.h"
+#include "start_up.h"
+
+namespace hk::uitest {
+
+namespace fs = std::filesystem;
+
+TempFolder::TempFolder() {
+    static std::atomic<int> counter{0};
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string("hk_ui_") + (info ? info->name() : "test") + "_" +
+                             std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    path_ = fs::temp_directory_path() / name;
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+QString TempFolder::PathOf(const std::string& name) const {
+    return QFile::decodeName((path_ / name).c_str());
+}
+
+QString TempFolder::Write(const std::string& name, const testkit::Bytes& bytes) const {
+    const fs::path file = path_ / name;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return PathOf(name);
+}
+
+ChooserResult ScriptedChooser::ChooseLogs(QWidget*) {
+    ++calls;
+    if (answers.empty()) {
+        return {.outcome = ChooserResult::Outcome::Cancelled, .paths = {}};
+    }
+    ChooserResult answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+void RecordingMessages::Show(QWidget*, const Message& message) { shown.push_back(message); }
+
+testkit::BeaconBuilder NumberedBeacon(int number, std::string_view source) {
+    testkit::BeaconBuilder beacon(source);
+    beacon.ChannelRaw(3, number);
+    beacon.ChannelRaw(4, testkit::RawForValue(4, number / 100.0));
+    return beacon;
+}
+
+std::string StampOf(int number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "2017-07-28 10:%02d:%02d", (number / 60) % 60, number % 60);
+    return text;
+}
+
+testkit::LogBuilder NumberedLog(int first, int count) {
+    testkit::LogBuilder log;
+    for (int number = first; number < first + count; ++number) {
+        log.TimeStamp(StampOf(number));
+        log.Beacon(NumberedBeacon(number));
+    }
+    return log;
+}
+
+WindowTest::WindowTest() {
+    auto scripted = std::make_unique<ScriptedChooser>();
+    auto recording = std::make_unique<RecordingMessages>();
+    chooser = scripted.get();
+    messages = recording.get();
+    Form1Seams seams{
+        .chooser = std::move(scripted), .messages = std::move(recording), .letEventsRun = [this] {
+            ++eventRuns;
+            if (whileEventsRun) {
+                whileEventsRun(eventRuns);
+            }
+            QApplication::processEvents();
+        }};
+    form = std::make_unique<Form1>(state, std::move(seams));
+    StartUp(*form, state, folder.PathOf("program"));
+    form->show();
+    QApplication::processEvents();
+}
+
+WindowTest::~WindowTest() = default;
+
+void WindowTest::OpenLogs(const QStringList& paths) {
+    chooser->answers.push_back({.outcome = ChooserResult::Outcome::Chosen, .paths = paths});
+    form->ui().MenuFileOpen->trigger();
+}
+
+void WindowTest::OpenWithOutcome(ChooserResult::Outcome outcome) {
+    chooser->answers.push_back({.outcome = outcome, .paths = {}});
+    form->ui().MenuFileOpen->trigger();
+}
+
+QString WindowTest::Log(const std::string& name, const testkit::LogBuilder& log) const {
+    return folder.Write(name, log.bytes());
+}
+
+void WindowTest::ClickOption(int channel) {
+    QTabBar* tabs = form->grid().SSTab1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {},
+                      tabs->tabRect(PlaceOfChannel(channel).tab).center());
+    QRadioButton* option = form->grid().Option1[channel];
+    // On the round indicator: the caption only takes its text's width.
+    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(7, option->height() / 2));
+}
+
+void WindowTest::ClickCheck1() {
+    QCheckBox* box = form->ui().Check1;
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(7, box->height() / 2));
+}
+
+void WindowTest::ClickScrollArrow(bool right) {
+    QScrollBar* bar = form->ui().HScroll1;
+    const QPoint arrow(right ? bar->width() - 4 : 4, bar->height() / 2);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, arrow);
+}
+
+QString WindowTest::ValueText(int channel) const { return form->grid().Text1[channel]->text(); }
+QString WindowTest::Status() const { return form->ui().Text4->text(); }
+QString WindowTest::Position() const { return form->ui().Text2->text(); }
+
+}  // namespace hk::uitest

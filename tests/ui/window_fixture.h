@@ -1,0 +1,103 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "file_chooser.h"
+#include "form1.h"
+#include "log_builder.h"
+#include "message_boxes.h"
+#include "program_state.h"
+
+class QLineEdit;
+class QRadioButton;
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace hk::uitest {
+
+// A folder of its own for each test, removed afterwards.
+class TempFolder {
+  public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // Writes the bytes into a file of this folder and gives its full path.
+    QString Write(const std::string& name, const testkit::Bytes& bytes) const;
+    QString PathOf(const std::string& name) const;
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Answers the open dialog from a script; an empty script cancels.
+class ScriptedChooser : public FileChooser {
+  public:
+    ChooserResult ChooseLogs(QWidget* parent) override;
+    std::deque<ChooserResult> answers;
+    int calls = 0;
+};
+
+class RecordingMessages : public MessageBoxes {
+  public:
+    void Show(QWidget* parent, const Message& message) override;
+    std::vector<Message> shown;
+};
+
+// A beacon from the given sender whose RXCount (channel 3) is the given number and whose
+// "CDH 1.5V" (channel 4) is number / 100 volts.
+testkit::BeaconBuilder NumberedBeacon(int number, std::string_view source = "QX0PRV");
+
+// count beacons numbered from first, each after its own time stamp 2017-07-28 10:mm:ss.
+testkit::LogBuilder NumberedLog(int first, int count);
+
+// The time stamp NumberedLog writes before the beacon with this number.
+std::string StampOf(int number);
+
+// The main window after start-up, shown on the offscreen platform, with a scripted dialog,
+// recorded message boxes and a hook that runs each time the window lets pending events run.
+class WindowTest : public ::testing::Test {
+  protected:
+    WindowTest();
+    ~WindowTest() override;
+
+    // File > Open Kissfile with the dialog answering the given paths.
+    void OpenLogs(const QStringList& paths);
+    void OpenWithOutcome(ChooserResult::Outcome outcome);
+    // A fixture log in the test folder.
+    QString Log(const std::string& name, const testkit::LogBuilder& log) const;
+
+    void ClickOption(int channel);
+    void ClickCheck1();
+    void ClickScrollArrow(bool right);
+
+    QString ValueText(int channel) const;
+    QString Status() const;
+    QString Position() const;
+
+    TempFolder folder;
+    ProgramState state;
+    ScriptedChooser* chooser = nullptr;
+    RecordingMessages* messages = nullptr;
+    // Runs with the 1-based number of each letting-run of events during a batch.
+    std::function<void(int)> whileEventsRun;
+    int eventRuns = 0;
+    std::unique_ptr<Form1> form;
+};
+
+}  // namespace hk::uitest

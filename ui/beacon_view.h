@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include "program_state.h"
+
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+
+namespace hk {
+
+class ChannelGrid;
+
+// The controls that show one beacon besides the grid's value boxes.
+struct BeaconViewControls {
+    QLabel* Label1 = nullptr;  // on-board time
+    QLabel* Label5 = nullptr;  // receive time
+    QLabel* Label6 = nullptr;  // spacecraft
+    QLineEdit* Text2 = nullptr;
+    QScrollBar* HScroll1 = nullptr;
+};
+
+// Shows the stored beacon at the scroll position; the scroll value is the store slot.
+class BeaconView {
+  public:
+    BeaconView(const ProgramState& state, ChannelGrid& grid, BeaconViewControls controls,
+               QString decimalSeparator);
+
+    // Changes nothing while no beacon is stored at the scroll position.
+    void ShowBeacon();
+    // New scroll range, then position text and beacon when the position holds one.
+    void UpdateNavigation();
+
+  private:
+    const ProgramState& state_;
+    ChannelGrid& grid_;
+    BeaconViewControls controls_;
+    std::string decimalSeparator_;
+};
+
+// The spacecraft label of a beacon: "NAME (address)" for the two known senders, and the address
+// alone for any other, so that no beacon is shown under another sender's name.
+QString SpacecraftLabel(const std::string& address);
+
+}  // namespace hk

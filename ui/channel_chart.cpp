@@ -1,0 +1,168 @@
+#include "channel_chart.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QSet>
+#include <QValueAxis>
+#include <algorithm>
+
+#include "chart_rows.h"
+
+namespace hk {
+
+namespace {
+
+// The category axis tells its categories apart by label, but beacons of the same second (or
+// without a stamp) share one. An invisible tail of zero-width spaces keeps each row's own.
+constexpr QChar kInvisible(0x200B);
+
+QString Visible(const QString& label) {
+    QString text = label;
+    while (text.endsWith(kInvisible)) {
+        text.chop(1);
+    }
+    return text;
+}
+
+}  // namespace
+
+ChannelChart::ChannelChart(QWidget* frame, const QFont& font)
+    : MSChart1(new QChartView(frame)),
+      chart_(new QChart),
+      bars_(new QBarSeries),
+      barSet_(new QBarSet(QString())),
+      line_(new QLineSeries),
+      axisX_(new QCategoryAxis),
+      axisY_(new QValueAxis) {
+    MSChart1->setObjectName(QStringLiteral("MSChart1"));
+    MSChart1->setGeometry(8, 16, 657, 249);
+    MSChart1->setToolTip(QStringLiteral("graphical value"));
+    MSChart1->setFont(font);
+    MSChart1->setFrameShape(QFrame::NoFrame);
+    MSChart1->lower();
+
+    chart_->legend()->hide();
+    chart_->setBackgroundRoundness(0);
+    chart_->setMargins(QMargins(2, 2, 2, 2));
+    MSChart1->setChart(chart_);
+
+    barSet_->setPen(Qt::NoPen);
+    bars_->append(barSet_);
+    bars_->setBarWidth(0.8);
+    chart_->addSeries(bars_);
+    chart_->addSeries(line_);
+
+    axisX_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    // Upright time labels: forty of them fit side by side along the axis.
+    axisX_->setLabelsAngle(-90);
+    axisX_->setTruncateLabels(false);
+    axisX_->setGridLineVisible(false);
+    axisX_->setStartValue(-0.5);
+    axisX_->setRange(-0.5, 0.5);
+    axisY_->setRange(0, 1);
+    chart_->addAxis(axisX_, Qt::AlignBottom);
+    chart_->addAxis(axisY_, Qt::AlignLeft);
+    axisX_->setLabelsFont(font);
+    axisY_->setLabelsFont(font);
+    for (QAbstractSeries* series :
+         {static_cast<QAbstractSeries*>(bars_), static_cast<QAbstractSeries*>(line_)}) {
+        series->attachAxis(axisX_);
+        series->attachAxis(axisY_);
+    }
+}
+
+void ChannelChart::PlotChannel(const ProgramState& state, int channel, bool bar) {
+    bars_->setVisible(bar);
+    line_->setVisible(!bar);
+
+    const int rows = std::clamp(state.BeaconCount, 0, state.Beacons.size());
+    QList<qreal> values;
+    QStringList labels;
+    values.reserve(rows);
+    labels.reserve(rows);
+    for (int slot = 1; slot <= rows; ++slot) {
+        const BeaconRecord& record = state.Beacons[slot];
+        values.append(record.Values[channel]);
+        const std::string label = ChartLabel(record.RxText);
+        labels.append(QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size())));
+    }
+    SetRowLabels(labels, LabelStep(rows));
+    SetValueRange(values, bar);
+
+    // The series data is replaced in one go: the chart lays out once per switch, not per point.
+    if (bar) {
+        line_->clear();
+        barSet_->remove(0, barSet_->count());
+        barSet_->append(values);
+    } else {
+        barSet_->remove(0, barSet_->count());
+        QList<QPointF> points;
+        points.reserve(rows);
+        for (int row = 0; row < rows; ++row) {
+            points.append(QPointF(row, values[row]));
+        }
+        line_->replace(points);
+    }
+}
+
+void ChannelChart::SetRowLabels(const QStringList& labels, std::optional<int> step) {
+    if (labelled_ && labels == rowLabels_ && step == labelStep_) {
+        return;
+    }
+    labelled_ = true;
+    rowLabels_ = labels;
+    labelStep_ = step;
+    for (const QString& label : axisX_->categoriesLabels()) {
+        axisX_->remove(label);
+    }
+    const int rows = static_cast<int>(labels.size());
+    // Without a fixed step every row gets its label and tick; the axis leaves out labels that
+    // would overlap, so it spaces them by itself.
+    const int every = step.value_or(1);
+    QSet<QString> used;
+    for (int row = 0; row < rows; row += every) {
+        QString label = labels[row];
+        while (used.contains(label)) {
+            label.append(kInvisible);
+        }
+        used.insert(label);
+        axisX_->append(label, row);
+    }
+    axisX_->setStartValue(-0.5);
+    axisX_->setRange(-0.5, std::max(rows, 1) - 0.5);
+}
+
+void ChannelChart::SetValueRange(const QList<qreal>& values, bool bar) {
+    if (values.isEmpty()) {
+        axisY_->setRange(0, 1);
+        return;
+    }
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    qreal bottom = *low;
+    qreal top = *high;
+    if (bar) {
+        // Bars grow from zero.
+        bottom = std::min<qreal>(bottom, 0);
+        top = std::max<qreal>(top, 0);
+    }
+    if (bottom == top) {
+        bottom -= 1;
+        top += 1;
+    }
+    axisY_->setRange(bottom, top);
+    axisY_->applyNiceNumbers();
+}
+
+QList<ChannelChart::AxisLabel> ChannelChart::AxisLabels() const {
+    QList<AxisLabel> result;
+    for (const QString& label : axisX_->categoriesLabels()) {
+        result.append({.row = static_cast<int>(axisX_->endValue(label)), .text = Visible(label)});
+    }
+    return result;
+}
+
+}  // namespace hk

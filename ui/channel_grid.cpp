@@ -1,0 +1,124 @@
+#include "channel_grid.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "channel_placement.h"
+#include "channel_table.h"
+#include "ui_colours.h"
+
+namespace hk {
+
+namespace {
+
+constexpr int kGreyTextChannel = 14;
+
+void SetBase(QLineEdit* box, const QColor& colour) {
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, colour);
+    box->setPalette(palette);
+}
+
+QString FromTable(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+ChannelGrid::ChannelGrid(QWidget* parent) : SSTab1(new QTabWidget(parent)) {
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->setGeometry(8, 8, 673, 233);
+    options = new QButtonGroup(SSTab1);
+    options->setExclusive(true);
+
+    std::array<QWidget*, kGridTabCount> pages{};
+    const std::array<QString, kGridTabCount> captions = {
+        QStringLiteral("CDH/EPS"), QStringLiteral("Solar"), QStringLiteral("IMU")};
+    for (int tab = 0; tab < kGridTabCount; ++tab) {
+        pages[tab] = new QWidget;
+        pages[tab]->setAutoFillBackground(false);
+        SSTab1->addTab(pages[tab], captions[tab]);
+    }
+    // Row places are given in the tab control; its pages begin inside its frame, right under
+    // the tab bar.
+    constexpr int kPageFrame = 2;
+    const int pageTop = SSTab1->tabBar()->sizeHint().height();
+
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        const GridPlace place = PlaceOfChannel(channel);
+        const GridRowGeometry row = RowGeometry(place);
+        QWidget* page = pages[place.tab];
+        const int x = row.optionX - kPageFrame;
+        const int y = row.top - pageTop;
+        const QString index = QString::number(channel);
+
+        auto* option = new QRadioButton(page);
+        option->setObjectName(QStringLiteral("Option1(%1)").arg(index));
+        option->setGeometry(x, y, kOptionWidth, kOptionHeight);
+        options->addButton(option, channel);
+        Option1[channel] = option;
+
+        auto* value = new QLineEdit(page);
+        value->setObjectName(QStringLiteral("Text1(%1)").arg(index));
+        value->setGeometry(x + kValueOffset, y, kValueWidth, kValueHeight);
+        value->setReadOnly(true);
+        value->setFocusPolicy(Qt::ClickFocus);
+        SetBase(value, kWindowColour);
+        if (channel == kGreyTextChannel) {
+            QPalette palette = value->palette();
+            palette.setColor(QPalette::Text, kGreyText);
+            value->setPalette(palette);
+        }
+        Text1[channel] = value;
+
+        auto* unit = new QLabel(page);
+        unit->setObjectName(QStringLiteral("Label2(%1)").arg(index));
+        unit->setGeometry(x + kUnitOffset, y, kUnitWidth, kUnitHeight);
+        unit->setTextFormat(Qt::PlainText);
+        Label2[channel] = unit;
+    }
+}
+
+void ChannelGrid::WriteCaptionsAndUnits() {
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        Option1[channel]->setText(FromTable(kChannels[channel].caption));
+    }
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        if (!kChannels[channel].unit.empty()) {
+            Label2[channel]->setText(FromTable(kChannels[channel].unit));
+        }
+    }
+}
+
+void ChannelGrid::ClearValues() {
+    for (QLineEdit* box : Text1) {
+        box->clear();
+    }
+}
+
+void ChannelGrid::Highlight(int channel) {
+    // An exclusive group refuses to turn its checked button off, so it lets go for a moment.
+    QAbstractButton* on = options->checkedButton();
+    if (on != nullptr && on != Option1[channel]) {
+        options->setExclusive(false);
+        on->setChecked(false);
+        options->setExclusive(true);
+    }
+    for (int i = 0; i < kChannelCount; ++i) {
+        SetBase(Text1[i], i == channel ? kSelectedBoxColour : kBoxColour);
+    }
+}
+
+void ChannelGrid::SetOptionOn(int channel) { Option1[channel]->setChecked(true); }
+
+QString ChannelGrid::CaptionWithUnit(int channel) const {
+    const QString caption = Option1[channel]->text();
+    const QString unit = Label2[channel]->text();
+    return unit.isEmpty() ? caption : QStringLiteral("%1 (%2)").arg(caption, unit);
+}
+
+}  // namespace hk

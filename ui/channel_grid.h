@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+#include "program_state.h"
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QTabWidget;
+class QWidget;
+
+namespace hk {
+
+// The three-tab grid of channel rows: option button (caption), read-only value box and unit.
+class ChannelGrid {
+  public:
+    // Builds SSTab1 and all rows inside the parent, at their places.
+    explicit ChannelGrid(QWidget* parent);
+
+    QTabWidget* SSTab1 = nullptr;
+    std::array<QRadioButton*, kChannelCount> Option1{};
+    std::array<QLineEdit*, kChannelCount> Text1{};
+    std::array<QLabel*, kChannelCount> Label2{};
+    // One exclusive group across the tabs; its ids are the channel numbers.
+    QButtonGroup* options = nullptr;
+
+    // Captions of every channel, units of the channels that have one; other units untouched.
+    void WriteCaptionsAndUnits();
+    void ClearValues();
+    // Every other box white with its option off, the chosen box light yellow.
+    void Highlight(int channel);
+    void SetOptionOn(int channel);
+    // "caption (unit)", or the caption alone when the unit label is empty.
+    QString CaptionWithUnit(int channel) const;
+};
+
+}  // namespace hk

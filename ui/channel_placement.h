@@ -1,0 +1,37 @@
+#pragma once
+
+namespace hk {
+
+// Where a channel's row sits in the grid: tab 0..2, row 0..11, column 0..2.
+struct GridPlace {
+    int tab = 0;
+    int row = 0;
+    int column = 0;
+
+    friend bool operator==(const GridPlace&, const GridPlace&) = default;
+};
+
+inline constexpr int kGridTabCount = 3;
+inline constexpr int kGridRows = 12;
+
+// The first tab fills its rows left to right; "Solar" and "IMU" fill their columns top down.
+GridPlace PlaceOfChannel(int channel);
+
+// Pixel geometry of one grid row, relative to the tab control.
+struct GridRowGeometry {
+    int optionX = 0;
+    int top = 0;
+};
+
+inline constexpr int kOptionWidth = 121;
+inline constexpr int kOptionHeight = 17;
+inline constexpr int kValueOffset = 128;
+inline constexpr int kValueWidth = 49;
+inline constexpr int kValueHeight = 19;
+inline constexpr int kUnitOffset = 184;
+inline constexpr int kUnitWidth = 25;
+inline constexpr int kUnitHeight = 17;
+
+GridRowGeometry RowGeometry(GridPlace place);
+
+}  // namespace hk

@@ -1,0 +1,160 @@
+#include "form1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+
+#include "beacon_view.h"
+#include "channel_chart.h"
+#include "channel_grid.h"
+#include "file_chooser.h"
+#include "log_opening.h"
+#include "message_boxes.h"
+#include "program_info.h"
+#include "ui_colours.h"
+
+namespace hk {
+
+namespace {
+
+constexpr int kChannelAfterReading = 3;
+
+QFont WindowFont() {
+    // Stand-ins for MS Sans Serif 8.25 pt with close metrics.
+    QFont font;
+    font.setFamilies({QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial"), QStringLiteral("Helvetica")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8.25);
+    return font;
+}
+
+}  // namespace
+
+Form1::Form1(ProgramState& state, Form1Seams seams, QWidget* parent)
+    : QMainWindow(parent),
+      state_(state),
+      chooser_(seams.chooser ? std::move(seams.chooser) : std::make_unique<DialogFileChooser>()),
+      messages_(seams.messages ? std::move(seams.messages)
+                               : std::make_unique<DialogMessageBoxes>()) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Perivane / Velmorra HK Telemetry Decoder (%1)")
+                       .arg(QString::fromUtf8(kCreditText)));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(WindowFont());
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, kWindowColour);
+    palette.setColor(QPalette::Button, kWindowColour);
+    setPalette(palette);
+
+    ui_ = BuildForm1Ui(this);
+    grid_ = std::make_unique<ChannelGrid>(ui_.client);
+    QFont chartFont = font();
+    // Weight set outright: otherwise the chart takes it from the bold frame caption.
+    chartFont.setBold(false);
+    chart_ = std::make_unique<ChannelChart>(ui_.Frame1, chartFont);
+    view_ = std::make_unique<BeaconView>(state_, *grid_,
+                                         BeaconViewControls{.Label1 = ui_.Label1,
+                                                            .Label5 = ui_.Label5,
+                                                            .Label6 = ui_.Label6,
+                                                            .Text2 = ui_.Text2,
+                                                            .HScroll1 = ui_.HScroll1},
+                                         QLocale::system().decimalPoint());
+
+    std::function<void()> letEventsRun =
+        seams.letEventsRun ? std::move(seams.letEventsRun) : [] { QApplication::processEvents(); };
+    opening_ = std::make_unique<LogOpening>(
+        state_, *chooser_, *messages_, this,
+        OpeningSteps{.initChannelLabels = [this] { InitChannelLabels(); },
+                     .clearValues = [this] { grid_->ClearValues(); },
+                     .showStatus = [this](const QString& text) { SetStatus(text); },
+                     .letEventsRun = std::move(letEventsRun),
+                     .refresh = [this] { Refresh(); },
+                     .batchRunning = [this](bool running) { SetBatchRunning(running); }});
+
+    connect(grid_->options, &QButtonGroup::idClicked, this, &Form1::SelectChannel);
+    connect(ui_.Check1, &QCheckBox::toggled, this, [this] { PlotChannel(state_.SelectedChannel); });
+    connect(ui_.HScroll1, &QScrollBar::valueChanged, this, [this] { view_->UpdateNavigation(); });
+    connect(ui_.MenuFileOpen, &QAction::triggered, this, &Form1::OpenLogs);
+    connect(ui_.MenuFileExit, &QAction::triggered, this, &Form1::close);
+    connect(ui_.WriteCSVFile, &QAction::triggered, this, &Form1::writeCsvRequested);
+    connect(ui_.WriteTLMFile, &QAction::triggered, this, &Form1::writeTlmRequested);
+    connect(ui_.MnuInfo, &QAction::triggered, this, &Form1::infoRequested);
+    connect(ui_.Command1, &QPushButton::clicked, this, &Form1::screenshotRequested);
+
+    // Fixed border: the window takes exactly the size of the menu bar and the client area.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+    CentreOnScreen();
+}
+
+Form1::~Form1() = default;
+
+void Form1::InitChannelLabels() {
+    ResetStore(state_);
+    grid_->WriteCaptionsAndUnits();
+}
+
+void Form1::SelectChannel(int index) {
+    state_.SelectedChannel = index;
+    ui_.Frame1->setTitle(grid_->CaptionWithUnit(index));
+    grid_->Highlight(index);
+    view_->ShowBeacon();
+    PlotChannel(index);
+}
+
+void Form1::PlotChannel(int index) { chart_->PlotChannel(state_, index, ui_.Check1->isChecked()); }
+
+void Form1::OpenLogs() { opening_->OpenLogs(); }
+
+void Form1::OpenLogsAtStart(const QStringList& paths) { opening_->OpenGiven(paths); }
+
+void Form1::ShowScreenshotButton(bool shown) { ui_.Command1->setVisible(shown); }
+
+void Form1::SetStatus(const QString& text) {
+    ui_.Text4->setText(text);
+    // During a read no events run, so the line is painted now.
+    ui_.Text4->repaint();
+}
+
+void Form1::Refresh() {
+    SelectChannel(kChannelAfterReading);
+    grid_->SetOptionOn(kChannelAfterReading);
+    view_->UpdateNavigation();
+}
+
+void Form1::SetBatchRunning(bool running) {
+    for (QAction* action : {ui_.MenuFileOpen, ui_.WriteCSVFile, ui_.WriteTLMFile}) {
+        action->setEnabled(!running);
+    }
+    ui_.Command1->setEnabled(!running);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // A batch in progress ends before its next file; the program ends without questions.
+    opening_->RequestStop();
+    event->accept();
+    QApplication::quit();
+}
+
+void Form1::CentreOnScreen() {
+    if (const QScreen* screen = this->screen()) {
+        QRect place = frameGeometry();
+        place.moveCenter(screen->availableGeometry().center());
+        move(place.topLeft());
+    }
+}
+
+}  // namespace hk

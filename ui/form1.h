@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+#include "file_chooser.h"
+#include "form1_ui.h"
+#include "message_boxes.h"
+#include "program_state.h"
+
+namespace hk {
+
+class BeaconView;
+class ChannelChart;
+class ChannelGrid;
+class LogOpening;
+
+// Stand-ins for the parts of the window that need a person: tests replace them.
+struct Form1Seams {
+    std::unique_ptr<FileChooser> chooser;    // the open dialog by default
+    std::unique_ptr<MessageBoxes> messages;  // real message boxes by default
+    std::function<void()> letEventsRun;      // QCoreApplication::processEvents by default
+};
+
+// The main window. It wires the grid, the beacon view, the chart and the opening of logs
+// together; each of them lives in its own file.
+class Form1 : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit Form1(ProgramState& state, Form1Seams seams = {}, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Store reset, captions and units of the grid.
+    void InitChannelLabels();
+    // Highlight, chart caption, the beacon at the scroll position and the plot of a channel.
+    void SelectChannel(int index);
+    void PlotChannel(int index);
+    void OpenLogs();
+    // Logs named at start, opened as one loading as if chosen in the dialog.
+    void OpenLogsAtStart(const QStringList& paths);
+    void ShowScreenshotButton(bool shown);
+    void SetStatus(const QString& text);
+
+    const Form1Ui& ui() const { return ui_; }
+    ChannelGrid& grid() { return *grid_; }
+    ChannelChart& chart() { return *chart_; }
+    BeaconView& view() { return *view_; }
+    LogOpening& opening() { return *opening_; }
+    MessageBoxes& messages() { return *messages_; }
+    ProgramState& state() { return state_; }
+
+  signals:
+    // The writers, the About window and the screenshot connect here.
+    void writeCsvRequested();
+    void writeTlmRequested();
+    void infoRequested();
+    void screenshotRequested();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void Refresh();
+    void SetBatchRunning(bool running);
+    void CentreOnScreen();
+
+    ProgramState& state_;
+    std::unique_ptr<FileChooser> chooser_;
+    std::unique_ptr<MessageBoxes> messages_;
+    Form1Ui ui_;
+    std::unique_ptr<ChannelGrid> grid_;
+    std::unique_ptr<ChannelChart> chart_;
+    std::unique_ptr<BeaconView> view_;
+    std::unique_ptr<LogOpening> opening_;
+};
+
+}  // namespace hk

@@ -1,0 +1,140 @@
+#include "form1_ui.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "ui_colours.h"
+
+namespace hk {
+
+namespace {
+
+QFont Bold(QFont font) {
+    font.setBold(true);
+    return font;
+}
+
+// Set in full, so that nothing of the bold frame caption is passed on to the frame's contents.
+QFont Plain(QFont font) {
+    font.setBold(false);
+    return font;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& place, const QString& text = {}) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(place);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// A borderless read-only line on the window background, as the status and position texts are.
+QLineEdit* MakeTextLine(QWidget* parent, const char* name, const QRect& place) {
+    auto* line = new QLineEdit(parent);
+    line->setObjectName(QString::fromLatin1(name));
+    line->setGeometry(place);
+    line->setReadOnly(true);
+    line->setFrame(false);
+    line->setFocusPolicy(Qt::NoFocus);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Base, kWindowColour);
+    line->setPalette(palette);
+    return line;
+}
+
+QAction* MakeAction(QMenu* menu, const char* name, const QString& text) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+void BuildMenu(QMainWindow* window, Form1Ui& ui) {
+    QMenuBar* bar = window->menuBar();
+    ui.MnuFile = bar->addMenu(QStringLiteral("File"));
+    ui.MnuFile->setObjectName(QStringLiteral("MnuFile"));
+    ui.MenuFileOpen = MakeAction(ui.MnuFile, "MenuFileOpen", QStringLiteral("Open Kissfile"));
+    ui.MnuOpenServerlog =
+        MakeAction(ui.MnuFile, "MnuOpenServerlog", QStringLiteral("Open Serverlog"));
+    ui.MnuOpenServerlog->setVisible(false);
+    ui.MenuFileExit = MakeAction(ui.MnuFile, "MenuFileExit", QStringLiteral("Exit"));
+
+    ui.MnuSettings = bar->addMenu(QStringLiteral("TLM File"));
+    ui.MnuSettings->setObjectName(QStringLiteral("MnuSettings"));
+    ui.WriteCSVFile = MakeAction(ui.MnuSettings, "WriteCSVFile", QStringLiteral("Write CSV File"));
+    ui.WriteTLMFile = MakeAction(ui.MnuSettings, "WriteTLMFile", QStringLiteral("Write TLM File"));
+
+    ui.MnuInfo = bar->addAction(QStringLiteral("Info"));
+    ui.MnuInfo->setObjectName(QStringLiteral("MnuInfo"));
+}
+
+}  // namespace
+
+Form1Ui BuildForm1Ui(QMainWindow* window) {
+    Form1Ui ui;
+    BuildMenu(window, ui);
+
+    ui.client = new QWidget(window);
+    ui.client->setObjectName(QStringLiteral("Form1Client"));
+    ui.client->setFixedSize(kClientWidth, kClientHeight);
+    window->setCentralWidget(ui.client);
+    QWidget* client = ui.client;
+    const QFont font = client->font();
+
+    ui.Label6 = MakeLabel(client, "Label6", {16, 248, 217, 17});
+    ui.Label6->setFont(Bold(font));
+    QPalette navy = ui.Label6->palette();
+    navy.setColor(QPalette::WindowText, kNavyText);
+    ui.Label6->setPalette(navy);
+    ui.Label3 = MakeLabel(client, "Label3", {256, 248, 57, 17}, QStringLiteral("OBC Time"));
+    ui.Label1 = MakeLabel(client, "Label1", {328, 248, 145, 17});
+    ui.Label1->setFont(Bold(font));
+    ui.Label4 = MakeLabel(client, "Label4", {480, 248, 65, 17}, QStringLiteral("RX Time"));
+    ui.Label5 = MakeLabel(client, "Label5", {560, 248, 121, 17});
+    ui.Label5->setFont(Bold(font));
+
+    ui.Frame1 = new QGroupBox(client);
+    ui.Frame1->setObjectName(QStringLiteral("Frame1"));
+    ui.Frame1->setGeometry(8, 264, 673, 273);
+    QFont frameFont = Bold(font);
+    frameFont.setPointSizeF(9.75);
+    ui.Frame1->setFont(frameFont);
+
+    // The check box sits on the chart's lower right corner; the chart is put beneath it later.
+    ui.Check1 = new QCheckBox(QStringLiteral("B"), ui.Frame1);
+    ui.Check1->setObjectName(QStringLiteral("Check1"));
+    // A little wider than its place to the left, so that the caption is not cut off.
+    ui.Check1->setGeometry(634, 248, 31, 17);
+    ui.Check1->setFont(Plain(font));
+    ui.Check1->setChecked(true);
+
+    ui.Command1 = new QPushButton(QStringLiteral("S"), client);
+    ui.Command1->setObjectName(QStringLiteral("Command1"));
+    ui.Command1->setGeometry(8, 544, 33, 21);
+
+    ui.Text4 = MakeTextLine(client, "Text4", {48, 544, 457, 19});
+    QPalette grey = ui.Text4->palette();
+    grey.setColor(QPalette::Text, kGreyText);
+    ui.Text4->setPalette(grey);
+    ui.Text2 = MakeTextLine(client, "Text2", {520, 544, 65, 19});
+    ui.Text2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    ui.HScroll1 = new QScrollBar(Qt::Horizontal, client);
+    ui.HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    ui.HScroll1->setGeometry(592, 544, 89, 25);
+    ui.HScroll1->setRange(1, 1);
+    ui.HScroll1->setValue(1);
+    ui.HScroll1->setSingleStep(1);
+    ui.HScroll1->setPageStep(1);
+    // The position changes when the dragged thumb is let go, not while it moves.
+    ui.HScroll1->setTracking(false);
+    return ui;
+}
+
+}  // namespace hk
