@@ -1,0 +1,3 @@
+# Reading receive logs against the plain read speed of the same file.
+add_executable(core_reader_bench core_reader_bench.cpp)
+target_link_libraries(core_reader_bench PRIVATE hkcore hktelemetrygen benchmark::benchmark)

@@ -1,0 +1,149 @@
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kiss_framing.h"
+#include "kiss_reader.h"
+#include "telemetry_generator.h"
+
+namespace {
+
+constexpr std::uint64_t kLogBytes = std::uint64_t{64} << 20;
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+// A large generated receive log in the temporary folder, removed at the end.
+class BenchLog {
+  public:
+    BenchLog()
+        : path_(std::filesystem::temp_directory_path() /
+                ("hkdecoder-bench-" + std::to_string(getpid()) + ".kss")) {
+        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+        hk::testkit::TelemetryGenerator generator(1);
+        std::uint64_t written = 0;
+        while (written < kLogBytes && out) {
+            hk::testkit::LogBuilder pass;
+            generator.AppendPass(pass);
+            out.write(reinterpret_cast<const char*>(pass.bytes().data()),
+                      static_cast<std::streamsize>(pass.bytes().size()));
+            written += pass.bytes().size();
+        }
+    }
+    ~BenchLog() {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    BenchLog(const BenchLog&) = delete;
+    BenchLog& operator=(const BenchLog&) = delete;
+
+    std::string path() const { return path_.string(); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+void ReadLog(benchmark::State& state, const std::string& path, hk::ReadOptions options) {
+    std::uint64_t bytes = 0;
+    std::uint64_t beacons = 0;
+    // Every beacon is looked at, as the batch decoder does with each.
+    hk::ReadObserver observer;
+    observer.onBeacon = [](const hk::BeaconRecord& record) {
+        benchmark::DoNotOptimize(record.Values.data());
+    };
+    for (auto _ : state) {
+        // A fresh state each time, made and dropped outside the timing: the window keeps one
+        // for the whole run.
+        state.PauseTiming();
+        auto program = std::make_unique<hk::ProgramState>();
+        state.ResumeTiming();
+        const hk::ReadResult result = hk::ReadKissLog(*program, path, options, observer);
+        if (!result.ok()) {
+            state.SkipWithError(result.error.c_str());
+            break;
+        }
+        bytes += result.counts.bytes;
+        beacons += result.counts.beacons;
+        state.PauseTiming();
+        program.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.counters["beacons/s"] =
+        benchmark::Counter(static_cast<double>(beacons), benchmark::Counter::kIsRate);
+}
+
+// The read limit: the same file in the reader's block size with nothing done to the bytes.
+void ReadPlain(benchmark::State& state, const std::string& path) {
+    std::vector<char> block(kBlockSize);
+    std::uint64_t bytes = 0;
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file) {
+            state.SkipWithError("cannot open the log");
+            break;
+        }
+        std::size_t got = 0;
+        while ((got = std::fread(block.data(), 1, block.size(), file)) > 0) {
+            benchmark::DoNotOptimize(block.data());
+            bytes += got;
+        }
+        std::fclose(file);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+// Framing alone: splitting into frames and removing the escapes, nothing examined.
+void Deframe(benchmark::State& state, const std::string& path) {
+    std::vector<std::uint8_t> block(kBlockSize);
+    std::vector<std::uint8_t> content;
+    std::uint64_t bytes = 0;
+    std::uint64_t frames = 0;
+    auto onFrame = [&](std::span<const std::uint8_t> raw, bool) {
+        hk::Unescape(raw, content);
+        benchmark::DoNotOptimize(content.data());
+        ++frames;
+    };
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file) {
+            state.SkipWithError("cannot open the log");
+            break;
+        }
+        hk::KissDeframer deframer;
+        std::size_t got = 0;
+        while ((got = std::fread(block.data(), 1, block.size(), file)) > 0) {
+            deframer.Feed(std::span<const std::uint8_t>(block.data(), got), onFrame);
+            bytes += got;
+        }
+        deframer.Finish(onFrame);
+        std::fclose(file);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    benchmark::DoNotOptimize(frames);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    const BenchLog log;
+    benchmark::RegisterBenchmark("ReadPlain", ReadPlain, log.path())->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Deframe", Deframe, log.path())->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ReadKissLog/streaming", ReadLog, log.path(),
+                                 hk::ReadOptions{.keepLists = false, .storeBeacons = false})
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ReadKissLog/window", ReadLog, log.path(),
+                                 hk::ReadOptions{.keepLists = true, .storeBeacons = true})
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,100 @@
+// A channel switch on a full store of 1000 beacons must feel instant: well under one frame
+// (16 ms) from the click to the repainted window.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QChartView>
+#include <QCheckBox>
+#include <QPixmap>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "channel_chart.h"
+#include "form1.h"
+#include "program_state.h"
+
+namespace {
+
+void FillStore(hk::ProgramState& state) {
+    hk::ResetStore(state);
+    for (int n = 0; n < hk::kStoreCapacity; ++n) {
+        hk::BeaconRecord record;
+        for (int channel = 0; channel < hk::kChannelCount; ++channel) {
+            record.Values[channel] = channel + std::sin(n / 20.0 + channel);
+        }
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "2017-07-28 %02d:%02d:%02d", n / 3600, n / 60 % 60,
+                      n % 60);
+        record.RxText = stamp;
+        record.Address = "CQ     -> QX0PRV";
+        hk::AppendBeacon(state, std::move(record));
+    }
+}
+
+// The window with 1000 beacons loaded and channel 3 plotted; bar or line chart.
+struct LoadedWindow {
+    explicit LoadedWindow(bool bar) {
+        FillStore(state);
+        form = std::make_unique<hk::Form1>(state);
+        form->InitChannelLabels();
+        form->ui().Check1->setChecked(bar);
+        form->show();
+        form->SelectChannel(3);
+        QApplication::processEvents();
+    }
+    hk::ProgramState state;
+    std::unique_ptr<hk::Form1> form;
+};
+
+// The switch itself: highlight, beacon view and the new plot.
+void BM_ChannelSwitch(benchmark::State& run) {
+    LoadedWindow window(run.range(0) != 0);
+    int channel = 4;
+    for (auto _ : run) {
+        window.form->SelectChannel(channel);
+        channel = channel == 4 ? 5 : 4;
+    }
+}
+BENCHMARK(BM_ChannelSwitch)->Arg(1)->Arg(0)->ArgName("bar")->Unit(benchmark::kMillisecond);
+
+// The switch and the repaint it causes, as the user sees it.
+void BM_ChannelSwitchRepainted(benchmark::State& run) {
+    LoadedWindow window(run.range(0) != 0);
+    int channel = 4;
+    for (auto _ : run) {
+        window.form->SelectChannel(channel);
+        QApplication::processEvents();
+        channel = channel == 4 ? 5 : 4;
+    }
+}
+BENCHMARK(BM_ChannelSwitchRepainted)->Arg(1)->Arg(0)->ArgName("bar")->Unit(benchmark::kMillisecond);
+
+// The switch and a full new drawing of the chart, not only of what changed.
+void BM_ChannelSwitchChartDrawn(benchmark::State& run) {
+    LoadedWindow window(run.range(0) != 0);
+    int channel = 4;
+    for (auto _ : run) {
+        window.form->SelectChannel(channel);
+        benchmark::DoNotOptimize(window.form->chart().MSChart1->grab());
+        channel = channel == 4 ? 5 : 4;
+    }
+}
+BENCHMARK(BM_ChannelSwitchChartDrawn)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("bar")
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

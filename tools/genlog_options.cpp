@@ -1,0 +1,93 @@
+#include "genlog_options.h"
+
+#include <charconv>
+#include <optional>
+
+namespace hk::testkit {
+
+namespace {
+
+// "--name VALUE" or "--name=VALUE"; nullopt when the argument is not this option.
+std::optional<std::string> TakeValue(const std::vector<std::string>& arguments, std::size_t& i,
+                                     const std::string& name, std::string& error) {
+    const std::string& argument = arguments[i];
+    if (argument == name) {
+        if (i + 1 >= arguments.size()) {
+            error = name + " needs a value";
+            return std::string();
+        }
+        return arguments[++i];
+    }
+    if (name.size() > 2 && argument.rfind(name + "=", 0) == 0) {
+        return argument.substr(name.size() + 1);
+    }
+    return std::nullopt;
+}
+
+template <typename Number>
+void ParseNumber(const std::string& text, const std::string& name, Number low, Number& value,
+                 std::string& error) {
+    Number parsed{};
+    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (status != std::errc() || end != text.data() + text.size() || parsed < low) {
+        error = name + " needs a whole number of at least " + std::to_string(low) + ", not \"" +
+                text + "\"";
+        return;
+    }
+    value = parsed;
+}
+
+}  // namespace
+
+ParsedGenlogOptions ParseGenlogOptions(const std::vector<std::string>& arguments) {
+    ParsedGenlogOptions parsed;
+    GenlogOptions& options = parsed.options;
+    std::string& error = parsed.error;
+    for (std::size_t i = 0; i < arguments.size() && error.empty(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (auto path = TakeValue(arguments, i, "--output", error)) {
+            options.outputPath = *path;
+        } else if (auto shortPath = TakeValue(arguments, i, "-o", error)) {
+            options.outputPath = *shortPath;
+        } else if (auto passes = TakeValue(arguments, i, "--passes", error)) {
+            ParseNumber(*passes, "--passes", 1, options.passes, error);
+        } else if (auto seed = TakeValue(arguments, i, "--seed", error)) {
+            ParseNumber<std::uint64_t>(*seed, "--seed", 0, options.seed, error);
+        } else if (auto megabytes = TakeValue(arguments, i, "--megabytes", error)) {
+            ParseNumber<std::uint64_t>(*megabytes, "--megabytes", 1, options.megabytes, error);
+        } else {
+            error = "unknown argument " + argument;
+        }
+    }
+    if (error.empty() && !options.help && options.outputPath.empty()) {
+        error = "no output file given";
+    }
+    return parsed;
+}
+
+std::string GenlogUsageText() {
+    return R"(Usage: hkdecoder-genlog [options] --output FILE
+
+Writes a receive log of Perivane and Velmorra passes over a ground station, as
+its logger records them: each frame after a time-stamp frame with its receive
+time, the beacons of both spacecraft with plausible telemetry, their command
+acknowledgements, and other traffic. The same options give the same bytes.
+
+Options:
+  -o, --output FILE   the log to write ("-": standard output)
+  --passes N          passes of both spacecraft (default 3)
+  --seed N            seed of the random telemetry (default 1)
+  --megabytes N       add passes until the log holds at least N MiB, for
+                      benchmarks (--passes is then the least number)
+  -h, --help          this text
+
+A line on standard error tells what the log holds.
+
+Example:
+  hkdecoder-genlog --passes 3 --seed 20 --output examples/sample.kss
+)";
+}
+
+}  // namespace hk::testkit

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "log_builder.h"
+#include "sim_random.h"
+#include "spacecraft_model.h"
+
+namespace hk::testkit {
+
+// What a generated log holds, for the tool's report.
+struct GeneratedCounts {
+    std::int64_t passes = 0;
+    std::int64_t perivaneBeacons = 0;
+    std::int64_t velmorraBeacons = 0;
+    std::int64_t otherFrames = 0;
+};
+
+// Receive logs as a ground station's logger writes them while Perivane and Velmorra pass over,
+// one a few minutes behind the other. The same seed gives the same bytes on every platform.
+class TelemetryGenerator {
+  public:
+    explicit TelemetryGenerator(std::uint64_t seed);
+
+    // Appends the next pass: the beacons of both spacecraft, their command acknowledgements and
+    // the other traffic heard, each frame after a time-stamp frame with its receive time.
+    void AppendPass(LogBuilder& log);
+
+    const GeneratedCounts& counts() const { return counts_; }
+
+  private:
+    struct Heard {
+        SimTime time;
+        Bytes content;
+    };
+
+    void HearSpacecraft(Spacecraft& spacecraft, SimTime start, double orbitPhase,
+                        std::vector<Heard>& heard);
+    void HearOthers(SimTime start, std::vector<Heard>& heard);
+
+    SimRandom random_;
+    SimTime firstPass_;
+    SimTime nextPass_;
+    std::array<Spacecraft, 2> spacecraft_;
+    GeneratedCounts counts_;
+};
+
+// A receive log of the given number of passes.
+Bytes MakeTelemetryLog(std::uint64_t seed, int passes);
+
+// The logger's receive time text, "yyyy-MM-dd HH:mm:ss" in UTC.
+std::string StampText(SimTime time);
+
+}  // namespace hk::testkit
