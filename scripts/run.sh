@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Sets up, builds, and decodes the bundled sample log.
+# Sets up, builds, and opens the bundled sample log in the window. Without a display the
+# batch decoder summarises the sample instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-build/cli/hkdecoder-cli examples/sample.kss
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    exec build/app/hkdecoder examples/sample.kss
+fi
+echo "No display: the window needs one. Summary of the sample log from the batch decoder:"
+exec build/cli/hkdecoder-cli examples/sample.kss

@@ -21,6 +21,7 @@
 #include "log_opening.h"
 #include "message_boxes.h"
 #include "program_info.h"
+#include "saving_commands.h"
 #include "ui_colours.h"
 
 namespace hk {
@@ -73,14 +74,14 @@ Form1::Form1(ProgramState& state, Form1Seams seams, QWidget* parent)
                                                             .HScroll1 = ui_.HScroll1},
                                          QLocale::system().decimalPoint());
 
-    std::function<void()> letEventsRun =
+    letEventsRun_ =
         seams.letEventsRun ? std::move(seams.letEventsRun) : [] { QApplication::processEvents(); };
     opening_ = std::make_unique<LogOpening>(
         state_, *chooser_, *messages_, this,
         OpeningSteps{.initChannelLabels = [this] { InitChannelLabels(); },
                      .clearValues = [this] { grid_->ClearValues(); },
                      .showStatus = [this](const QString& text) { SetStatus(text); },
-                     .letEventsRun = std::move(letEventsRun),
+                     .letEventsRun = [this] { LetEventsRun(); },
                      .refresh = [this] { Refresh(); },
                      .batchRunning = [this](bool running) { SetBatchRunning(running); }});
 
@@ -93,6 +94,7 @@ Form1::Form1(ProgramState& state, Form1Seams seams, QWidget* parent)
     connect(ui_.WriteTLMFile, &QAction::triggered, this, &Form1::writeTlmRequested);
     connect(ui_.MnuInfo, &QAction::triggered, this, &Form1::infoRequested);
     connect(ui_.Command1, &QPushButton::clicked, this, &Form1::screenshotRequested);
+    saving_ = new SavingCommands(*this);
 
     // Fixed border: the window takes exactly the size of the menu bar and the client area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);

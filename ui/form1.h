@@ -15,6 +15,7 @@ class BeaconView;
 class ChannelChart;
 class ChannelGrid;
 class LogOpening;
+class SavingCommands;
 
 // Stand-ins for the parts of the window that need a person: tests replace them.
 struct Form1Seams {
@@ -42,6 +43,8 @@ class Form1 : public QMainWindow {
     void OpenLogsAtStart(const QStringList& paths);
     void ShowScreenshotButton(bool shown);
     void SetStatus(const QString& text);
+    // Lets pending events run (repaints, clicks), as before each file of a batch.
+    void LetEventsRun() { letEventsRun_(); }
 
     const Form1Ui& ui() const { return ui_; }
     ChannelGrid& grid() { return *grid_; }
@@ -49,6 +52,7 @@ class Form1 : public QMainWindow {
     BeaconView& view() { return *view_; }
     LogOpening& opening() { return *opening_; }
     MessageBoxes& messages() { return *messages_; }
+    SavingCommands& saving() { return *saving_; }
     ProgramState& state() { return state_; }
 
   signals:
@@ -69,11 +73,13 @@ class Form1 : public QMainWindow {
     ProgramState& state_;
     std::unique_ptr<FileChooser> chooser_;
     std::unique_ptr<MessageBoxes> messages_;
+    std::function<void()> letEventsRun_;
     Form1Ui ui_;
     std::unique_ptr<ChannelGrid> grid_;
     std::unique_ptr<ChannelChart> chart_;
     std::unique_ptr<BeaconView> view_;
     std::unique_ptr<LogOpening> opening_;
+    SavingCommands* saving_ = nullptr;  // a child of the window
 };
 
 }  // namespace hk

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "channel_grid.h"
+#include "info_window.h"
+#include "saving_commands.h"
+#include "window_fixture.h"
+
+namespace hk::uitest {
+namespace {
+
+using SavingCommandsTest = WindowTest;
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(SavingCommandsTest, EveryCommandNeedsALogFirst) {
+    for (QAction* action : {form->ui().WriteTLMFile, form->ui().WriteCSVFile}) {
+        form->SetStatus(QString());
+        action->trigger();
+        EXPECT_EQ(Status(), "no input file") << action->text().toStdString();
+    }
+    form->SetStatus(QString());
+    QTest::mouseClick(form->ui().Command1, Qt::LeftButton);
+    EXPECT_EQ(Status(), "no input file");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST_F(SavingCommandsTest, ReportShowsTheBeaconOnViewAndCsvEveryBeacon) {
+    const QString log = Log("pass1.kss", NumberedLog(41, 3));
+    OpenLogs({log});
+    ClickScrollArrow(true);
+    ASSERT_EQ(Position(), "#2 / 3");
+
+    form->ui().WriteTLMFile->trigger();
+    const QString tlm = folder.PathOf("pass1.tlm");
+    EXPECT_EQ(Status(), tlm + " has been written");
+    EXPECT_EQ(state.TlmPath, tlm.toStdString());
+    const QList<QByteArray> lines = FileBytes(tlm).split('\n');
+    // Banner, rule, empty line, three beacons, empty line, then the table.
+    ASSERT_GE(lines.size(), 8 + 51);
+    EXPECT_TRUE(lines[3].startsWith(QByteArray::fromStdString(StampOf(41)) + " | "));
+    EXPECT_TRUE(lines[8].startsWith("TX Count                        "));
+    EXPECT_EQ(lines[8].mid(56 + 32, 10), "42        ") << "RXCount of beacon 2";
+
+    form->ui().WriteCSVFile->trigger();
+    const QString csv = folder.PathOf("pass1.csv");
+    EXPECT_EQ(Status(), csv + " has been written");
+    const QList<QByteArray> rows = FileBytes(csv).split('\n');
+    ASSERT_EQ(rows.size(), 5);  // header, three beacons, nothing after the last CR LF
+    EXPECT_TRUE(rows[0].startsWith("Phase;Beacon Count;TX Count;RXCount;CDH 1.5V;"));
+    EXPECT_EQ(rows[3].split(';').value(3), "43");
+}
+
+TEST_F(SavingCommandsTest, AFailedWriteIsNeverReportedAsWritten) {
+    OpenLogs({Log("pass1.kss", NumberedLog(1, 2))});
+    // A folder stands where the report and the CSV file would go.
+    std::filesystem::create_directory(folder.path() / "pass1.tlm");
+    std::filesystem::create_directory(folder.path() / "pass1.csv");
+    for (QAction* action : {form->ui().WriteTLMFile, form->ui().WriteCSVFile}) {
+        action->trigger();
+        EXPECT_TRUE(Status().startsWith("could not write " + folder.PathOf("pass1.")))
+            << Status().toStdString();
+        EXPECT_FALSE(Status().contains("has been written"));
+    }
+    EXPECT_TRUE(state.TlmPath.empty());
+}
+
+TEST_F(SavingCommandsTest, ScreenshotIsATransparentIndexedPngOfTheClientArea) {
+    OpenLogs({Log("kss_pass1.kss", NumberedLog(1, 5))});
+    std::filesystem::create_directory(folder.path() / "shots");
+    state.ImageFolder = (folder.path() / "shots").string() + "/";
+
+    QTest::mouseClick(form->ui().Command1, Qt::LeftButton);
+    const QString png = folder.PathOf("shots/png_pass1.png");
+    EXPECT_EQ(Status(), png + " converted and saved");
+    EXPECT_TRUE(messages->shown.empty());
+    EXPECT_FALSE(QFile::exists(folder.PathOf("shots/bmp_pass1.bmp")));
+    EXPECT_TRUE(form->ui().Check1->isVisible());
+    EXPECT_TRUE(form->ui().Command1->isVisible());
+
+    const QImage picture(png);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(685, 573));
+    EXPECT_GT(picture.colorCount(), 0);
+    EXPECT_LE(picture.colorCount(), 256);
+    // The gap left of the spacecraft label is window background; the yellow box is not.
+    EXPECT_EQ(qAlpha(picture.pixel(4, 250)), 0);
+    // "S" is not in the picture: its place shows only background.
+    const QRect button(form->ui().Command1->mapTo(form->ui().client, QPoint(0, 0)),
+                       form->ui().Command1->size());
+    for (int y = button.top(); y <= button.bottom(); ++y) {
+        for (int x = button.left(); x <= button.right(); ++x) {
+            ASSERT_EQ(qAlpha(picture.pixel(x, y)), 0) << x << "," << y;
+        }
+    }
+    const QPoint yellowBox = form->grid().Text1[3]->mapTo(form->ui().client, QPoint(5, 5));
+    EXPECT_EQ(picture.pixel(yellowBox), qRgb(255, 255, 192));
+}
+
+TEST_F(SavingCommandsTest, AScreenshotThatCannotBeSavedSaysSoAndRestoresTheControls) {
+    OpenLogs({Log("pass1.kss", NumberedLog(1, 1))});
+    state.ImageFolder = (folder.path() / "missing").string() + "/";
+    form->SetStatus(QString());
+
+    QTest::mouseClick(form->ui().Command1, Qt::LeftButton);
+    ASSERT_EQ(messages->shown.size(), 1u);
+    EXPECT_EQ(messages->shown[0].title, "Error");
+    EXPECT_EQ(messages->shown[0].icon, QMessageBox::Information);
+    EXPECT_TRUE(messages->shown[0].text.contains(folder.PathOf("missing/pass1.bmp")));
+    EXPECT_FALSE(Status().contains("saved"));
+    EXPECT_TRUE(form->ui().Check1->isVisible());
+    EXPECT_TRUE(form->ui().Command1->isVisible());
+}
+
+TEST_F(SavingCommandsTest, InfoIsOneWindowWithTheVersion) {
+    form->ui().MnuInfo->trigger();
+    Info* info = form->saving().info();
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_EQ(info->Label2->text(), "Version 0.4    (28 July 2017)");
+    EXPECT_EQ(info->size(), QSize(650, 307));
+
+    form->ui().MnuInfo->trigger();
+    EXPECT_EQ(form->saving().info(), info);
+    EXPECT_EQ(form->findChildren<Info*>().size(), 1);
+
+    info->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->saving().info(), nullptr);
+    form->ui().MnuInfo->trigger();
+    ASSERT_NE(form->saving().info(), nullptr);
+    EXPECT_TRUE(form->saving().info()->isVisible());
+}
+
+}  // namespace
+}  // namespace hk::uitest

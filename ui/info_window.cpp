@@ -1,0 +1,113 @@
+#include "info_window.h"
+
+#include <QFont>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QSvgWidget>
+
+#include "program_info.h"
+
+namespace hk {
+
+namespace {
+
+constexpr int kClientWidth = 650;
+constexpr int kClientHeight = 307;
+
+QLabel* PlacedLabel(QWidget* parent, const char* name, const QRect& place, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(place);
+    return label;
+}
+
+// Stands in for a link: there is no web or mail address, so it says where to look instead.
+void StyleAsAddress(QLabel* label) {
+    QFont font = label->font();
+    font.setUnderline(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    label->setPalette(palette);
+}
+
+}  // namespace
+
+Info::Info(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialog) {
+    setObjectName(QStringLiteral("Info"));
+    setWindowTitle(QStringLiteral("Info"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                    Qt::WindowCloseButtonHint) &
+                   ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    setFixedSize(kClientWidth, kClientHeight);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Qt::white);
+    setPalette(background);
+
+    Label1 = PlacedLabel(this, "Label1", {8, 8, 329, 25},
+                         QStringLiteral("Perivane / Velmorra Telemetry Decoder"));
+    QFont title = Label1->font();
+    title.setPointSizeF(13.5);
+    Label1->setFont(title);
+    Label3 = PlacedLabel(this, "Label3", {8, 40, 217, 17},
+                         QStringLiteral("Free software, shared with its source."));
+    Label10 = PlacedLabel(this, "Label10", {8, 56, 217, 17},
+                          QStringLiteral("Use, change and pass it on freely."));
+    Label8 = PlacedLabel(this, "Label8", {8, 72, 217, 17}, QString::fromLatin1(kCreditText));
+    QFont bold = Label8->font();
+    bold.setBold(true);
+    Label8->setFont(bold);
+
+    Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(8, 96, 225, 41);
+    Label2 = PlacedLabel(Frame1, "Label2", {8, 16, 209, 17}, QString());
+    Label2->setAlignment(Qt::AlignCenter);
+
+    Label6 = PlacedLabel(this, "Label6", {8, 152, 57, 17}, QStringLiteral("Homepage:"));
+    Label4 = PlacedLabel(this, "Label4", {72, 152, 121, 17}, QStringLiteral("see README.md"));
+    Label7 = PlacedLabel(this, "Label7", {8, 168, 41, 17}, QStringLiteral("e-mail:"));
+    Label5 = PlacedLabel(this, "Label5", {72, 168, 121, 17}, QStringLiteral("see README.md"));
+    StyleAsAddress(Label4);
+    StyleAsAddress(Label5);
+
+    Label11 = PlacedLabel(this, "Label11", {8, 216, 633, 81}, QString());
+    Label11->setWordWrap(true);
+    Label11->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont notice(QStringLiteral("Arial"));
+    notice.setPointSizeF(8.25);
+    Label11->setFont(notice);
+    QPalette grey = Label11->palette();
+    grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
+    Label11->setPalette(grey);
+
+    Image1 = new QSvgWidget(QStringLiteral(":/info_picture.svg"), this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(344, 8, 298, 200);
+
+    LoadTexts();
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+QString Info::VersionText() {
+    return QStringLiteral("Version ") + QString::fromLatin1(kProgramVersion) +
+           QStringLiteral("    (") + QString::fromLatin1(kProgramVersionDate) + QStringLiteral(")");
+}
+
+void Info::LoadTexts() {
+    Label2->setText(VersionText());
+    Label11->setText(QStringLiteral(
+        "THIS SOFTWARE IS PROVIDED AS IS, WITHOUT WARRANTY OF ANY KIND, EXPRESS OR IMPLIED, "
+        "INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY, FITNESS FOR A "
+        "PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL ITS AUTHORS BE LIABLE FOR "
+        "ANY CLAIM, DAMAGES OR OTHER LIABILITY ARISING FROM, OUT OF OR IN CONNECTION WITH THE "
+        "SOFTWARE OR ITS USE, INCLUDING THE USE OF DECODED TELEMETRY."));
+}
+
+}  // namespace hk

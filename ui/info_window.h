@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QSvgWidget;
+
+namespace hk {
+
+// The About window: program name, version and notices. It is not modal and is built anew
+// each time it is opened after having been closed.
+class Info : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit Info(QWidget* parent = nullptr);
+
+    static QString VersionText();
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* Label8 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label11 = nullptr;
+    QSvgWidget* Image1 = nullptr;
+
+  private:
+    void LoadTexts();
+};
+
+}  // namespace hk
