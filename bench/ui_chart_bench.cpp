@@ -19,7 +19,7 @@ namespace {
 void FillStore(hk::ProgramState& state) {
     hk::ResetStore(state);
     for (int n = 0; n < hk::kStoreCapacity; ++n) {
-        hk::BeaconRecord record;
+        hk::BeaconRecord& record = *hk::NextFreeSlot(state);
         for (int channel = 0; channel < hk::kChannelCount; ++channel) {
             record.Values[channel] = channel + std::sin(n / 20.0 + channel);
         }
@@ -28,7 +28,7 @@ void FillStore(hk::ProgramState& state) {
                       n % 60);
         record.RxText = stamp;
         record.Address = "CQ     -> QX0PRV";
-        hk::AppendBeacon(state, std::move(record));
+        ++state.BeaconCount;
     }
 }
 

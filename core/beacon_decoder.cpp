@@ -48,13 +48,11 @@ double ChannelValue(const FrameBuffer& frameBytes, int channel) {
     return row.convert(RawField(frameBytes, row.reader, SlotOf(row.offset))) + 0.0;
 }
 
-std::string AddressText(const FrameBuffer& frameBytes) {
-    std::string text;
-    text.reserve(2 * kCallSignLength + 4);
+void AssignAddressText(std::string& text, const FrameBuffer& frameBytes) {
+    text.clear();
     AppendCallSign(text, frameBytes, kDestinationOffset);
     text += " -> ";
     AppendCallSign(text, frameBytes, kSourceOffset);
-    return text;
 }
 
 const char* SpacecraftName(std::string_view address) {
@@ -67,18 +65,18 @@ const char* SpacecraftName(std::string_view address) {
     return nullptr;
 }
 
-BeaconRecord DecodeBeacon(const ProgramState& state) {
-    BeaconRecord record;
+void DecodeBeacon(const ProgramState& state, BeaconRecord& record) {
     record.RxText = state.LastRxStamp;
     record.HexText = state.FrameHex;
     if (const auto time = DateFromSeconds2000(ReadU32(state.FrameBytes, SlotOf(kObcClockOffset)))) {
-        record.ObcTime = DateTimeText(*time);
+        AssignDateTimeText(record.ObcTime, *time);
+    } else {
+        record.ObcTime.clear();
     }
-    record.Address = AddressText(state.FrameBytes);
+    AssignAddressText(record.Address, state.FrameBytes);
     for (int channel = 0; channel < kChannelCount; ++channel) {
         record.Values[static_cast<std::size_t>(channel)] = ChannelValue(state.FrameBytes, channel);
     }
-    return record;
 }
 
 }  // namespace hk

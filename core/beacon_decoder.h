@@ -16,11 +16,12 @@ inline constexpr int kBeaconFrameLength = 247;
 // The frame buffer slot that holds a payload byte.
 constexpr int SlotOf(int payloadOffset) { return payloadOffset + 3; }
 
-// Decodes the beacon in the frame buffer, with the current hex dump and receive stamp.
-BeaconRecord DecodeBeacon(const ProgramState& state);
+// Decodes the beacon in the frame buffer, with the current hex dump and receive stamp, into
+// record (its texts keep their room, so a reused record costs no allocation).
+void DecodeBeacon(const ProgramState& state, BeaconRecord& record);
 
 // "DDDDDD -> SSSSSS": both call signs of the AX.25 header, trailing spaces kept.
-std::string AddressText(const FrameBuffer& frameBytes);
+void AssignAddressText(std::string& text, const FrameBuffer& frameBytes);
 
 // The spacecraft a beacon's address names, or nullptr for any other sender.
 const char* SpacecraftName(std::string_view address);

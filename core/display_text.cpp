@@ -21,10 +21,6 @@ std::string WithSeparator(std::string text, std::string_view decimalSeparator) {
     return text;
 }
 
-bool IsAllZero(const std::string& text) {
-    return text.find_first_not_of("-0.") == std::string::npos;
-}
-
 }  // namespace
 
 std::string IntegerText(double value) {
@@ -51,29 +47,33 @@ std::string TwoDecimalsText(double value, std::string_view decimalSeparator) {
     char buffer[400];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
-    const std::string_view digits(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    const auto point = digits.find('.');
-    const std::string_view whole = digits.substr(0, point);
+    const std::string_view shortest(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const auto point = shortest.find('.');
+    const std::string_view whole = shortest.substr(0, point);
     std::string decimals =
-        point == std::string_view::npos ? std::string() : std::string(digits.substr(point + 1));
+        point == std::string_view::npos ? std::string() : std::string(shortest.substr(point + 1));
     decimals.resize(std::max<std::size_t>(decimals.size(), 3), '0');
 
-    std::string text = std::string(whole) + decimals.substr(0, 2);  // hundredths, as digits
+    // The hundredths as one run of digits, with room for a carry at the front.
+    std::string digits(1, '0');
+    digits.append(whole);
+    digits.append(decimals, 0, 2);
     if (decimals[2] >= '5') {
-        std::size_t i = text.size();
-        while (i > 0 && text[i - 1] == '9') {
-            text[--i] = '0';
+        std::size_t i = digits.size() - 1;
+        while (digits[i] == '9') {
+            digits[i--] = '0';
         }
-        if (i == 0) {
-            text.insert(text.begin(), '1');
-        } else {
-            ++text[i - 1];
-        }
+        ++digits[i];
     }
-    text.insert(text.size() - 2, ".");
-    if (std::signbit(value) && !IsAllZero(text)) {
-        text.insert(text.begin(), '-');
+    const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size() - 3);
+    const std::string_view hundredths = std::string_view(digits).substr(first);
+    std::string text;
+    if (std::signbit(value) && hundredths.find_first_not_of('0') != std::string_view::npos) {
+        text += '-';
     }
+    text.append(hundredths.substr(0, hundredths.size() - 2));
+    text += '.';
+    text.append(hundredths.substr(hundredths.size() - 2));
     return WithSeparator(std::move(text), decimalSeparator);
 }
 

@@ -31,14 +31,14 @@ std::int32_t ToInt32(double value) { return static_cast<std::int32_t>(std::nearb
 }  // namespace
 
 double AssembleBytes(std::span<const std::uint8_t> bytes, std::int32_t& first, std::int32_t& last,
-                     std::int16_t isUnsigned, const MessageHook& showMessage) {
+                     std::int16_t isUnsigned, const MessageHook* showMessage) {
     const auto upperBound = static_cast<std::int32_t>(bytes.size());
     if (last < 1) {
         last = upperBound;
     }
     if (first > last || first < 0) {
-        if (showMessage) {
-            showMessage(kBadRangeMessage);
+        if (showMessage && *showMessage) {
+            (*showMessage)(kBadRangeMessage);
         }
         return -1;
     }

@@ -20,7 +20,7 @@ inline constexpr const char* kBadRangeMessage =
 // means the array's upper bound and is written back. A bad range is reported through
 // showMessage and gives -1; an element outside the array gives 0.
 double AssembleBytes(std::span<const std::uint8_t> bytes, std::int32_t& first, std::int32_t& last,
-                     std::int16_t isUnsigned, const MessageHook& showMessage = {});
+                     std::int16_t isUnsigned, const MessageHook* showMessage = nullptr);
 
 // Big-endian fields read from frame-buffer slot k onwards (slot = payload offset + 3).
 std::int32_t ReadU16(const FrameBuffer& frameBytes, int k);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,18 +20,27 @@ namespace {
 constexpr std::size_t kBlockSize = 1 << 20;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-void AppendHex(std::string& text, std::span<const std::uint8_t> bytes) {
-    const std::size_t start = text.size();
-    text.resize(start + 2 * bytes.size());
-    char* out = text.data() + start;
+// Both hex digits of every byte, so the dump takes one copy per byte.
+constexpr auto kHexPairs = [] {
+    std::array<char, 512> pairs{};
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        pairs[2 * byte] = kHexDigits[byte >> 4];
+        pairs[2 * byte + 1] = kHexDigits[byte & 0x0F];
+    }
+    return pairs;
+}();
+
+void AssignHex(std::string& text, std::span<const std::uint8_t> bytes) {
+    text.resize(2 * bytes.size());
+    char* out = text.data();
     for (const std::uint8_t byte : bytes) {
-        *out++ = kHexDigits[byte >> 4];
-        *out++ = kHexDigits[byte & 0x0F];
+        std::memcpy(out, &kHexPairs[2 * std::size_t{byte}], 2);
+        out += 2;
     }
 }
 
-std::string AsText(std::span<const std::uint8_t> bytes) {
-    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+std::string_view AsText(std::span<const std::uint8_t> bytes) {
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 void FillFrameBuffer(FrameBuffer& frameBytes, std::span<const std::uint8_t> payload) {
@@ -71,49 +81,55 @@ std::string ByteToHex(std::uint8_t byte) {
     return {kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]};
 }
 
-void ProcessFrame(ProgramState& state, std::span<const std::uint8_t> content,
-                  const ReadOptions& options, const ReadObserver& observer, ReadCounts& counts) {
+void FrameProcessor::Process(std::span<const std::uint8_t> content) {
     if (content.empty()) {
         return;
     }
-    ++counts.frames;
+    ++counts_.frames;
     if (content.size() > kMaxFrameContent) {
-        ++counts.oversizeFrames;
-        if (options.keepLists) {
-            state.FrameList.push_back(AsText(content.first(kMaxFrameContent)));
+        ++counts_.oversizeFrames;
+        if (options_.keepLists) {
+            state_.FrameList.push_back(AsText(content.first(kMaxFrameContent)));
         }
         return;
     }
     const auto payload = content.subspan(1);
-    state.FrameLength = static_cast<std::int16_t>(content.size());
-    state.FrameHex.clear();
-    AppendHex(state.FrameHex, payload);
+    state_.FrameLength = static_cast<std::int16_t>(content.size());
+    AssignHex(state_.FrameHex, payload);
 
     if (IsTimeStampPayload(payload)) {
-        ++counts.timeStamps;
-        state.LastRxStamp = AsText(payload);
-        if (options.keepLists) {
-            state.TimeStampList.push_back(state.LastRxStamp);
+        ++counts_.timeStamps;
+        state_.LastRxStamp = AsText(payload);
+        if (options_.keepLists) {
+            state_.TimeStampList.push_back(state_.LastRxStamp);
         }
-        if (observer.onTimeStamp) {
-            observer.onTimeStamp(state.LastRxStamp);
+        if (observer_.onTimeStamp) {
+            observer_.onTimeStamp(state_.LastRxStamp);
         }
     }
-    FillFrameBuffer(state.FrameBytes, payload);
-    if (options.keepLists) {
-        state.FrameList.push_back(AsText(content));
+    FillFrameBuffer(state_.FrameBytes, payload);
+    if (options_.keepLists) {
+        state_.FrameList.push_back(AsText(content));
     }
 
-    if (state.FrameLength == kBeaconFrameLength &&
-        state.FrameBytes[SlotOf(kBeaconTypeOffset)] == kBeaconType) {
-        ++counts.beacons;
-        BeaconRecord record = DecodeBeacon(state);
-        if (observer.onBeacon) {
-            observer.onBeacon(record);
-        }
-        if (options.storeBeacons) {
-            AppendBeacon(state, std::move(record));
-        }
+    if (state_.FrameLength == kBeaconFrameLength &&
+        state_.FrameBytes[SlotOf(kBeaconTypeOffset)] == kBeaconType) {
+        TakeBeacon();
+    }
+}
+
+void FrameProcessor::TakeBeacon() {
+    ++counts_.beacons;
+    BeaconRecord* slot = options_.storeBeacons ? NextFreeSlot(state_) : nullptr;
+    BeaconRecord& record = slot ? *slot : unstored_;
+    DecodeBeacon(state_, record);
+    if (slot) {
+        ++state_.BeaconCount;
+    } else if (options_.storeBeacons) {
+        ++state_.BeaconsNotStored;
+    }
+    if (observer_.onBeacon) {
+        observer_.onBeacon(record);
     }
 }
 
@@ -132,7 +148,12 @@ ReadResult ReadKissLog(ProgramState& state, const std::string& path, const ReadO
         fileSize = static_cast<std::uint64_t>(info.st_size);
     }
 
+    if (options.keepLists) {
+        // Frames hold at most the file's bytes: one allocation instead of repeated growth.
+        state.FrameList.ReserveMore(fileSize);
+    }
     KissDeframer deframer;
+    FrameProcessor processor(state, options, observer);
     std::vector<std::uint8_t> content;
     auto onFrame = [&](std::span<const std::uint8_t> raw, bool overflowed) {
         Unescape(raw, content);
@@ -140,13 +161,14 @@ ReadResult ReadKissLog(ProgramState& state, const std::string& path, const ReadO
             // Keep the frame recognisably too long even if escapes shortened the kept part.
             content.resize(std::max(content.size(), kMaxFrameContent + 1));
         }
-        ProcessFrame(state, content, options, observer, result.counts);
+        processor.Process(content);
     };
 
     std::vector<std::uint8_t> block(kBlockSize);
+    std::uint64_t bytesRead = 0;
     for (;;) {
         const std::size_t got = std::fread(block.data(), 1, block.size(), file.get());
-        result.counts.bytes += got;
+        bytesRead += got;
         deframer.Feed(std::span<const std::uint8_t>(block.data(), got), onFrame);
         if (got < block.size()) {
             if (std::ferror(file.get())) {
@@ -154,15 +176,19 @@ ReadResult ReadKissLog(ProgramState& state, const std::string& path, const ReadO
             }
             break;
         }
-        if (observer.onProgress && !observer.onProgress(result.counts.bytes, fileSize)) {
+        if (observer.onProgress && !observer.onProgress(bytesRead, fileSize)) {
             result.cancelled = true;
-            return result;
+            break;
         }
     }
-    deframer.Finish(onFrame);
-    if (observer.onProgress) {
-        observer.onProgress(result.counts.bytes, fileSize);
+    if (!result.cancelled) {
+        deframer.Finish(onFrame);
+        if (observer.onProgress) {
+            observer.onProgress(bytesRead, fileSize);
+        }
     }
+    result.counts = processor.counts();
+    result.counts.bytes = bytesRead;
     return result;
 }
 

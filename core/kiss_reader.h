@@ -4,6 +4,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "program_state.h"
 
@@ -49,10 +50,27 @@ bool IsTimeStampPayload(std::span<const std::uint8_t> payload);
 // "00".."FF" for a byte.
 std::string ByteToHex(std::uint8_t byte);
 
-// Examines one unescaped frame (KISS command byte first): frame length, hex dump, frame buffer,
-// time stamp, frame list and, for a frame of the beacon shape, the decoded beacon.
-void ProcessFrame(ProgramState& state, std::span<const std::uint8_t> content,
-                  const ReadOptions& options, const ReadObserver& observer, ReadCounts& counts);
+// Examines unescaped frames (KISS command byte first) one after the other: frame length, hex
+// dump, frame buffer, time stamp, frame list and, for a frame of the beacon shape, the decoded
+// beacon.
+class FrameProcessor {
+  public:
+    FrameProcessor(ProgramState& state, ReadOptions options, ReadObserver observer)
+        : state_(state), options_(options), observer_(std::move(observer)) {}
+
+    void Process(std::span<const std::uint8_t> content);
+    ReadCounts& counts() { return counts_; }
+
+  private:
+    void TakeBeacon();
+
+    ProgramState& state_;
+    ReadOptions options_;
+    ReadObserver observer_;
+    ReadCounts counts_;
+    // Beacons that go to no slot are decoded here, reusing its room.
+    BeaconRecord unstored_;
+};
 
 // Reads one receive log from start to end into the state.
 ReadResult ReadKissLog(ProgramState& state, const std::string& path,

@@ -1,7 +1,6 @@
 #include "obc_time.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace hk {
 
@@ -23,22 +22,43 @@ std::optional<sys_seconds> DateFromSeconds2000(double seconds) {
            std::chrono::seconds(static_cast<long long>(std::floor(seconds)));
 }
 
-std::string DateTimeText(sys_seconds time) {
+namespace {
+
+char* PutDigits(char* out, long long value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return out + width;
+}
+
+}  // namespace
+
+void AssignDateTimeText(std::string& result, sys_seconds time) {
     const sys_days day = floor<days>(time);
     const year_month_day date{day};
-    const hh_mm_ss clock{time - day};
-    char buffer[32];
-    if (clock.to_duration() == 0s) {
-        std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-    } else {
-        std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u %02d:%02d:%02d",
-                      static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                      static_cast<unsigned>(date.day()), static_cast<int>(clock.hours().count()),
-                      static_cast<int>(clock.minutes().count()),
-                      static_cast<int>(clock.seconds().count()));
+    const long long secondOfDay = (time - day).count();
+    char text[19];
+    char* out = PutDigits(text, static_cast<int>(date.year()), 4);
+    *out++ = '-';
+    out = PutDigits(out, static_cast<unsigned>(date.month()), 2);
+    *out++ = '-';
+    out = PutDigits(out, static_cast<unsigned>(date.day()), 2);
+    if (secondOfDay != 0) {
+        *out++ = ' ';
+        out = PutDigits(out, secondOfDay / 3600, 2);
+        *out++ = ':';
+        out = PutDigits(out, secondOfDay / 60 % 60, 2);
+        *out++ = ':';
+        out = PutDigits(out, secondOfDay % 60, 2);
     }
-    return buffer;
+    result.assign(text, out);
+}
+
+std::string DateTimeText(sys_seconds time) {
+    std::string text;
+    AssignDateTimeText(text, time);
+    return text;
 }
 
 }  // namespace hk

@@ -1,7 +1,5 @@
 #include "program_state.h"
 
-#include <utility>
-
 namespace hk {
 
 void ResetStore(ProgramState& state) {
@@ -9,14 +7,8 @@ void ResetStore(ProgramState& state) {
     state.BeaconsNotStored = 0;
 }
 
-bool AppendBeacon(ProgramState& state, BeaconRecord record) {
-    if (state.BeaconCount >= kStoreCapacity) {
-        ++state.BeaconsNotStored;
-        return false;
-    }
-    ++state.BeaconCount;
-    state.Beacons[state.BeaconCount] = std::move(record);
-    return true;
+BeaconRecord* NextFreeSlot(ProgramState& state) {
+    return state.BeaconCount < kStoreCapacity ? &state.Beacons[state.BeaconCount + 1] : nullptr;
 }
 
 }  // namespace hk

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "slots.h"
+#include "text_list.h"
 
 namespace hk {
 
@@ -42,15 +43,14 @@ struct ProgramState {
     std::string ImageFolder;
 
     // Every time-stamp payload and every frame read since start-up, in order.
-    std::vector<std::string> TimeStampList;
-    std::vector<std::string> FrameList;
+    TextList TimeStampList;
+    TextList FrameList;
 };
 
 // Starts a new loading: earlier slots stay but are no longer counted.
 void ResetStore(ProgramState& state);
 
-// Puts a decoded beacon into the next slot, or counts it as not stored when the store is full.
-// Returns whether it was stored.
-bool AppendBeacon(ProgramState& state, BeaconRecord record);
+// The slot the next beacon of the loading goes into, or nullptr when the store is full.
+BeaconRecord* NextFreeSlot(ProgramState& state);
 
 }  // namespace hk

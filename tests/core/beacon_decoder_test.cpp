@@ -18,8 +18,7 @@ using testkit::BeaconBuilder;
 BeaconRecord Decode(const BeaconBuilder& beacon, const std::string& rxStamp = "") {
     auto state = std::make_unique<ProgramState>();
     state->LastRxStamp = rxStamp;
-    ReadCounts counts;
-    ProcessFrame(*state, beacon.Content(), {}, {}, counts);
+    FrameProcessor(*state, {}, {}).Process(beacon.Content());
     EXPECT_EQ(state->BeaconCount, 1);
     return state->Beacons[1];
 }

@@ -69,30 +69,30 @@ TEST(AssembleBytes, RangeRules) {
     const MessageHook hook = [&](const std::string& text) { messages.push_back(text); };
 
     std::int32_t first = 3, last = 2;
-    EXPECT_EQ(AssembleBytes(bytes, first, last, -1, hook), -1);
+    EXPECT_EQ(AssembleBytes(bytes, first, last, -1, &hook), -1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Start record can not be greater then End record...!");
 
     first = -1, last = 2;
-    EXPECT_EQ(AssembleBytes(bytes, first, last, -1, hook), -1);
+    EXPECT_EQ(AssembleBytes(bytes, first, last, -1, &hook), -1);
     EXPECT_EQ(messages.size(), 2u);
 
     // A last below 1 stands for the whole array, and the caller sees the bound.
     first = 1, last = 0;
-    EXPECT_EQ(AssembleBytes(bytes, first, last, -1, hook), 0x80FF1234);
+    EXPECT_EQ(AssembleBytes(bytes, first, last, -1, &hook), 0x80FF1234);
     EXPECT_EQ(last, 4);
     first = 1, last = -5;
-    EXPECT_EQ(AssembleBytes(bytes, first, last, 0, hook), 0x00FF1234 - 0x80000000LL);
+    EXPECT_EQ(AssembleBytes(bytes, first, last, 0, &hook), 0x00FF1234 - 0x80000000LL);
 
     // One byte is unsigned whatever the flag.
     first = 4, last = 4;
-    EXPECT_EQ(AssembleBytes(bytes, first, last, 0, hook), 0x80);
+    EXPECT_EQ(AssembleBytes(bytes, first, last, 0, &hook), 0x80);
 
     // Elements outside the array give 0 instead of an error.
     first = 0, last = 2;
-    EXPECT_EQ(AssembleBytes(bytes, first, last, -1, hook), 0);
+    EXPECT_EQ(AssembleBytes(bytes, first, last, -1, &hook), 0);
     first = 1, last = 9;
-    EXPECT_EQ(AssembleBytes(bytes, first, last, -1, hook), 0);
+    EXPECT_EQ(AssembleBytes(bytes, first, last, -1, &hook), 0);
     EXPECT_EQ(messages.size(), 2u);
 }
 
