@@ -64,8 +64,8 @@ BeaconBuilder& BeaconBuilder::Raw(int offset, std::span<const std::uint8_t> byte
 
 BeaconBuilder& BeaconBuilder::CallSign(int offset, std::string_view callSign) {
     for (int i = 0; i < 6; ++i) {
-        const char c = i < static_cast<int>(callSign.size()) ? callSign[static_cast<std::size_t>(i)]
-                                                             : ' ';
+        const char c =
+            i < static_cast<int>(callSign.size()) ? callSign[static_cast<std::size_t>(i)] : ' ';
         Byte(offset + i, static_cast<std::uint8_t>(static_cast<unsigned char>(c) << 1));
     }
     return *this;

@@ -10,7 +10,7 @@
 
 #include "beacon_decoder.h"
 #include "kiss_reader.h"
-#include "temp_folder.h"
+#include "test_files.h"
 
 namespace hk::testkit {
 namespace {

@@ -82,36 +82,35 @@ std::vector<std::string> SavingCommands::LogsOfLoading() const {
     return logs;
 }
 
-void SavingCommands::WriteTLMFile() {
-    ProgramState& state = form_.state();
+void SavingCommands::WriteNextToLog(const char* extension, std::string& writtenPath,
+                                    const WriteFunction& write) {
+    const ProgramState& state = form_.state();
     if (state.InputPath.empty()) {
         form_.SetStatus(QString::fromLatin1(kNoInputFile));
         return;
     }
-    const std::string path = OutputPathFor(state.InputPath, ".tlm", LogsOfLoading());
-    if (const std::string error = WriteTlmReport(path, state, GridOnView()); !error.empty()) {
+    const std::string path = OutputPathFor(state.InputPath, extension, LogsOfLoading());
+    if (const std::string error = write(path); !error.empty()) {
         form_.SetStatus(PathText(error));
         return;
     }
-    state.TlmPath = path;
+    writtenPath = path;
     form_.SetStatus(PathText(path) + QStringLiteral(" has been written"));
+}
+
+void SavingCommands::WriteTLMFile() {
+    ProgramState& state = form_.state();
+    WriteNextToLog(".tlm", state.TlmPath, [&](const std::string& path) {
+        return WriteTlmReport(path, state, GridOnView());
+    });
 }
 
 void SavingCommands::WriteCSVFile() {
     ProgramState& state = form_.state();
-    if (state.InputPath.empty()) {
-        form_.SetStatus(QString::fromLatin1(kNoInputFile));
-        return;
-    }
-    const std::string path = OutputPathFor(state.InputPath, ".csv", LogsOfLoading());
     const std::string separator = Latin1(QLocale::system().decimalPoint());
-    if (const std::string error = WriteCsvFile(path, state, GridOnView().captions, separator);
-        !error.empty()) {
-        form_.SetStatus(PathText(error));
-        return;
-    }
-    state.CsvPath = path;
-    form_.SetStatus(PathText(path) + QStringLiteral(" has been written"));
+    WriteNextToLog(".csv", state.CsvPath, [&](const std::string& path) {
+        return WriteCsvFile(path, state, GridOnView().captions, separator);
+    });
 }
 
 void SavingCommands::SaveScreenshot() {

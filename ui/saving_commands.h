@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ class SavingCommands : public QObject {
     Info* info() const { return info_; }
 
   private:
+    using WriteFunction = std::function<std::string(const std::string& path)>;
+    // Writes the output named after the log ("no input file" before any) and reports it.
+    void WriteNextToLog(const char* extension, std::string& writtenPath,
+                        const WriteFunction& write);
     // The texts on view in the grid, as the report copies them.
     GridTexts GridOnView() const;
     std::vector<std::string> LogsOfLoading() const;

@@ -7,7 +7,7 @@
 #include "beacon_decoder.h"
 #include "kiss_framing.h"
 #include "log_builder.h"
-#include "temp_folder.h"
+#include "test_files.h"
 
 namespace hk {
 namespace {
@@ -170,8 +170,8 @@ TEST_F(ReadKissLogTest, OverlongFrameIsCountedListedInPartAndNotExamined) {
 }
 
 TEST_F(ReadKissLogTest, UnreadableFilesNameTheReason) {
-    EXPECT_EQ(ReadKissLog(*state, folder.File("missing.kss")).error, "No such file or directory");
-    EXPECT_EQ(ReadKissLog(*state, folder.path().string()).error, "Is a directory");
+    EXPECT_EQ(ReadKissLog(*state, folder.Path("missing.kss")).error, "No such file or directory");
+    EXPECT_EQ(ReadKissLog(*state, folder.path()).error, "Is a directory");
     const ReadResult empty = Read(Bytes{});
     EXPECT_TRUE(empty.ok());
     EXPECT_EQ(empty.counts.frames, 0u);

@@ -4,10 +4,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QSet>
+#include <filesystem>
 
 #include "picture_files.h"
 #include "screenshot_palette.h"
-#include "temp_folder.h"
+#include "test_files.h"
 
 namespace hk {
 namespace {
@@ -29,7 +30,7 @@ QImage SampleCapture() {
 }
 
 QString FileIn(const testkit::TempFolder& folder, const char* name) {
-    return QString::fromStdString(folder.File(name));
+    return QString::fromStdString(folder.Path(name));
 }
 
 TEST(ScreenshotPalette, OnlyTheBackgroundIsTransparent) {
@@ -70,7 +71,7 @@ TEST(PictureFiles, BitmapIsWrittenAsBmpWhateverItsName) {
     testkit::TempFolder folder;
     const QString path = FileIn(folder, "capture.png");
     ASSERT_EQ(SaveBitmapFile(SampleCapture(), path), QString());
-    const QByteArray head = QByteArray::fromStdString(testkit::ReadFileBytes(path.toStdString()));
+    const QByteArray head = QByteArray::fromStdString(testkit::ReadBytes(path.toStdString()));
     EXPECT_TRUE(head.startsWith("BM"));
     const QImage back(path, "BMP");
     EXPECT_EQ(back.pixel(50, 10), qRgb(255, 0, 0));

@@ -23,31 +23,13 @@ namespace hk::uitest {
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder() {
-    static std::atomic<int> counter{0};
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string name = std::string("hk_ui_") + (info ? info->name() : "test") + "_" +
-                             std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    path_ = fs::temp_directory_path() / name;
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
 QString TempFolder::PathOf(const std::string& name) const {
-    return QFile::decodeName((path_ / name).c_str());
+    return QFile::decodeName(folder_.Path(name).c_str());
 }
 
 QString TempFolder::Write(const std::string& name, const testkit::Bytes& bytes) const {
-    const fs::path file = path_ / name;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    fs::create_directories(fs::path(folder_.Path(name)).parent_path());
+    folder_.Write(name, std::span<const std::uint8_t>(bytes));
     return PathOf(name);
 }
 

@@ -17,6 +17,7 @@
 #include "log_builder.h"
 #include "message_boxes.h"
 #include "program_state.h"
+#include "test_files.h"
 
 class QLineEdit;
 class QRadioButton;
@@ -28,21 +29,16 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace hk::uitest {
 
-// A folder of its own for each test, removed afterwards.
+// The shared temporary folder, with the window's QString paths.
 class TempFolder {
   public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    // Writes the bytes into a file of this folder and gives its full path.
+    std::filesystem::path path() const { return folder_.path(); }
+    // Writes the bytes into a file of this folder (folders on the way made) and gives its path.
     QString Write(const std::string& name, const testkit::Bytes& bytes) const;
     QString PathOf(const std::string& name) const;
 
   private:
-    std::filesystem::path path_;
+    testkit::TempFolder folder_;
 };
 
 // Answers the open dialog from a script; an empty script cancels.

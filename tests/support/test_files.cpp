@@ -28,6 +28,16 @@ std::string TempFolder::Path(std::string_view name) const {
     return path_ + "/" + std::string(name);
 }
 
+std::string TempFolder::Write(std::string_view name, std::string_view bytes) const {
+    std::string file = Path(name);
+    WriteBytes(file, bytes);
+    return file;
+}
+
+std::string TempFolder::Write(std::string_view name, std::span<const std::uint8_t> bytes) const {
+    return Write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 std::vector<std::string> TempFolder::Names() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(path_)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +16,12 @@ class TempFolder {
     TempFolder& operator=(const TempFolder&) = delete;
     ~TempFolder();
 
+    const std::string& path() const { return path_; }
     // The path of a name inside the folder.
     std::string Path(std::string_view name) const;
+    // Writes a file of that name into the folder and gives its path.
+    std::string Write(std::string_view name, std::string_view bytes) const;
+    std::string Write(std::string_view name, std::span<const std::uint8_t> bytes) const;
     // The names of the files in the folder, sorted.
     std::vector<std::string> Names() const;
 
