@@ -210,18 +210,10 @@ TEST_F(LogOpeningTest, DuringABatchChannelsAndBWorkWhileOpeningAndTheWritersWait
 }
 
 TEST_F(LogOpeningTest, ExitOrTheCloseBoxDuringABatchStopsItBeforeTheNextFile) {
-    struct Case {
-        const char* how;
-        std::function<void(Form1&)> close;
-    };
-    const Case cases[] = {
-        {"Exit", [](Form1& window) { window.ui().MenuFileExit->trigger(); }},
-        {"close box", [](Form1& window) { window.close(); }},
-    };
     const QString a = Log("a.kss", NumberedLog(1, 3));
     const QString b = Log("b.kss", NumberedLog(11, 2));
     const QString c = Log("c.kss", NumberedLog(21, 2));
-    for (const Case& closing : cases) {
+    for (const WayToClose& closing : WaysToClose()) {
         form->show();
         whileEventsRun = [&](int run) {
             if (run > 1 && state.BeaconCount == 3) {

@@ -175,15 +175,7 @@ TEST_F(MainWindow, GridHasThreeTabsAndOneRowPerChannelOnItsTab) {
 }
 
 TEST_F(MainWindow, ExitAndTheCloseBoxEndTheWindowAtOnce) {
-    struct Case {
-        const char* how;
-        std::function<void(Form1&)> close;
-    };
-    const Case cases[] = {
-        {"Exit", [](Form1& window) { window.ui().MenuFileExit->trigger(); }},
-        {"close box", [](Form1& window) { window.close(); }},
-    };
-    for (const Case& c : cases) {
+    for (const WayToClose& c : WaysToClose()) {
         form->show();
         ASSERT_TRUE(form->isVisible());
         c.close(*form);

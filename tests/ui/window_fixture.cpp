@@ -1,5 +1,6 @@
 #include "window_fixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -65,6 +66,14 @@ testkit::LogBuilder NumberedLog(int first, int count) {
         log.Beacon(NumberedBeacon(number));
     }
     return log;
+}
+
+const std::vector<WayToClose>& WaysToClose() {
+    static const std::vector<WayToClose> ways = {
+        {"Exit", [](Form1& window) { window.ui().MenuFileExit->trigger(); }},
+        {"close box", [](Form1& window) { window.close(); }},
+    };
+    return ways;
 }
 
 WindowTest::WindowTest() {

@@ -65,6 +65,13 @@ testkit::LogBuilder NumberedLog(int first, int count);
 // The time stamp NumberedLog writes before the beacon with this number.
 std::string StampOf(int number);
 
+// "Exit" and the close box, the two ways a user ends the program.
+struct WayToClose {
+    const char* how;
+    std::function<void(Form1&)> close;
+};
+const std::vector<WayToClose>& WaysToClose();
+
 // The main window after start-up, shown on the offscreen platform, with a scripted dialog,
 // recorded message boxes and a hook that runs each time the window lets pending events run.
 class WindowTest : public ::testing::Test {
