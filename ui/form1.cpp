@@ -23,22 +23,13 @@
 #include "program_info.h"
 #include "saving_commands.h"
 #include "ui_colours.h"
+#include "window_font.h"
 
 namespace hk {
 
 namespace {
 
 constexpr int kChannelAfterReading = 3;
-
-QFont WindowFont() {
-    // Stand-ins for MS Sans Serif 8.25 pt with close metrics.
-    QFont font;
-    font.setFamilies({QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Arial"), QStringLiteral("Helvetica")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(8.25);
-    return font;
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <QSvgWidget>
 
 #include "program_info.h"
+#include "window_font.h"
 
 namespace hk {
 
@@ -43,6 +44,7 @@ Info::Info(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialog) {
                     Qt::WindowCloseButtonHint) &
                    ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     setFixedSize(kClientWidth, kClientHeight);
+    setFont(WindowFont());
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, Qt::white);
@@ -54,7 +56,7 @@ Info::Info(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialog) {
     title.setPointSizeF(13.5);
     Label1->setFont(title);
     Label3 = PlacedLabel(this, "Label3", {8, 40, 217, 17},
-                         QStringLiteral("Free software, shared with its source."));
+                         QStringLiteral("Free software, with its source."));
     Label10 = PlacedLabel(this, "Label10", {8, 56, 217, 17},
                           QStringLiteral("Use, change and pass it on freely."));
     Label8 = PlacedLabel(this, "Label8", {8, 72, 217, 17}, QString::fromLatin1(kCreditText));
