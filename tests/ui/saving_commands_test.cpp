@@ -107,8 +107,16 @@ TEST_F(SavingCommandsTest, ScreenshotIsATransparentIndexedPngOfTheClientArea) {
             ASSERT_EQ(qAlpha(picture.pixel(x, y)), 0) << x << "," << y;
         }
     }
-    const QPoint yellowBox = form->grid().Text1[3]->mapTo(form->ui().client, QPoint(5, 5));
-    EXPECT_EQ(picture.pixel(yellowBox), qRgb(255, 255, 192));
+    // The selected value box keeps its light yellow (most of its pixels; its text is dark).
+    const QLineEdit* box = form->grid().Text1[3];
+    const QRect boxPlace(box->mapTo(form->ui().client, QPoint(0, 0)), box->size());
+    int yellow = 0;
+    for (int y = boxPlace.top(); y <= boxPlace.bottom(); ++y) {
+        for (int x = boxPlace.left(); x <= boxPlace.right(); ++x) {
+            yellow += picture.pixel(x, y) == qRgb(255, 255, 192);
+        }
+    }
+    EXPECT_GT(yellow, boxPlace.width() * boxPlace.height() / 2);
 }
 
 TEST_F(SavingCommandsTest, AScreenshotThatCannotBeSavedSaysSoAndRestoresTheControls) {
