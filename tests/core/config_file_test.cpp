@@ -5,7 +5,7 @@
 #include <string>
 
 #include "config_file.h"
-#include "window_fixture.h"
+#include "test_files.h"
 
 namespace hk {
 namespace {
@@ -55,14 +55,14 @@ TEST(ConfigFile, LinesAndTheSettingsTheyMake) {
 }
 
 TEST(ConfigFile, AMissingFileMakesNoSettingsAndAFileIsReadWhole) {
-    const uitest::TempFolder folder;
-    const ConfigSettings missing = ReadConfigFile((folder.path() / "conf.ini").string());
+    const testkit::TempFolder folder;
+    const ConfigSettings missing = ReadConfigFile(folder.Path("conf.ini"));
     EXPECT_FALSE(missing.imagePath.has_value());
     EXPECT_FALSE(missing.screenshotButton.has_value());
 
-    std::ofstream(folder.path() / "conf.ini", std::ios::binary)
+    std::ofstream(folder.Path("conf.ini"), std::ios::binary)
         << "# shots\r\nIMAGE_PATH = /srv/shots/\r\nSCREENSHOT = NO";
-    const ConfigSettings read = ReadConfigFile((folder.path() / "conf.ini").string());
+    const ConfigSettings read = ReadConfigFile(folder.Path("conf.ini"));
     EXPECT_EQ(read.imagePath, "/srv/shots/");
     EXPECT_EQ(read.screenshotButton, false);
 }
