@@ -58,9 +58,13 @@ TEST(KissDeframer, ReceiveRule) {
 }
 
 TEST(KissDeframer, KeepsAtMostTheLimitOfAnOverlongFrame) {
-    Bytes stream{0xC0};
-    stream.resize(1 + KissDeframer::kMaxRaw + 10, 0x41);
-    stream.insert(stream.end(), {0xC0, 5, 0xC0});
+    // FEND, more bytes than a frame keeps, then FEND 05 FEND.
+    Bytes stream(KissDeframer::kMaxRaw + 14, 0x41);
+    const std::size_t end = stream.size();
+    stream[0] = 0xC0;
+    stream[end - 3] = 0xC0;
+    stream[end - 2] = 5;
+    stream[end - 1] = 0xC0;
     const Split split = SplitFrames(stream, 1000);
     ASSERT_EQ(split.frames.size(), 2u);
     EXPECT_EQ(split.frames[0].size(), KissDeframer::kMaxRaw);
