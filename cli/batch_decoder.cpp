@@ -42,6 +42,10 @@ class ProgressLine {
     int shown_ = -2;
 };
 
+bool StopRequested(const BatchEnvironment& environment) {
+    return environment.stopRequested && environment.stopRequested();
+}
+
 struct RequestedOutput {
     const std::optional<std::string>& path;
     std::unique_ptr<BeaconSink> sink;
@@ -83,6 +87,7 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
     int status = kExitOk;
     LogSummary total;
     std::uint64_t beaconIndex = 0;
+    bool anyReadInFull = false;
     for (const std::string& path : options.logs) {
         LogSummary summary;
         ReadObserver observer;
@@ -97,15 +102,23 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
         std::optional<ProgressLine> progress;
         if (environment.showProgress) {
             progress.emplace(err, FileNameOf(path));
-            observer.onProgress = [&](std::uint64_t done, std::uint64_t size) {
-                progress->Show(done, size);
-                return true;
-            };
         }
+        observer.onProgress = [&](std::uint64_t done, std::uint64_t size) {
+            if (progress) {
+                progress->Show(done, size);
+            }
+            return !StopRequested(environment);
+        };
         const ReadResult result = ReadKissLog(*state, path, readOptions, observer);
         progress.reset();
+        if (result.cancelled || StopRequested(environment)) {
+            // The outputs are dropped unwritten: older files of their names stay as they were.
+            err << kProgramName << ": interrupted, nothing written\n";
+            return kExitInterrupted;
+        }
         summary.counts = result.counts;
         summary.readInFull = result.error.empty();
+        anyReadInFull = anyReadInFull || summary.readInFull;
         if (!summary.readInFull) {
             err << kProgramName << ": cannot read " << path << ": " << result.error << '\n';
             status = kExitFailed;
@@ -117,6 +130,15 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
     }
     if (printSummary) {
         environment.out << SummaryLine("total", total) << '\n' << std::flush;
+        if (!environment.out) {
+            err << kProgramName << ": could not write the summary to the standard output\n";
+            return kExitFailed;
+        }
+    }
+    if (!anyReadInFull && !sinks.empty()) {
+        // Outputs made of nothing would only replace older files of their names.
+        err << kProgramName << ": no log could be read, nothing written\n";
+        return kExitFailed;
     }
     for (auto& sink : sinks) {
         if (std::string error = sink->Finish(); !error.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@ namespace hk::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // a log not read, or an output not written
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitInterrupted = 130;
 
 // What the batch decoder takes from its surroundings; main fills it from the process.
 struct BatchEnvironment {
@@ -19,6 +21,8 @@ struct BatchEnvironment {
     bool showProgress = false;  // on a terminal: a progress line on err
     // The CSV file's and the report table's decimal separator (the locale's).
     std::string decimalSeparator = ".";
+    // True once the user asked the program to stop (Ctrl+C): reading ends, nothing is written.
+    std::function<bool()> stopRequested = nullptr;
 };
 
 // Reads the logs once, in order, as one loading, and feeds every requested output, or prints

@@ -49,11 +49,16 @@ std::optional<std::uint64_t> BeaconNumber(const std::string& text) {
     return number;
 }
 
+// Also for files that do not exist yet, named in different forms ("x.csv", "/tmp/../tmp/x.csv").
 bool SameFile(const std::string& a, const std::string& b) {
     namespace fs = std::filesystem;
     std::error_code error;
-    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal() ||
-           fs::equivalent(a, b, error);
+    if (fs::equivalent(a, b, error)) {
+        return true;
+    }
+    const fs::path fullA = fs::weakly_canonical(fs::absolute(a, error), error);
+    const fs::path fullB = fs::weakly_canonical(fs::absolute(b, error), error);
+    return fullA == fullB;
 }
 
 std::string OutputConflict(const CliOptions& options) {

@@ -208,6 +208,30 @@ TEST(BatchDecoder, AnOutputThatCannotBeMadeStopsTheRunBeforeReading) {
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"pass1.kss"});
 }
 
+TEST(BatchDecoder, OlderOutputsStayWhenNothingWasReadOrTheRunIsInterrupted) {
+    TempFolder folder;
+    const std::string log = testkit::WriteGoldenFixtureLog(folder.Path("pass1.kss"));
+    const std::string csv = folder.Write("keep.csv", "older CSV\r\n");
+    const std::string tlm = folder.Write("keep.tlm", "older report\r\n");
+
+    const testkit::CliRun unread = RunCli({"--csv", csv, "--tlm", tlm, folder.Path("typo.kss")});
+    EXPECT_EQ(unread.status, 1);
+    EXPECT_TRUE(unread.err.ends_with("hkdecoder-cli: no log could be read, nothing written\n"))
+        << unread.err;
+
+    std::ostringstream out;
+    std::ostringstream err;
+    const int interrupted =
+        cli::RunCommandLine({"--csv", csv, "--tlm", tlm, log},
+                            {.out = out, .err = err, .stopRequested = [] { return true; }});
+    EXPECT_EQ(interrupted, 130);
+    EXPECT_EQ(err.str(), "hkdecoder-cli: interrupted, nothing written\n");
+
+    EXPECT_EQ(ReadBytes(csv), "older CSV\r\n");
+    EXPECT_EQ(ReadBytes(tlm), "older report\r\n");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"keep.csv", "keep.tlm", "pass1.kss"}));
+}
+
 TEST(BatchDecoder, EveryBeaconIsWrittenBeyondTheWindowsStore) {
     TempFolder folder;
     testkit::LogBuilder builder;

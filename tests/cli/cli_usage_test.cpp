@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "cli_run.h"
 #include "golden_fixture.h"
 #include "test_files.h"
@@ -37,15 +39,21 @@ TEST(CliUsage, BadUsageIsNamedAndEndsWithStatusTwo) {
          .message = "only one output can go to the standard output, not both --jsonl and --csv"},
         {.arguments = {"--csv", csv, "--tlm", folder.Path("./x/../out.csv"), log},
          .message = "--csv and --tlm name the same file"},
+        {.arguments = {"--csv", csv, "--tlm", std::filesystem::relative(csv).string(), log},
+         .message = "--csv and --tlm name the same file"},
+        {.arguments = {"--csv", csv, "--tlm", folder.Path("link/out.csv"), log},
+         .message = "--csv and --tlm name the same file"},
         {.arguments = {"--tlm", log, log}, .message = "--tlm would replace the receive log " + log},
     };
+    // A second name of the folder: the same file through another path.
+    std::filesystem::create_directory_symlink(folder.path(), folder.Path("link"));
     for (const auto& c : cases) {
         const testkit::CliRun run = RunCli(c.arguments);
         EXPECT_EQ(run.status, 2) << c.message;
         EXPECT_TRUE(run.err.starts_with("hkdecoder-cli: " + c.message + "\n")) << run.err;
         EXPECT_EQ(run.out, "");
     }
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"pass1.kss"});
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"link", "pass1.kss"}));
 }
 
 TEST(CliUsage, HelpDocumentsEveryOutputWithAnExample) {
