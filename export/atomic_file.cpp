@@ -31,7 +31,20 @@ std::string AtomicFile::Open(const std::string& path) {
     Discard();
     path_ = path;
     writeError_ = 0;
-    std::string pattern = FolderOf(path) + ".hkdecoder-XXXXXX";
+    // Through a link the file it names is replaced and the link stays.
+    target_ = path;
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        target_ = real;
+        std::free(real);
+    }
+    struct stat existing {};
+    const bool exists = stat(target_.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
+        // A device or a pipe takes the bytes as they come; replacing it would remove it.
+        file_ = std::fopen(target_.c_str(), "wb");
+        return file_ ? "" : Failure(path, errno);
+    }
+    std::string pattern = FolderOf(target_) + ".hkdecoder-XXXXXX";
     const int descriptor = mkstemp(pattern.data());
     if (descriptor < 0) {
         return Failure(path, errno);
@@ -39,9 +52,8 @@ std::string AtomicFile::Open(const std::string& path) {
     temporaryPath_ = pattern;
     // mkstemp makes the file private; give it the permissions of the file it replaces, or
     // those a newly created file would get.
-    struct stat existing {};
     mode_t mode = 0;
-    if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    if (exists && S_ISREG(existing.st_mode)) {
         mode = existing.st_mode & 07777;
     } else {
         const mode_t mask = umask(0);
@@ -74,14 +86,15 @@ std::string AtomicFile::Commit() {
     if (std::fflush(file_) != 0 && error == 0) {
         error = errno;
     }
-    if (fsync(fileno(file_)) != 0 && error == 0 && errno != EINVAL) {
+    if (!temporaryPath_.empty() && fsync(fileno(file_)) != 0 && error == 0 && errno != EINVAL) {
         error = errno;
     }
     if (std::fclose(file_) != 0 && error == 0) {
         error = errno;
     }
     file_ = nullptr;
-    if (error == 0 && std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+    if (error == 0 && !temporaryPath_.empty() &&
+        std::rename(temporaryPath_.c_str(), target_.c_str()) != 0) {
         error = errno;
     }
     if (error != 0) {

@@ -8,7 +8,8 @@ namespace hk {
 
 // Writes a file through a temporary file in the same folder that replaces the target only
 // when everything was written, so a failed write never leaves a cut-off file in place of a
-// good older one. Errors are texts that name the path and the reason.
+// good older one. A link is followed, and a device or pipe (/dev/null, a FIFO) is written
+// directly. Errors are texts that name the path and the reason.
 class AtomicFile {
   public:
     AtomicFile() = default;
@@ -25,7 +26,8 @@ class AtomicFile {
   private:
     void Discard();
 
-    std::string path_;
+    std::string path_;    // as given, for messages
+    std::string target_;  // the file that is replaced
     std::string temporaryPath_;
     std::FILE* file_ = nullptr;
     int writeError_ = 0;

@@ -8,10 +8,19 @@ namespace hk {
 
 namespace {
 
+// By identity, not by text: a relative name, a link or "a/../b" may name the same file.
+std::filesystem::path FullPath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    const std::filesystem::path full = std::filesystem::weakly_canonical(absolute, error);
+    return error ? std::filesystem::path(path).lexically_normal() : full;
+}
+
 bool NamesLog(const std::string& path, std::span<const std::string> loadingLogs) {
-    const std::filesystem::path normal = std::filesystem::path(path).lexically_normal();
+    const std::filesystem::path full = FullPath(path);
     return std::any_of(loadingLogs.begin(), loadingLogs.end(), [&](const std::string& log) {
-        return std::filesystem::path(log).lexically_normal() == normal;
+        std::error_code error;
+        return std::filesystem::equivalent(path, log, error) || FullPath(log) == full;
     });
 }
 

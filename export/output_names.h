@@ -16,9 +16,9 @@ std::string OutputPathFor(std::string_view logPath, std::string_view extension,
 
 // The candidate path, with the extension appended once more for as long as it names a log of
 // the loading, so no output ever replaces a log it was made from ("pass1.tlm", itself a log,
-// becomes "pass1.tlm.tlm"). Paths are compared in their lexically normal form, so they should
-// all be given in one form (absolute, as the file dialog gives them). Any output named after a
-// log (a screenshot too) can use it. The extension must not be empty.
+// becomes "pass1.tlm.tlm"). Paths are compared as files, whatever their form (relative, through
+// a link). Any output named after a log (a screenshot too) can use it. The extension must not
+// be empty.
 std::string AvoidingLogs(std::string candidate, std::string_view extension,
                          std::span<const std::string> loadingLogs);
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
+
+#include "test_files.h"
 
 namespace hk {
 namespace {
@@ -64,6 +67,18 @@ TEST(OutputNames, AnyOutputNamedAfterALogAvoidsTheLoadingsLogs) {
     const std::vector<std::string> loading = {"/img/pass1.bmp", "/logs/pass1.kss"};
     EXPECT_EQ(AvoidingLogs("/img/pass1.bmp", ".bmp", loading), "/img/pass1.bmp.bmp");
     EXPECT_EQ(AvoidingLogs("/img/pass1.png", ".png", loading), "/img/pass1.png");
+}
+
+TEST(OutputNames, ALogIsRecognisedWhateverFormItsPathTakes) {
+    testkit::TempFolder folder;
+    const std::string log = folder.Write("pass1.bmp", "log");
+    std::filesystem::create_directory_symlink(folder.path(), folder.Path("link"));
+    const std::vector<std::string> loading = {log};
+    // An empty image folder: the name alone, relative to the current folder.
+    const std::filesystem::path relative = std::filesystem::relative(log);
+    EXPECT_EQ(AvoidingLogs(relative.string(), ".bmp", loading), relative.string() + ".bmp");
+    EXPECT_EQ(AvoidingLogs(folder.Path("link/pass1.bmp"), ".bmp", loading),
+              folder.Path("link/pass1.bmp.bmp"));
 }
 
 }  // namespace
