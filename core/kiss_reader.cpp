@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "beacon_decoder.h"
@@ -18,6 +19,7 @@ namespace hk {
 namespace {
 
 constexpr std::size_t kBlockSize = 1 << 20;
+constexpr std::uint64_t kListReserveLimit = 256 << 20;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // Both hex digits of every byte, so the dump takes one copy per byte.
@@ -148,44 +150,50 @@ ReadResult ReadKissLog(ProgramState& state, const std::string& path, const ReadO
         fileSize = static_cast<std::uint64_t>(info.st_size);
     }
 
-    if (options.keepLists) {
-        // Frames hold at most the file's bytes: one allocation instead of repeated growth.
-        state.FrameList.ReserveMore(fileSize);
-    }
     KissDeframer deframer;
     FrameProcessor processor(state, options, observer);
-    std::vector<std::uint8_t> content;
-    auto onFrame = [&](std::span<const std::uint8_t> raw, bool overflowed) {
-        Unescape(raw, content);
-        if (overflowed) {
-            // Keep the frame recognisably too long even if escapes shortened the kept part.
-            content.resize(std::max(content.size(), kMaxFrameContent + 1));
-        }
-        processor.Process(content);
-    };
-
-    std::vector<std::uint8_t> block(kBlockSize);
     std::uint64_t bytesRead = 0;
-    for (;;) {
-        const std::size_t got = std::fread(block.data(), 1, block.size(), file.get());
-        bytesRead += got;
-        deframer.Feed(std::span<const std::uint8_t>(block.data(), got), onFrame);
-        if (got < block.size()) {
-            if (std::ferror(file.get())) {
-                result.error = ErrorText(errno != 0 ? errno : EIO);
+    // The window keeps every frame; a log larger than memory ends as an error, not a crash.
+    try {
+        if (options.keepLists) {
+            // Frames hold at most the file's bytes: one allocation instead of repeated growth,
+            // up to a size that any machine can give.
+            state.FrameList.ReserveMore(std::min<std::uint64_t>(fileSize, kListReserveLimit));
+        }
+        std::vector<std::uint8_t> content;
+        auto onFrame = [&](std::span<const std::uint8_t> raw, bool overflowed) {
+            Unescape(raw, content);
+            if (overflowed) {
+                // Keep the frame recognisably too long even if escapes shortened the kept part.
+                content.resize(std::max(content.size(), kMaxFrameContent + 1));
             }
-            break;
+            processor.Process(content);
+        };
+
+        std::vector<std::uint8_t> block(kBlockSize);
+        for (;;) {
+            const std::size_t got = std::fread(block.data(), 1, block.size(), file.get());
+            bytesRead += got;
+            deframer.Feed(std::span<const std::uint8_t>(block.data(), got), onFrame);
+            if (got < block.size()) {
+                if (std::ferror(file.get())) {
+                    result.error = ErrorText(errno != 0 ? errno : EIO);
+                }
+                break;
+            }
+            if (observer.onProgress && !observer.onProgress(bytesRead, fileSize)) {
+                result.cancelled = true;
+                break;
+            }
         }
-        if (observer.onProgress && !observer.onProgress(bytesRead, fileSize)) {
-            result.cancelled = true;
-            break;
+        if (!result.cancelled) {
+            deframer.Finish(onFrame);
+            if (observer.onProgress) {
+                observer.onProgress(bytesRead, fileSize);
+            }
         }
-    }
-    if (!result.cancelled) {
-        deframer.Finish(onFrame);
-        if (observer.onProgress) {
-            observer.onProgress(bytesRead, fileSize);
-        }
+    } catch (const std::bad_alloc&) {
+        result.error = "not enough memory to keep this log's frames";
     }
     result.counts = processor.counts();
     result.counts.bytes = bytesRead;

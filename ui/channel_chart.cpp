@@ -106,6 +106,8 @@ void ChannelChart::PlotChannel(const ProgramState& state, int channel, bool bar)
             points.append(QPointF(row, values[row]));
         }
         line_->replace(points);
+        // A line of one point draws nothing; its point is shown instead.
+        line_->setPointsVisible(rows == 1);
     }
 }
 

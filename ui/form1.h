@@ -43,6 +43,8 @@ class Form1 : public QMainWindow {
     void OpenLogsAtStart(const QStringList& paths);
     void ShowScreenshotButton(bool shown);
     void SetStatus(const QString& text);
+    // Opening, the writers and "S" are unavailable while a batch runs (or a picture is taken).
+    void SetBatchRunning(bool running);
     // Lets pending events run (repaints, clicks), as before each file of a batch.
     void LetEventsRun() { letEventsRun_(); }
 
@@ -67,7 +69,6 @@ class Form1 : public QMainWindow {
 
   private:
     void Refresh();
-    void SetBatchRunning(bool running);
     void CentreOnScreen();
 
     ProgramState& state_;

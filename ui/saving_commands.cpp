@@ -119,11 +119,16 @@ void SavingCommands::SaveScreenshot() {
         form_.SetStatus(QString::fromLatin1(kNoInputFile));
         return;
     }
-    QImage capture;
+    QWidget* client = form_.ui().client;
+    // One image pixel per window pixel, whatever the screen's scale.
+    QImage capture(client->size(), QImage::Format_RGB32);
     {
         ControlsHidden hidden{form_.ui().Check1, form_.ui().Command1};
+        // Opening and writing wait while the window repaints for the picture.
+        form_.SetBatchRunning(true);
         form_.LetEventsRun();
-        capture = form_.ui().client->grab().toImage();
+        client->render(&capture);
+        form_.SetBatchRunning(false);
     }
     const ScreenshotPaths paths =
         ScreenshotPathsFor(state.ImageFolder, state.InputPath, LogsOfLoading());

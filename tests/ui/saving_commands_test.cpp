@@ -84,7 +84,11 @@ TEST_F(SavingCommandsTest, ScreenshotIsATransparentIndexedPngOfTheClientArea) {
     std::filesystem::create_directory(folder.path() / "shots");
     state.ImageFolder = (folder.path() / "shots").string() + "/";
 
+    bool openWhileTaking = true;
+    whileEventsRun = [&](int) { openWhileTaking = form->ui().MenuFileOpen->isEnabled(); };
     QTest::mouseClick(form->ui().Command1, Qt::LeftButton);
+    EXPECT_FALSE(openWhileTaking) << "no opening runs inside the screenshot";
+    EXPECT_TRUE(form->ui().MenuFileOpen->isEnabled());
     const QString png = folder.PathOf("shots/png_pass1.png");
     EXPECT_EQ(Status(), png + " converted and saved");
     EXPECT_TRUE(messages->shown.empty());
