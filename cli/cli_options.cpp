@@ -161,8 +161,9 @@ standard output (for one output at most). A file appears only when it is
 complete; an older file of that name stays until then.
 
 Exit status: 0 all logs read and all outputs written, 1 a log could not be
-read (the other logs are still read) or an output could not be written,
-2 bad usage.
+read (the other logs are still read; when none could, nothing is written) or
+an output could not be written, 2 bad usage, 130 interrupted (Ctrl+C; nothing
+is written).
 
 Examples:
   hkdecoder-cli passes/*.kss

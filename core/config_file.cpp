@@ -45,6 +45,10 @@ void ApplyLine(std::string_view line, ConfigSettings& settings) {
 
 ConfigSettings ParseConfig(std::string_view text) {
     ConfigSettings settings;
+    // Editors that save UTF-8 may put a byte-order mark before the first key.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
     while (!text.empty()) {
         const auto end = text.find('\n');
         std::string_view line = text.substr(0, end);

@@ -23,6 +23,7 @@ TEST(ConfigFile, LinesAndTheSettingsTheyMake) {
         {.text = "screenshot = yes", .imagePath = {}, .screenshotButton = true},
         {.text = "  Screenshot  =  Yes  \r\n", .imagePath = {}, .screenshotButton = true},
         {.text = "SCREENSHOT=NO", .imagePath = {}, .screenshotButton = false},
+        {.text = "\xEF\xBB\xBFSCREENSHOT=NO", .imagePath = {}, .screenshotButton = false},
         {.text = "SCREENSHOT=", .imagePath = {}, .screenshotButton = false},
         // No comments after a value.
         {.text = "SCREENSHOT = YES # on", .imagePath = {}, .screenshotButton = false},
