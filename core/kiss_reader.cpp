@@ -32,6 +32,7 @@ constexpr auto kHexPairs = [] {
     return pairs;
 }();
 
+// The hex dump of a frame: ByteToHex of every byte, joined, into a text whose room is reused.
 void AssignHex(std::string& text, std::span<const std::uint8_t> bytes) {
     text.resize(2 * bytes.size());
     char* out = text.data();
@@ -80,7 +81,7 @@ bool IsTimeStampPayload(std::span<const std::uint8_t> payload) {
 }
 
 std::string ByteToHex(std::uint8_t byte) {
-    return {kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]};
+    return std::string(&kHexPairs[2 * std::size_t{byte}], 2);
 }
 
 void FrameProcessor::Process(std::span<const std::uint8_t> content) {

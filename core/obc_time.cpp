@@ -55,10 +55,4 @@ void AssignDateTimeText(std::string& result, sys_seconds time) {
     result.assign(text, out);
 }
 
-std::string DateTimeText(sys_seconds time) {
-    std::string text;
-    AssignDateTimeText(text, time);
-    return text;
-}
-
 }  // namespace hk

@@ -10,9 +10,7 @@ namespace hk {
 // 100 to 9999 or the seconds are not a number.
 std::optional<std::chrono::sys_seconds> DateFromSeconds2000(double seconds);
 
-// "yyyy-MM-dd HH:mm:ss", or the date alone at exact midnight.
-std::string DateTimeText(std::chrono::sys_seconds time);
-// The same, into a text whose room is reused.
+// "yyyy-MM-dd HH:mm:ss", or the date alone at exact midnight, into a text whose room is reused.
 void AssignDateTimeText(std::string& text, std::chrono::sys_seconds time);
 
 }  // namespace hk

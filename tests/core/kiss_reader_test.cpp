@@ -72,6 +72,7 @@ TEST_F(ReadKissLogTest, FrameStateListsAndBeacons) {
     // The last frame examined is the text frame.
     EXPECT_EQ(state->FrameLength, 6);
     EXPECT_EQ(state->FrameHex, "68656C6C6F");
+    EXPECT_EQ(ByteToHex(0x0F) + ByteToHex(0xC0) + ByteToHex(0), "0FC000");
     EXPECT_EQ(state->FrameBytes[3], 'h');
     EXPECT_EQ(state->FrameBytes[7], 'o');
     EXPECT_EQ(state->FrameBytes[8], 0) << "the slot after the payload is cleared";
