@@ -47,38 +47,34 @@ struct LoadedWindow {
     std::unique_ptr<hk::Form1> form;
 };
 
-// The switch itself: highlight, beacon view and the new plot.
-void BM_ChannelSwitch(benchmark::State& run) {
+// Switches between two channels of the loaded window, then does what follows a switch.
+template <typename AfterSwitch>
+void RunSwitches(benchmark::State& run, AfterSwitch afterSwitch) {
     LoadedWindow window(run.range(0) != 0);
     int channel = 4;
     for (auto _ : run) {
         window.form->SelectChannel(channel);
+        afterSwitch(*window.form);
         channel = channel == 4 ? 5 : 4;
     }
+}
+
+// The switch itself: highlight, beacon view and the new plot.
+void BM_ChannelSwitch(benchmark::State& run) {
+    RunSwitches(run, [](hk::Form1&) {});
 }
 BENCHMARK(BM_ChannelSwitch)->Arg(1)->Arg(0)->ArgName("bar")->Unit(benchmark::kMillisecond);
 
 // The switch and the repaint it causes, as the user sees it.
 void BM_ChannelSwitchRepainted(benchmark::State& run) {
-    LoadedWindow window(run.range(0) != 0);
-    int channel = 4;
-    for (auto _ : run) {
-        window.form->SelectChannel(channel);
-        QApplication::processEvents();
-        channel = channel == 4 ? 5 : 4;
-    }
+    RunSwitches(run, [](hk::Form1&) { QApplication::processEvents(); });
 }
 BENCHMARK(BM_ChannelSwitchRepainted)->Arg(1)->Arg(0)->ArgName("bar")->Unit(benchmark::kMillisecond);
 
 // The switch and a full new drawing of the chart, not only of what changed.
 void BM_ChannelSwitchChartDrawn(benchmark::State& run) {
-    LoadedWindow window(run.range(0) != 0);
-    int channel = 4;
-    for (auto _ : run) {
-        window.form->SelectChannel(channel);
-        benchmark::DoNotOptimize(window.form->chart().MSChart1->grab());
-        channel = channel == 4 ? 5 : 4;
-    }
+    RunSwitches(run,
+                [](hk::Form1& form) { benchmark::DoNotOptimize(form.chart().MSChart1->grab()); });
 }
 BENCHMARK(BM_ChannelSwitchChartDrawn)
     ->Arg(1)
