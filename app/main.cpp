@@ -3,16 +3,16 @@
 #include <QTimer>
 
 #include "form1.h"
-#include "program_state.h"
+#include "loading.h"
 #include "start_up.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("hkdecoder"));
 
-    hk::ProgramState state;
-    hk::Form1 form(state);
-    hk::StartUp(form, state, QCoreApplication::applicationDirPath());
+    hk::Loading loading;
+    hk::Form1 form(loading);
+    hk::StartUp(form, QCoreApplication::applicationDirPath());
     form.show();
 
     QStringList logs;

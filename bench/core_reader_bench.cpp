@@ -56,12 +56,12 @@ void ReadLog(benchmark::State& state, const std::string& path, hk::ReadOptions o
         benchmark::DoNotOptimize(record.Values.data());
     };
     for (auto _ : state) {
-        // A fresh state each time, made and dropped outside the timing: the window keeps one
+        // A fresh loading each time, made and dropped outside the timing: the window keeps one
         // for the whole run.
         state.PauseTiming();
-        auto program = std::make_unique<hk::ProgramState>();
+        auto program = std::make_unique<hk::Loading>(options);
         state.ResumeTiming();
-        const hk::ReadResult result = hk::ReadKissLog(*program, path, options, observer);
+        const hk::ReadResult result = hk::ReadKissLog(*program, path, observer);
         if (!result.ok()) {
             state.SkipWithError(result.error.c_str());
             break;

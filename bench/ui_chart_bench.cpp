@@ -2,48 +2,60 @@
 // (16 ms) from the click to the repainted window.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QChartView>
 #include <QCheckBox>
 #include <QPixmap>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "channel_chart.h"
 #include "form1.h"
-#include "program_state.h"
+#include "kiss_reader.h"
+#include "log_builder.h"
 
 namespace {
 
-void FillStore(hk::ProgramState& state) {
-    hk::ResetStore(state);
+// A full store of 1000 beacons: values that wander, one receive stamp a second. The log goes
+// through a temporary file, as a loading is read from logs.
+void FillStore(hk::Loading& loading) {
+    hk::testkit::LogBuilder log;
     for (int n = 0; n < hk::kStoreCapacity; ++n) {
-        hk::BeaconRecord& record = *hk::NextFreeSlot(state);
-        for (int channel = 0; channel < hk::kChannelCount; ++channel) {
-            record.Values[channel] = channel + std::sin(n / 20.0 + channel);
-        }
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "2017-07-28 %02d:%02d:%02d", n / 3600, n / 60 % 60,
                       n % 60);
-        record.RxText = stamp;
-        record.Address = "CQ     -> QX0PRV";
-        ++state.BeaconCount;
+        hk::testkit::BeaconBuilder beacon;
+        for (int channel = 0; channel < hk::kChannelCount; ++channel) {
+            beacon.ChannelRaw(
+                channel, hk::testkit::RawForValue(channel, channel + std::sin(n / 20.0 + channel)));
+        }
+        log.TimeStamp(stamp).Beacon(beacon);
     }
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("ui_chart_bench_" + std::to_string(getpid()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(log.bytes().data()),
+               static_cast<std::streamsize>(log.bytes().size()));
+    hk::ReadKissLog(loading, path.string());
+    std::filesystem::remove(path);
 }
 
 // The window with 1000 beacons loaded and channel 3 plotted; bar or line chart.
 struct LoadedWindow {
     explicit LoadedWindow(bool bar) {
-        FillStore(state);
-        form = std::make_unique<hk::Form1>(state);
+        form = std::make_unique<hk::Form1>(loading);
         form->InitChannelLabels();
+        FillStore(loading);
         form->ui().Check1->setChecked(bar);
         form->show();
         form->SelectChannel(3);
         QApplication::processEvents();
     }
-    hk::ProgramState state;
+    hk::Loading loading;
     std::unique_ptr<hk::Form1> form;
 };
 

@@ -81,9 +81,8 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
     }
     const bool printSummary = sinks.empty();
 
-    // The state carries the receive stamp from log to log; it stores no beacon and no list.
-    auto state = std::make_unique<ProgramState>();
-    const ReadOptions readOptions{.keepLists = false, .storeBeacons = false};
+    // One loading carries the receive stamp from log to log; it stores no beacon and no list.
+    Loading loading({.keepLists = false, .storeBeacons = false});
     int status = kExitOk;
     LogSummary total;
     std::uint64_t beaconIndex = 0;
@@ -109,7 +108,7 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
             }
             return !StopRequested(environment);
         };
-        const ReadResult result = ReadKissLog(*state, path, readOptions, observer);
+        const ReadResult result = ReadKissLog(loading, path, observer);
         progress.reset();
         if (result.cancelled || StopRequested(environment)) {
             // The outputs are dropped unwritten: older files of their names stay as they were.

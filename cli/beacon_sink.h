@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
+#include "beacon_record.h"
 #include "output_target.h"
-#include "program_state.h"
 
 namespace hk::cli {
 

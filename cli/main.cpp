@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch_decoder.h"
+#include "display_text.h"
 
 namespace {
 
@@ -15,19 +16,13 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 void RequestStop(int) { stopSignal = 1; }
 
-// The files are Latin-1, one byte a character: a separator of several bytes would shift the
-// report's columns, so such locales get ".".
-std::string DecimalSeparator() {
-    const char* point = std::localeconv()->decimal_point;
-    return point && point[0] != '\0' && point[1] == '\0' ? point : ".";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     // The locale gives the decimal separator of the CSV file and the report table, nothing
     // else: every other number and every message stays the same in any locale.
     std::setlocale(LC_NUMERIC, "");
+    const char* point = std::localeconv()->decimal_point;
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
     std::ios::sync_with_stdio(false);
@@ -35,6 +30,6 @@ int main(int argc, char** argv) {
                                    {.out = std::cout,
                                     .err = std::cerr,
                                     .showProgress = isatty(STDERR_FILENO) != 0,
-                                    .decimalSeparator = DecimalSeparator(),
+                                    .decimalSeparator = hk::DecimalSeparatorFor(point ? point : ""),
                                     .stopRequested = [] { return stopSignal != 0; }});
 }

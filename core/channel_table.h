@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "program_state.h"
+#include "beacon_record.h"
 
 namespace hk {
 

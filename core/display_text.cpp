@@ -23,6 +23,10 @@ std::string WithSeparator(std::string text, std::string_view decimalSeparator) {
 
 }  // namespace
 
+std::string DecimalSeparatorFor(std::string_view localeSeparator) {
+    return localeSeparator.size() == 1 ? std::string(localeSeparator) : ".";
+}
+
 std::string IntegerText(double value) {
     if (!std::isfinite(value)) {
         return {};

@@ -5,6 +5,11 @@
 
 namespace hk {
 
+// The decimal separator of the texts on view and in the files, from the locale's: the files
+// are Latin-1, one byte a character, and a separator of several bytes would shift the
+// report's columns, so such a locale (or none) gets ".".
+std::string DecimalSeparatorFor(std::string_view localeSeparator);
+
 // A whole number, halves to even, full width (the 32-bit counters go up to 2^32 - 1).
 std::string IntegerText(double value);
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <stdexcept>
 
 namespace hk {
 
@@ -10,16 +11,22 @@ namespace {
 constexpr std::int16_t kUnsigned = -1;
 constexpr std::int16_t kSigned = 0;
 
-std::uint8_t ByteAt(const FrameBuffer& frameBytes, int slot) {
-    return static_cast<std::uint8_t>(frameBytes[slot]);
+constexpr int kFirstPayloadSlot = 3;
+
+std::uint8_t ByteAt(PayloadBytes payload, int slot) {
+    const int index = slot - kFirstPayloadSlot;
+    if (index < 0 || static_cast<std::size_t>(index) >= payload.size()) {
+        throw std::out_of_range("field outside the frame");
+    }
+    return payload[static_cast<std::size_t>(index)];
 }
 
 // Copies the field into a work array in reverse, so that element 1 is the lowest byte.
 template <std::size_t N>
-double AssembleField(const FrameBuffer& frameBytes, int k, std::int16_t isUnsigned) {
+double AssembleField(PayloadBytes payload, int k, std::int16_t isUnsigned) {
     std::array<std::uint8_t, N> work{};
     for (std::size_t i = 0; i < N; ++i) {
-        work[N - 1 - i] = ByteAt(frameBytes, k + static_cast<int>(i));
+        work[N - 1 - i] = ByteAt(payload, k + static_cast<int>(i));
     }
     std::int32_t first = 1;
     std::int32_t last = static_cast<std::int32_t>(N);
@@ -60,25 +67,23 @@ double AssembleBytes(std::span<const std::uint8_t> bytes, std::int32_t& first, s
     return result;
 }
 
-std::int32_t ReadU16(const FrameBuffer& frameBytes, int k) {
-    return ToInt32(AssembleField<2>(frameBytes, k, kUnsigned));
+std::int32_t ReadByte(PayloadBytes payload, int k) { return ByteAt(payload, k); }
+
+std::int32_t ReadU16(PayloadBytes payload, int k) {
+    return ToInt32(AssembleField<2>(payload, k, kUnsigned));
 }
 
-std::int32_t ReadS16(const FrameBuffer& frameBytes, int k) {
-    return ToInt32(AssembleField<2>(frameBytes, k, kSigned));
+std::int32_t ReadS16(PayloadBytes payload, int k) {
+    return ToInt32(AssembleField<2>(payload, k, kSigned));
 }
 
-std::int32_t ReadTemp12(const FrameBuffer& frameBytes, int k) {
-    const std::int32_t u = ReadU16(frameBytes, k);
+std::int32_t ReadTemp12(PayloadBytes payload, int k) {
+    const std::int32_t u = ReadU16(payload, k);
     return u < 2048 ? u : u - 4096;
 }
 
-double ReadU32(const FrameBuffer& frameBytes, int k) {
-    return AssembleField<4>(frameBytes, k, kUnsigned);
-}
+double ReadU32(PayloadBytes payload, int k) { return AssembleField<4>(payload, k, kUnsigned); }
 
-double ReadS32(const FrameBuffer& frameBytes, int k) {
-    return AssembleField<4>(frameBytes, k, kSigned);
-}
+double ReadS32(PayloadBytes payload, int k) { return AssembleField<4>(payload, k, kSigned); }
 
 }  // namespace hk

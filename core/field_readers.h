@@ -5,11 +5,10 @@
 #include <span>
 #include <string>
 
-#include "slots.h"
-
 namespace hk {
 
-using FrameBuffer = Slots<double>;
+// A frame's payload (the bytes after the KISS command byte) as the field readers see it.
+using PayloadBytes = std::span<const std::uint8_t>;
 using MessageHook = std::function<void(const std::string&)>;
 
 inline constexpr const char* kBadRangeMessage =
@@ -22,12 +21,14 @@ inline constexpr const char* kBadRangeMessage =
 double AssembleBytes(std::span<const std::uint8_t> bytes, std::int32_t& first, std::int32_t& last,
                      std::int16_t isUnsigned, const MessageHook* showMessage = nullptr);
 
-// Big-endian fields read from frame-buffer slot k onwards (slot = payload offset + 3).
-std::int32_t ReadU16(const FrameBuffer& frameBytes, int k);
-std::int32_t ReadS16(const FrameBuffer& frameBytes, int k);
+// Big-endian fields read from frame-buffer slot k onwards (slot = payload offset + 3, as the
+// frame buffer counts). A field reaching outside the payload throws std::out_of_range.
+std::int32_t ReadByte(PayloadBytes payload, int k);
+std::int32_t ReadU16(PayloadBytes payload, int k);
+std::int32_t ReadS16(PayloadBytes payload, int k);
 // A 12-bit two's complement word; the upper four bits are deliberately not masked off.
-std::int32_t ReadTemp12(const FrameBuffer& frameBytes, int k);
-double ReadU32(const FrameBuffer& frameBytes, int k);
-double ReadS32(const FrameBuffer& frameBytes, int k);
+std::int32_t ReadTemp12(PayloadBytes payload, int k);
+double ReadU32(PayloadBytes payload, int k);
+double ReadS32(PayloadBytes payload, int k);
 
 }  // namespace hk

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +10,6 @@
 #include <new>
 #include <vector>
 
-#include "beacon_decoder.h"
 #include "kiss_framing.h"
 
 namespace hk {
@@ -20,42 +18,6 @@ namespace {
 
 constexpr std::size_t kBlockSize = 1 << 20;
 constexpr std::uint64_t kListReserveLimit = 256 << 20;
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-// Both hex digits of every byte, so the dump takes one copy per byte.
-constexpr auto kHexPairs = [] {
-    std::array<char, 512> pairs{};
-    for (std::size_t byte = 0; byte < 256; ++byte) {
-        pairs[2 * byte] = kHexDigits[byte >> 4];
-        pairs[2 * byte + 1] = kHexDigits[byte & 0x0F];
-    }
-    return pairs;
-}();
-
-// The hex dump of a frame: ByteToHex of every byte, joined, into a text whose room is reused.
-void AssignHex(std::string& text, std::span<const std::uint8_t> bytes) {
-    text.resize(2 * bytes.size());
-    char* out = text.data();
-    for (const std::uint8_t byte : bytes) {
-        std::memcpy(out, &kHexPairs[2 * std::size_t{byte}], 2);
-        out += 2;
-    }
-}
-
-std::string_view AsText(std::span<const std::uint8_t> bytes) {
-    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-void FillFrameBuffer(FrameBuffer& frameBytes, std::span<const std::uint8_t> payload) {
-    const std::span<double> slots = frameBytes.From(3);
-    const std::size_t count = std::min(payload.size(), slots.size());
-    std::copy_n(payload.begin(), count, slots.begin());
-    // The slot after the payload is cleared too, as the hex dump is read back one group past
-    // its end.
-    if (count < slots.size()) {
-        slots[count] = 0;
-    }
-}
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
@@ -63,82 +25,22 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+void Count(ReadCounts& counts, const FrameFindings& found) {
+    counts.frames += found.examined;
+    counts.oversizeFrames += found.oversize;
+    counts.timeStamps += found.timeStamp;
+    counts.beacons += found.beacon;
+}
+
 }  // namespace
 
-bool IsTimeStampPayload(std::span<const std::uint8_t> payload) {
-    static constexpr char kPattern[] = "dddd-dd-dd dd:dd:dd";
-    constexpr std::size_t kLength = sizeof kPattern - 1;
-    if (payload.size() < kLength) {
-        return false;
-    }
-    for (std::size_t i = 0; i < kLength; ++i) {
-        const char c = static_cast<char>(payload[i]);
-        if (kPattern[i] == 'd' ? (c < '0' || c > '9') : c != kPattern[i]) {
-            return false;
-        }
-    }
-    return true;
+ReadResult ReadKissLog(Loading& loading, const std::string& path, const ReadObserver& observer) {
+    return ReadKissLog(loading, loading.AddLog(path), observer);
 }
 
-std::string ByteToHex(std::uint8_t byte) {
-    return std::string(&kHexPairs[2 * std::size_t{byte}], 2);
-}
-
-void FrameProcessor::Process(std::span<const std::uint8_t> content) {
-    if (content.empty()) {
-        return;
-    }
-    ++counts_.frames;
-    if (content.size() > kMaxFrameContent) {
-        ++counts_.oversizeFrames;
-        if (options_.keepLists) {
-            state_.FrameList.push_back(AsText(content.first(kMaxFrameContent)));
-        }
-        return;
-    }
-    const auto payload = content.subspan(1);
-    state_.FrameLength = static_cast<std::int16_t>(content.size());
-    AssignHex(state_.FrameHex, payload);
-
-    if (IsTimeStampPayload(payload)) {
-        ++counts_.timeStamps;
-        state_.LastRxStamp = AsText(payload);
-        if (options_.keepLists) {
-            state_.TimeStampList.push_back(state_.LastRxStamp);
-        }
-        if (observer_.onTimeStamp) {
-            observer_.onTimeStamp(state_.LastRxStamp);
-        }
-    }
-    FillFrameBuffer(state_.FrameBytes, payload);
-    if (options_.keepLists) {
-        state_.FrameList.push_back(AsText(content));
-    }
-
-    if (state_.FrameLength == kBeaconFrameLength &&
-        state_.FrameBytes[SlotOf(kBeaconTypeOffset)] == kBeaconType) {
-        TakeBeacon();
-    }
-}
-
-void FrameProcessor::TakeBeacon() {
-    ++counts_.beacons;
-    BeaconRecord* slot = options_.storeBeacons ? NextFreeSlot(state_) : nullptr;
-    BeaconRecord& record = slot ? *slot : unstored_;
-    DecodeBeacon(state_, record);
-    if (slot) {
-        ++state_.BeaconCount;
-    } else if (options_.storeBeacons) {
-        ++state_.BeaconsNotStored;
-    }
-    if (observer_.onBeacon) {
-        observer_.onBeacon(record);
-    }
-}
-
-ReadResult ReadKissLog(ProgramState& state, const std::string& path, const ReadOptions& options,
-                       const ReadObserver& observer) {
-    ReadResult result;
+ReadResult ReadKissLog(Loading& loading, LogOutcome& log, const ReadObserver& observer) {
+    const std::string& path = log.path;
+    ReadResult& result = log.result;
     errno = 0;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
@@ -152,15 +54,13 @@ ReadResult ReadKissLog(ProgramState& state, const std::string& path, const ReadO
     }
 
     KissDeframer deframer;
-    FrameProcessor processor(state, options, observer);
+    FrameProcessor& reader = loading.reader();
     std::uint64_t bytesRead = 0;
     // The window keeps every frame; a log larger than memory ends as an error, not a crash.
     try {
-        if (options.keepLists) {
-            // Frames hold at most the file's bytes: one allocation instead of repeated growth,
-            // up to a size that any machine can give.
-            state.FrameList.ReserveMore(std::min<std::uint64_t>(fileSize, kListReserveLimit));
-        }
+        // Frames hold at most the file's bytes: one allocation instead of repeated growth, up
+        // to a size that any machine can give.
+        reader.ReserveFrameList(std::min<std::uint64_t>(fileSize, kListReserveLimit));
         std::vector<std::uint8_t> content;
         auto onFrame = [&](std::span<const std::uint8_t> raw, bool overflowed) {
             Unescape(raw, content);
@@ -168,7 +68,17 @@ ReadResult ReadKissLog(ProgramState& state, const std::string& path, const ReadO
                 // Keep the frame recognisably too long even if escapes shortened the kept part.
                 content.resize(std::max(content.size(), kMaxFrameContent + 1));
             }
-            processor.Process(content);
+            const FrameFindings found = reader.Process(content);
+            Count(result.counts, found);
+            if (found.timeStamp && observer.onTimeStamp) {
+                observer.onTimeStamp(reader.context().LastRxStamp);
+            }
+            if (found.beacon) {
+                const BeaconRecord& record = loading.AddBeacon(PayloadBytes(content).subspan(1));
+                if (observer.onBeacon) {
+                    observer.onBeacon(record);
+                }
+            }
         };
 
         std::vector<std::uint8_t> block(kBlockSize);
@@ -196,7 +106,6 @@ ReadResult ReadKissLog(ProgramState& state, const std::string& path, const ReadO
     } catch (const std::bad_alloc&) {
         result.error = "not enough memory to keep this log's frames";
     }
-    result.counts = processor.counts();
     result.counts.bytes = bytesRead;
     return result;
 }

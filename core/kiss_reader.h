@@ -2,20 +2,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
-#include <utility>
 
-#include "program_state.h"
+#include "loading.h"
 
 namespace hk {
-
-struct ReadOptions {
-    // Keep the time-stamp and frame lists (the window does; a streaming decoder does not).
-    bool keepLists = true;
-    // Put decoded beacons into the store (capped at its capacity).
-    bool storeBeacons = true;
-};
 
 struct ReadObserver {
     // Called after each block read; returning false stops the reading.
@@ -26,54 +17,12 @@ struct ReadObserver {
     std::function<void(const std::string&)> onTimeStamp;
 };
 
-struct ReadCounts {
-    std::uint64_t bytes = 0;
-    std::uint64_t frames = 0;
-    std::uint64_t timeStamps = 0;
-    std::uint64_t beacons = 0;
-    // Frames longer than kMaxFrameContent: listed in part, never examined further.
-    std::uint64_t oversizeFrames = 0;
-};
+// Reads one receive log from start to end as the next log of the loading; its outcome is also
+// kept with the loading's logs.
+ReadResult ReadKissLog(Loading& loading, const std::string& path,
+                       const ReadObserver& observer = {});
 
-struct ReadResult {
-    ReadCounts counts;
-    // Empty when the whole file was read; otherwise why it could not be opened or read.
-    std::string error;
-    bool cancelled = false;
-
-    bool ok() const { return error.empty() && !cancelled; }
-};
-
-// Whether a frame's payload starts with a receive time "yyyy-MM-dd HH:mm:ss".
-bool IsTimeStampPayload(std::span<const std::uint8_t> payload);
-
-// "00".."FF" for a byte.
-std::string ByteToHex(std::uint8_t byte);
-
-// Examines unescaped frames (KISS command byte first) one after the other: frame length, hex
-// dump, frame buffer, time stamp, frame list and, for a frame of the beacon shape, the decoded
-// beacon.
-class FrameProcessor {
-  public:
-    FrameProcessor(ProgramState& state, ReadOptions options, ReadObserver observer)
-        : state_(state), options_(options), observer_(std::move(observer)) {}
-
-    void Process(std::span<const std::uint8_t> content);
-    ReadCounts& counts() { return counts_; }
-
-  private:
-    void TakeBeacon();
-
-    ProgramState& state_;
-    ReadOptions options_;
-    ReadObserver observer_;
-    ReadCounts counts_;
-    // Beacons that go to no slot are decoded here, reusing its room.
-    BeaconRecord unstored_;
-};
-
-// Reads one receive log from start to end into the state.
-ReadResult ReadKissLog(ProgramState& state, const std::string& path,
-                       const ReadOptions& options = {}, const ReadObserver& observer = {});
+// The same for a log already added to the loading (AddLog), whose outcome it fills in.
+ReadResult ReadKissLog(Loading& loading, LogOutcome& log, const ReadObserver& observer = {});
 
 }  // namespace hk

@@ -20,6 +20,11 @@ class Slots {
     T& operator[](int slot) { return items_[Index(slot)]; }
     const T& operator[](int slot) const { return items_[Index(slot)]; }
 
+    // The first count slots, for reading them in order.
+    std::span<const T> First(int count) const {
+        return std::span<const T>(items_).first(static_cast<std::size_t>(count));
+    }
+
     // The slots from the given one to the last, for bulk writes.
     std::span<T> From(int slot) { return std::span<T>(items_).subspan(Index(slot)); }
 

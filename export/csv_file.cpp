@@ -1,7 +1,5 @@
 #include "csv_file.h"
 
-#include <algorithm>
-
 #include "channel_table.h"
 #include "display_text.h"
 
@@ -32,16 +30,15 @@ void CsvFileWriter::AddBeacon(const BeaconRecord& record) {
     target_.Write(line);
 }
 
-std::string WriteCsvFile(const std::string& path, const ProgramState& state,
+std::string WriteCsvFile(const std::string& path, std::span<const BeaconRecord> beacons,
                          const ChannelCaptions& captions, std::string_view decimalSeparator) {
     OutputTarget target;
     if (std::string error = target.OpenFile(path); !error.empty()) {
         return error;
     }
     CsvFileWriter csv(target, captions, std::string(decimalSeparator));
-    const int stored = std::min(state.BeaconCount, state.Beacons.size());
-    for (int slot = 1; slot <= stored; ++slot) {
-        csv.AddBeacon(state.Beacons[slot]);
+    for (const BeaconRecord& record : beacons) {
+        csv.AddBeacon(record);
     }
     return target.Close();
 }

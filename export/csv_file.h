@@ -1,11 +1,12 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "beacon_record.h"
 #include "grid_texts.h"
 #include "output_target.h"
-#include "program_state.h"
 
 namespace hk {
 
@@ -15,13 +16,9 @@ namespace hk {
 // notation with the fewest digits that read back as the same double, so a spreadsheet gets
 // the decoded values themselves, not the grid's two-decimal rounding. Lines end in CR LF.
 //
-// The window's "Write CSV File" (once InputPath is known) takes its path from
-// OutputPathFor(InputPath, ".csv", logs of the loading), passes its grid's captions and the decimal
-// separator the grid uses, and puts either the returned error text or the path followed by " has
-// been written" into the status line (and the path into CsvPath):
-//     const std::string error = WriteCsvFile(path, state, gridTexts.captions, separator);
-// The batch decoder streams instead: a CsvFileWriter on an opened OutputTarget, one AddBeacon
-// per beacon as it is decoded, then Close the target.
+// WriteCsvFile writes a loading's stored beacons at once; a streaming caller puts a
+// CsvFileWriter on an opened OutputTarget, calls AddBeacon per beacon as it is decoded, then
+// closes the target.
 class CsvFileWriter {
   public:
     // Writes the header line.
@@ -35,9 +32,9 @@ class CsvFileWriter {
     std::string decimalSeparator_;
 };
 
-// Writes the CSV of the beacons in slots 1..BeaconCount; returns an error text naming the path
-// and the reason, or "" once the whole file is in place.
-std::string WriteCsvFile(const std::string& path, const ProgramState& state,
+// Writes the CSV of the beacons; returns an error text naming the path and the reason, or ""
+// once the whole file is in place.
+std::string WriteCsvFile(const std::string& path, std::span<const BeaconRecord> beacons,
                          const ChannelCaptions& captions, std::string_view decimalSeparator);
 
 }  // namespace hk

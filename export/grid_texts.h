@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "program_state.h"
+#include "beacon_record.h"
 
 namespace hk {
 

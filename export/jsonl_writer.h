@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "program_state.h"
+#include "beacon_record.h"
 
 namespace hk {
 

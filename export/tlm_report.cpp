@@ -1,7 +1,5 @@
 #include "tlm_report.h"
 
-#include <algorithm>
-
 #include "program_info.h"
 
 namespace hk {
@@ -63,16 +61,15 @@ void TlmReportWriter::Finish(const GridTexts& grid) {
     target_.Write(table);
 }
 
-std::string WriteTlmReport(const std::string& path, const ProgramState& state,
+std::string WriteTlmReport(const std::string& path, std::span<const BeaconRecord> beacons,
                            const GridTexts& grid) {
     OutputTarget target;
     if (std::string error = target.OpenFile(path); !error.empty()) {
         return error;
     }
     TlmReportWriter report(target);
-    const int stored = std::min(state.BeaconCount, state.Beacons.size());
-    for (int slot = 1; slot <= stored; ++slot) {
-        report.AddBeacon(state.Beacons[slot]);
+    for (const BeaconRecord& record : beacons) {
+        report.AddBeacon(record);
     }
     report.Finish(grid);
     return target.Close();

@@ -1,26 +1,24 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "beacon_record.h"
 #include "grid_texts.h"
 #include "output_target.h"
-#include "program_state.h"
 
 namespace hk {
 
 // The TLM report: a banner, the rule, an empty line, one line per beacon (receive stamp and
 // hex dump), an empty line and the channel table of the beacon on view in two columns.
 // Texts are written byte for byte (Latin-1, one byte per character); every line ends in CR LF.
+// The table's texts are those TableGridTexts gives for the beacon on view, as the grid shows it.
 //
-// The window's "Write TLM File" (once InputPath is known) takes its path from
-// OutputPathFor(InputPath, ".tlm", logs of the loading), passes its grid's texts (captions, value
-// boxes, unit labels as shown, in Latin-1) and its state, and puts either the returned error text
-// or the path followed by " has been written" into the status line (and the path into TlmPath):
-//     const std::string error = WriteTlmReport(path, state, gridTexts);
-// The batch decoder streams instead: a TlmReportWriter on an opened OutputTarget, one
-// AddBeacon per beacon as it is decoded, Finish with the table texts, then Close the target.
+// WriteTlmReport writes a loading's stored beacons at once; a streaming caller puts a
+// TlmReportWriter on an opened OutputTarget, calls AddBeacon per beacon as it is decoded,
+// Finish with the table texts, then closes the target.
 
 // The text followed by spaces up to width characters; a longer text is kept whole.
 std::string PadRight(std::string_view text, std::size_t width);
@@ -38,9 +36,9 @@ class TlmReportWriter {
     OutputTarget& target_;
 };
 
-// Writes the report of the beacons in slots 1..BeaconCount; returns an error text naming the
-// path and the reason, or "" once the whole report is in place.
-std::string WriteTlmReport(const std::string& path, const ProgramState& state,
+// Writes the report of the beacons; returns an error text naming the path and the reason, or ""
+// once the whole report is in place.
+std::string WriteTlmReport(const std::string& path, std::span<const BeaconRecord> beacons,
                            const GridTexts& grid);
 
 }  // namespace hk

@@ -65,9 +65,8 @@ Decoded ReadGenerated(std::uint64_t seed, int passes, GeneratedCounts& counts) {
         decoded.bySpacecraft[name ? name : "other"].push_back(record);
     };
     observer.onTimeStamp = [&](const std::string& stamp) { decoded.stamps.push_back(stamp); };
-    auto state = std::make_unique<ProgramState>();
-    decoded.result =
-        ReadKissLog(*state, path, {.keepLists = false, .storeBeacons = false}, observer);
+    Loading loading({.keepLists = false, .storeBeacons = false});
+    decoded.result = ReadKissLog(loading, path, observer);
     return decoded;
 }
 

@@ -8,16 +8,13 @@
 #include "beacon_decoder.h"
 #include "channel_grid.h"
 #include "display_text.h"
+#include "qt_texts.h"
 
 namespace hk {
 
 namespace {
 
 constexpr qsizetype kRxTimeLength = 19;
-
-QString FromLatin1(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 
@@ -27,19 +24,27 @@ QString SpacecraftLabel(const std::string& address) {
     return name == nullptr ? text : QStringLiteral("%1 (%2)").arg(QLatin1String(name), text);
 }
 
-BeaconView::BeaconView(const ProgramState& state, ChannelGrid& grid, BeaconViewControls controls,
-                       QString decimalSeparator)
-    : state_(state),
+BeaconView::BeaconView(const Loading& loading, ChannelGrid& grid, BeaconViewControls controls,
+                       std::string decimalSeparator)
+    : loading_(loading),
       grid_(grid),
       controls_(controls),
-      decimalSeparator_(decimalSeparator.toStdString()) {}
+      decimalSeparator_(std::move(decimalSeparator)) {}
+
+const BeaconRecord* BeaconView::OnView() const {
+    const int slot = controls_.HScroll1->value();
+    if (slot < 1 || slot > loading_.BeaconCount()) {
+        return nullptr;
+    }
+    return &loading_.Beacons()[slot];
+}
 
 void BeaconView::ShowBeacon() {
-    const int slot = controls_.HScroll1->value();
-    if (slot < 1 || slot > state_.BeaconCount) {
+    const BeaconRecord* onView = OnView();
+    if (onView == nullptr) {
         return;
     }
-    const BeaconRecord& record = state_.Beacons[slot];
+    const BeaconRecord& record = *onView;
     for (int channel = 0; channel < kChannelCount; ++channel) {
         QLineEdit* box = grid_.Text1[channel];
         box->setText(QString::fromStdString(
@@ -59,13 +64,13 @@ void BeaconView::UpdateNavigation() {
         const QSignalBlocker blocker(scroll);
         // The scroll bar cannot hold a maximum below its minimum of 1; with no beacon the range
         // stays 1..1 and the comparison below with the beacon count stops the update.
-        scroll->setRange(1, std::max(1, state_.BeaconCount));
+        scroll->setRange(1, std::max(1, loading_.BeaconCount()));
     }
     const int value = scroll->value();
-    if (value > state_.BeaconCount) {
+    if (value > loading_.BeaconCount()) {
         return;
     }
-    controls_.Text2->setText(QStringLiteral("#%1 / %2").arg(value).arg(state_.BeaconCount));
+    controls_.Text2->setText(QStringLiteral("#%1 / %2").arg(value).arg(loading_.BeaconCount()));
     ShowBeacon();
 }
 

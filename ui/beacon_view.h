@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
-#include "program_state.h"
+#include "loading.h"
 
 class QLabel;
 class QLineEdit;
@@ -24,8 +25,11 @@ struct BeaconViewControls {
 // Shows the stored beacon at the scroll position; the scroll value is the store slot.
 class BeaconView {
   public:
-    BeaconView(const ProgramState& state, ChannelGrid& grid, BeaconViewControls controls,
-               QString decimalSeparator);
+    BeaconView(const Loading& loading, ChannelGrid& grid, BeaconViewControls controls,
+               std::string decimalSeparator);
+
+    // The stored beacon at the scroll position, whose texts the grid shows; nullptr when none.
+    const BeaconRecord* OnView() const;
 
     // Changes nothing while no beacon is stored at the scroll position.
     void ShowBeacon();
@@ -33,7 +37,7 @@ class BeaconView {
     void UpdateNavigation();
 
   private:
-    const ProgramState& state_;
+    const Loading& loading_;
     ChannelGrid& grid_;
     BeaconViewControls controls_;
     std::string decimalSeparator_;

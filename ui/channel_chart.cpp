@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "chart_rows.h"
+#include "qt_texts.h"
 
 namespace hk {
 
@@ -75,20 +76,18 @@ ChannelChart::ChannelChart(QWidget* frame, const QFont& font)
     }
 }
 
-void ChannelChart::PlotChannel(const ProgramState& state, int channel, bool bar) {
+void ChannelChart::PlotChannel(std::span<const BeaconRecord> beacons, int channel, bool bar) {
     bars_->setVisible(bar);
     line_->setVisible(!bar);
 
-    const int rows = std::clamp(state.BeaconCount, 0, state.Beacons.size());
+    const int rows = static_cast<int>(beacons.size());
     QList<qreal> values;
     QStringList labels;
     values.reserve(rows);
     labels.reserve(rows);
-    for (int slot = 1; slot <= rows; ++slot) {
-        const BeaconRecord& record = state.Beacons[slot];
+    for (const BeaconRecord& record : beacons) {
         values.append(record.Values[channel]);
-        const std::string label = ChartLabel(record.RxText);
-        labels.append(QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size())));
+        labels.append(FromLatin1(ChartLabel(record.RxText)));
     }
     SetRowLabels(labels, LabelStep(rows));
     SetValueRange(values, bar);

@@ -2,8 +2,9 @@
 
 #include <QStringList>
 #include <optional>
+#include <span>
 
-#include "program_state.h"
+#include "beacon_record.h"
 
 class QFont;
 class QWidget;
@@ -28,7 +29,7 @@ class ChannelChart {
 
     QChartView* MSChart1 = nullptr;
 
-    void PlotChannel(const ProgramState& state, int channel, bool bar);
+    void PlotChannel(std::span<const BeaconRecord> beacons, int channel, bool bar);
 
     // What the last plot put on the category axis, by row (0-based), label text as shown.
     struct AxisLabel {

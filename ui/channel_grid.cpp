@@ -9,6 +9,7 @@
 
 #include "channel_placement.h"
 #include "channel_table.h"
+#include "qt_texts.h"
 #include "ui_colours.h"
 
 namespace hk {
@@ -21,10 +22,6 @@ void SetBase(QLineEdit* box, const QColor& colour) {
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, colour);
     box->setPalette(palette);
-}
-
-QString FromTable(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -85,11 +82,11 @@ ChannelGrid::ChannelGrid(QWidget* parent) : SSTab1(new QTabWidget(parent)) {
 
 void ChannelGrid::WriteCaptionsAndUnits() {
     for (int channel = 0; channel < kChannelCount; ++channel) {
-        Option1[channel]->setText(FromTable(kChannels[channel].caption));
+        Option1[channel]->setText(FromLatin1(kChannels[channel].caption));
     }
     for (int channel = 0; channel < kChannelCount; ++channel) {
         if (!kChannels[channel].unit.empty()) {
-            Label2[channel]->setText(FromTable(kChannels[channel].unit));
+            Label2[channel]->setText(FromLatin1(kChannels[channel].unit));
         }
     }
 }

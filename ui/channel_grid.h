@@ -3,7 +3,7 @@
 #include <QString>
 #include <array>
 
-#include "program_state.h"
+#include "beacon_record.h"
 
 class QButtonGroup;
 class QLabel;

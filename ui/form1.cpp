@@ -17,12 +17,14 @@
 #include "beacon_view.h"
 #include "channel_chart.h"
 #include "channel_grid.h"
+#include "display_text.h"
 #include "file_chooser.h"
 #include "log_opening.h"
 #include "message_boxes.h"
 #include "program_info.h"
 #include "saving_commands.h"
 #include "ui_colours.h"
+#include "window_capture.h"
 #include "window_font.h"
 
 namespace hk {
@@ -33,9 +35,10 @@ constexpr int kChannelAfterReading = 3;
 
 }  // namespace
 
-Form1::Form1(ProgramState& state, Form1Seams seams, QWidget* parent)
+Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
     : QMainWindow(parent),
-      state_(state),
+      loading_(loading),
+      decimalSeparator_(DecimalSeparatorFor(QLocale::system().decimalPoint().toStdString())),
       chooser_(seams.chooser ? std::move(seams.chooser) : std::make_unique<DialogFileChooser>()),
       messages_(seams.messages ? std::move(seams.messages)
                                : std::make_unique<DialogMessageBoxes>()) {
@@ -57,27 +60,27 @@ Form1::Form1(ProgramState& state, Form1Seams seams, QWidget* parent)
     // Weight set outright: otherwise the chart takes it from the bold frame caption.
     chartFont.setBold(false);
     chart_ = std::make_unique<ChannelChart>(ui_.Frame1, chartFont);
-    view_ = std::make_unique<BeaconView>(state_, *grid_,
+    view_ = std::make_unique<BeaconView>(loading_, *grid_,
                                          BeaconViewControls{.Label1 = ui_.Label1,
                                                             .Label5 = ui_.Label5,
                                                             .Label6 = ui_.Label6,
                                                             .Text2 = ui_.Text2,
                                                             .HScroll1 = ui_.HScroll1},
-                                         QLocale::system().decimalPoint());
+                                         decimalSeparator_);
 
     letEventsRun_ =
         seams.letEventsRun ? std::move(seams.letEventsRun) : [] { QApplication::processEvents(); };
-    opening_ = std::make_unique<LogOpening>(
-        state_, *chooser_, *messages_, this,
-        OpeningSteps{.initChannelLabels = [this] { InitChannelLabels(); },
-                     .clearValues = [this] { grid_->ClearValues(); },
-                     .showStatus = [this](const QString& text) { SetStatus(text); },
-                     .letEventsRun = [this] { LetEventsRun(); },
-                     .refresh = [this] { Refresh(); },
-                     .batchRunning = [this](bool running) { SetBatchRunning(running); }});
+    opening_ = std::make_unique<LogOpening>(loading_, *chooser_, *messages_, this,
+                                            static_cast<OpeningDisplay&>(*this));
+    saving_ = new SavingCommands(
+        loading_, decimalSeparator_,
+        SavingHooks{.beaconOnView = [this] { return view_->OnView(); },
+                    .showStatus = [this](const QString& text) { SetStatus(text); },
+                    .captureWindow = [this] { return CaptureForScreenshot(); }},
+        *messages_, this);
 
     connect(grid_->options, &QButtonGroup::idClicked, this, &Form1::SelectChannel);
-    connect(ui_.Check1, &QCheckBox::toggled, this, [this] { PlotChannel(state_.SelectedChannel); });
+    connect(ui_.Check1, &QCheckBox::toggled, this, [this] { PlotChannel(SelectedChannel_); });
     connect(ui_.HScroll1, &QScrollBar::valueChanged, this, [this] { view_->UpdateNavigation(); });
     connect(ui_.MenuFileOpen, &QAction::triggered, this, &Form1::OpenLogs);
     connect(ui_.MenuFileExit, &QAction::triggered, this, &Form1::close);
@@ -85,7 +88,10 @@ Form1::Form1(ProgramState& state, Form1Seams seams, QWidget* parent)
     connect(ui_.WriteTLMFile, &QAction::triggered, this, &Form1::writeTlmRequested);
     connect(ui_.MnuInfo, &QAction::triggered, this, &Form1::infoRequested);
     connect(ui_.Command1, &QPushButton::clicked, this, &Form1::screenshotRequested);
-    saving_ = new SavingCommands(*this);
+    connect(this, &Form1::writeTlmRequested, saving_, &SavingCommands::WriteTLMFile);
+    connect(this, &Form1::writeCsvRequested, saving_, &SavingCommands::WriteCSVFile);
+    connect(this, &Form1::screenshotRequested, saving_, &SavingCommands::SaveScreenshot);
+    connect(this, &Form1::infoRequested, saving_, &SavingCommands::ShowInfo);
 
     // Fixed border: the window takes exactly the size of the menu bar and the client area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -96,19 +102,21 @@ Form1::Form1(ProgramState& state, Form1Seams seams, QWidget* parent)
 Form1::~Form1() = default;
 
 void Form1::InitChannelLabels() {
-    ResetStore(state_);
+    loading_.Begin();
     grid_->WriteCaptionsAndUnits();
 }
 
 void Form1::SelectChannel(int index) {
-    state_.SelectedChannel = index;
+    SelectedChannel_ = index;
     ui_.Frame1->setTitle(grid_->CaptionWithUnit(index));
     grid_->Highlight(index);
     view_->ShowBeacon();
     PlotChannel(index);
 }
 
-void Form1::PlotChannel(int index) { chart_->PlotChannel(state_, index, ui_.Check1->isChecked()); }
+void Form1::PlotChannel(int index) {
+    chart_->PlotChannel(loading_.StoredBeacons(), index, ui_.Check1->isChecked());
+}
 
 void Form1::OpenLogs() { opening_->OpenLogs(); }
 
@@ -122,7 +130,12 @@ void Form1::SetStatus(const QString& text) {
     ui_.Text4->repaint();
 }
 
-void Form1::Refresh() {
+void Form1::LoadingBegun() {
+    grid_->WriteCaptionsAndUnits();
+    grid_->ClearValues();
+}
+
+void Form1::LogRead() {
     SelectChannel(kChannelAfterReading);
     grid_->SetOptionOn(kChannelAfterReading);
     view_->UpdateNavigation();
@@ -133,6 +146,14 @@ void Form1::SetBatchRunning(bool running) {
         action->setEnabled(!running);
     }
     ui_.Command1->setEnabled(!running);
+}
+
+QImage Form1::CaptureForScreenshot() {
+    // Opening and writing wait while the window repaints for the picture.
+    SetBatchRunning(true);
+    QImage capture = CaptureWithout(ui_.client, {ui_.Check1, ui_.Command1}, letEventsRun_);
+    SetBatchRunning(false);
+    return capture;
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -3,11 +3,13 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "file_chooser.h"
 #include "form1_ui.h"
+#include "loading.h"
 #include "message_boxes.h"
-#include "program_state.h"
+#include "opening_display.h"
 
 namespace hk {
 
@@ -24,13 +26,13 @@ struct Form1Seams {
     std::function<void()> letEventsRun;      // QCoreApplication::processEvents by default
 };
 
-// The main window. It wires the grid, the beacon view, the chart and the opening of logs
-// together; each of them lives in its own file.
-class Form1 : public QMainWindow {
+// The main window: a view of one loading. It wires the grid, the beacon view, the chart, the
+// opening of logs and the saving commands together; each of them lives in its own file.
+class Form1 : public QMainWindow, private OpeningDisplay {
     Q_OBJECT
 
   public:
-    explicit Form1(ProgramState& state, Form1Seams seams = {}, QWidget* parent = nullptr);
+    explicit Form1(Loading& loading, Form1Seams seams = {}, QWidget* parent = nullptr);
     ~Form1() override;
 
     // Store reset, captions and units of the grid.
@@ -46,7 +48,12 @@ class Form1 : public QMainWindow {
     // Opening, the writers and "S" are unavailable while a batch runs (or a picture is taken).
     void SetBatchRunning(bool running);
     // Lets pending events run (repaints, clicks), as before each file of a batch.
-    void LetEventsRun() { letEventsRun_(); }
+    void LetEventsRun() override { letEventsRun_(); }
+
+    // The channel last chosen in the grid.
+    int SelectedChannel() const { return SelectedChannel_; }
+    // The decimal separator of the grid and of every file written, read once from the locale.
+    const std::string& DecimalSeparator() const { return decimalSeparator_; }
 
     const Form1Ui& ui() const { return ui_; }
     ChannelGrid& grid() { return *grid_; }
@@ -55,7 +62,7 @@ class Form1 : public QMainWindow {
     LogOpening& opening() { return *opening_; }
     MessageBoxes& messages() { return *messages_; }
     SavingCommands& saving() { return *saving_; }
-    ProgramState& state() { return state_; }
+    const Loading& loading() const { return loading_; }
 
   signals:
     // The writers, the About window and the screenshot connect here.
@@ -68,10 +75,18 @@ class Form1 : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    void Refresh();
+    // What the opening tells the window.
+    void LoadingBegun() override;
+    void ShowStatus(const QString& text) override { SetStatus(text); }
+    void LogRead() override;
+    void BatchRunning(bool running) override { SetBatchRunning(running); }
+
+    QImage CaptureForScreenshot();
     void CentreOnScreen();
 
-    ProgramState& state_;
+    Loading& loading_;
+    std::string decimalSeparator_;
+    int SelectedChannel_ = 0;
     std::unique_ptr<FileChooser> chooser_;
     std::unique_ptr<MessageBoxes> messages_;
     std::function<void()> letEventsRun_;

@@ -2,12 +2,13 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <algorithm>
 
 #include "file_chooser.h"
 #include "kiss_reader.h"
 #include "message_boxes.h"
+#include "opening_display.h"
+#include "qt_texts.h"
 
 namespace hk {
 
@@ -24,21 +25,20 @@ class BusyPointer {
 
 class BatchFlag {
   public:
-    BatchFlag(bool& running, const std::function<void(bool)>& notify)
-        : running_(running), notify_(notify) {
+    BatchFlag(bool& running, OpeningDisplay& display) : running_(running), display_(display) {
         running_ = true;
-        notify_(true);
+        display_.BatchRunning(true);
     }
     ~BatchFlag() {
         running_ = false;
-        notify_(false);
+        display_.BatchRunning(false);
     }
     BatchFlag(const BatchFlag&) = delete;
     BatchFlag& operator=(const BatchFlag&) = delete;
 
   private:
     bool& running_;
-    const std::function<void(bool)>& notify_;
+    OpeningDisplay& display_;
 };
 
 }  // namespace
@@ -50,13 +50,13 @@ QStringList SortedAsListBox(QStringList paths) {
     return paths;
 }
 
-LogOpening::LogOpening(ProgramState& state, FileChooser& chooser, MessageBoxes& messages,
-                       QWidget* window, OpeningSteps steps)
-    : state_(state),
+LogOpening::LogOpening(Loading& loading, FileChooser& chooser, MessageBoxes& messages,
+                       QWidget* window, OpeningDisplay& display)
+    : loading_(loading),
       chooser_(chooser),
       messages_(messages),
       window_(window),
-      steps_(std::move(steps)) {}
+      display_(display) {}
 
 void LogOpening::OpenLogs() {
     Open([this] { return chooser_.ChooseLogs(window_); });
@@ -73,9 +73,8 @@ void LogOpening::Open(const std::function<ChooserResult()>& choose) {
     if (running_) {
         return;
     }
-    steps_.initChannelLabels();
-    steps_.clearValues();
-    ResetStore(state_);
+    loading_.Begin();
+    display_.LoadingBegun();
 
     const ChooserResult choice = choose();
     switch (choice.outcome) {
@@ -99,10 +98,14 @@ void LogOpening::ReadSelected() {
         return;
     }
     stopRequested_ = false;
-    const BatchFlag batch(running_, steps_.batchRunning);
+    const BatchFlag batch(running_, display_);
     const QStringList files = List3;
-    for (const QString& path : files) {
-        if (!ReadOne(path)) {
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (!ReadOne(files[i])) {
+            // The logs after it still belong to the loading: no output is named over them.
+            while (++i < files.size()) {
+                loading_.AddLog(PathBytes(files[i])).reached = false;
+            }
             return;
         }
     }
@@ -110,17 +113,18 @@ void LogOpening::ReadSelected() {
 
 bool LogOpening::ReadOne(const QString& path) {
     const QString shown = QDir::toNativeSeparators(path);
-    state_.InputPath = QFile::encodeName(path).toStdString();
-    steps_.showStatus(shown);
-    steps_.letEventsRun();
+    LogOutcome& log = loading_.AddLog(PathBytes(path));
+    display_.ShowStatus(shown);
+    display_.LetEventsRun();
     if (stopRequested_) {
+        log.result.cancelled = true;
         return false;
     }
 
     ReadObserver observer;
     observer.onProgress = [&](std::uint64_t bytesRead, std::uint64_t fileSize) {
         if (fileSize > 0 && bytesRead < fileSize) {
-            steps_.showStatus(
+            display_.ShowStatus(
                 QStringLiteral("%1 (%2 %)").arg(shown).arg(bytesRead * 100 / fileSize));
         }
         return !stopRequested_;
@@ -128,23 +132,23 @@ bool LogOpening::ReadOne(const QString& path) {
     ReadResult result;
     {
         const BusyPointer busy;
-        result = ReadKissLog(state_, state_.InputPath, ReadOptions{}, observer);
+        result = ReadKissLog(loading_, log, observer);
     }
     if (!result.error.empty()) {
-        steps_.showStatus(QStringLiteral("%1 could not be read: %2")
-                              .arg(shown, QString::fromLocal8Bit(result.error.c_str())));
+        display_.ShowStatus(QStringLiteral("%1 could not be read: %2")
+                                .arg(shown, QString::fromLocal8Bit(result.error.c_str())));
         return false;
     }
     if (result.cancelled) {
         return false;
     }
-    steps_.showStatus(shown);
-    steps_.refresh();
-    if (state_.BeaconsNotStored > 0) {
-        steps_.showStatus(QStringLiteral("%1 (%2 beacons not stored: the store holds %3)")
-                              .arg(shown)
-                              .arg(state_.BeaconsNotStored)
-                              .arg(kStoreCapacity));
+    display_.ShowStatus(shown);
+    display_.LogRead();
+    if (loading_.BeaconsNotStored() > 0) {
+        display_.ShowStatus(QStringLiteral("%1 (%2 beacons not stored: the store holds %3)")
+                                .arg(shown)
+                                .arg(loading_.BeaconsNotStored())
+                                .arg(kStoreCapacity));
     }
     return true;
 }

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "program_state.h"
+#include "loading.h"
 
 class QWidget;
 
@@ -11,30 +11,17 @@ namespace hk {
 
 class FileChooser;
 class MessageBoxes;
+class OpeningDisplay;
 struct ChooserResult;
-
-// What the window does at the points of the opening road.
-struct OpeningSteps {
-    std::function<void()> initChannelLabels;
-    std::function<void()> clearValues;
-    // Status line; shown at once, as the window does not repaint during a read.
-    std::function<void(const QString&)> showStatus;
-    // Lets the window handle pending events (repaints, clicks) before each file.
-    std::function<void()> letEventsRun;
-    // After each file: channel 3 selected and its option on, then the navigation update.
-    std::function<void()> refresh;
-    // Opening again and the writers are unavailable while a batch runs.
-    std::function<void(bool running)> batchRunning;
-};
 
 inline constexpr const char* kTooManyFilesText = "Es wurden zu viele Dateien ausgewählt!";
 
 // File > Open Kissfile: a new loading from the chosen logs, read one after the other in
-// alphabetical order into one store, the window refreshed after each file.
+// alphabetical order into one loading, the window told after each file.
 class LogOpening {
   public:
-    LogOpening(ProgramState& state, FileChooser& chooser, MessageBoxes& messages, QWidget* window,
-               OpeningSteps steps);
+    LogOpening(Loading& loading, FileChooser& chooser, MessageBoxes& messages, QWidget* window,
+               OpeningDisplay& display);
 
     void OpenLogs();
     // Logs given at start, taken as if chosen in the dialog.
@@ -52,11 +39,11 @@ class LogOpening {
     // False when the batch has to end here.
     bool ReadOne(const QString& path);
 
-    ProgramState& state_;
+    Loading& loading_;
     FileChooser& chooser_;
     MessageBoxes& messages_;
     QWidget* window_;
-    OpeningSteps steps_;
+    OpeningDisplay& display_;
     QStringList List3;
     bool running_ = false;
     bool stopRequested_ = false;

@@ -97,7 +97,7 @@ TEST(BatchDecoder, JsonLinesReadBackAsTheDecodedBeacons) {
         EXPECT_EQ(beacon["spacecraft"], expected[i].spacecraft);
         ASSERT_EQ(beacon["values"].size(), 102u);
         if (i < 3) {
-            const BeaconRecord& record = window->Beacons[static_cast<int>(i) + 1];
+            const BeaconRecord& record = window->Beacons()[static_cast<int>(i) + 1];
             EXPECT_EQ(beacon["hex"], record.HexText);
             for (std::size_t channel = 0; channel < 102; ++channel) {
                 // Read back, every value is the very double the window holds.

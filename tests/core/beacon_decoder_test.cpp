@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 
 #include "display_text.h"
-#include "kiss_reader.h"
+#include "frame_processor.h"
 #include "log_builder.h"
 
 namespace hk {
@@ -14,13 +13,14 @@ namespace {
 
 using testkit::BeaconBuilder;
 
-// Runs one frame through the reader's frame step and returns the beacon it decoded.
+// Runs one frame through the reader's frame step and decodes the beacon it found.
 BeaconRecord Decode(const BeaconBuilder& beacon, const std::string& rxStamp = "") {
-    auto state = std::make_unique<ProgramState>();
-    state->LastRxStamp = rxStamp;
-    FrameProcessor(*state, {}, {}).Process(beacon.Content());
-    EXPECT_EQ(state->BeaconCount, 1);
-    return state->Beacons[1];
+    const testkit::Bytes content = beacon.Content();
+    FrameProcessor reader;
+    EXPECT_TRUE(reader.Process(content).beacon);
+    BeaconRecord record;
+    DecodeBeacon(PayloadBytes(content).subspan(1), rxStamp, reader.context().FrameHex, record);
+    return record;
 }
 
 TEST(DecodeBeacon, ChannelConversionsWorkedOutByHand) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -9,12 +10,11 @@
 namespace hk {
 namespace {
 
-FrameBuffer BufferWith(std::vector<std::uint8_t> bytes, int slot = 25) {
-    FrameBuffer frameBytes(512);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        frameBytes[slot + static_cast<int>(i)] = bytes[i];
-    }
-    return frameBytes;
+// A payload with the bytes at the given frame-buffer slot (slot 3 is payload byte 0).
+std::vector<std::uint8_t> BufferWith(std::vector<std::uint8_t> bytes, int slot = 25) {
+    std::vector<std::uint8_t> payload(509);
+    std::copy(bytes.begin(), bytes.end(), payload.begin() + (slot - 3));
+    return payload;
 }
 
 TEST(FieldReaders, SixteenBitFields) {
@@ -37,7 +37,7 @@ TEST(FieldReaders, SixteenBitFields) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << int{c.high} << " " << int{c.low});
-        const FrameBuffer frameBytes = BufferWith({c.high, c.low});
+        const std::vector<std::uint8_t> frameBytes = BufferWith({c.high, c.low});
         EXPECT_EQ(ReadU16(frameBytes, 25), c.u16);
         EXPECT_EQ(ReadS16(frameBytes, 25), c.s16);
         EXPECT_EQ(ReadTemp12(frameBytes, 25), c.temp12);
@@ -57,7 +57,7 @@ TEST(FieldReaders, ThirtyTwoBitFields) {
         {.bytes = {0x12, 0x34, 0x56, 0x78}, .u32 = 0x12345678, .s32 = 0x12345678},
     };
     for (const Case& c : cases) {
-        const FrameBuffer frameBytes = BufferWith(c.bytes, 200);
+        const std::vector<std::uint8_t> frameBytes = BufferWith(c.bytes, 200);
         EXPECT_EQ(ReadU32(frameBytes, 200), c.u32);
         EXPECT_EQ(ReadS32(frameBytes, 200), c.s32);
     }

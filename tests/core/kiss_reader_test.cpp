@@ -19,17 +19,16 @@ using testkit::TextContent;
 
 class ReadKissLogTest : public testing::Test {
   protected:
-    ReadResult Read(const LogBuilder& log, const ReadOptions& options = {}) {
-        return Read(log.bytes(), options);
-    }
-    ReadResult Read(const Bytes& bytes, const ReadOptions& options = {}) {
+    ReadResult Read(const LogBuilder& log) { return Read(log.bytes()); }
+    ReadResult Read(const Bytes& bytes) {
         const std::string path = folder.Write("log" + std::to_string(files++) + ".kss",
                                               std::span<const std::uint8_t>(bytes));
-        return ReadKissLog(*state, path, options);
+        return ReadKissLog(*loading, path);
     }
+    const FrameContext& frame() const { return loading->frame(); }
 
     testkit::TempFolder folder;
-    std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
+    std::unique_ptr<Loading> loading = std::make_unique<Loading>();
     int files = 0;
 };
 
@@ -49,12 +48,13 @@ TEST_F(ReadKissLogTest, TimeStampFramesByTheirDateAndTimeForm) {
         {TextContent("201"), false},
         {BeaconBuilder().Raw(100, std::vector<std::uint8_t>{0x32, 0x30, 0x31}).Content(), false},
     };
+    const std::string before = "1999-12-31 23:59:59";
     for (const Case& c : cases) {
-        state->LastRxStamp = "before";
+        Read(LogBuilder().TimeStamp(before));
         const std::string payload(c.content.begin() + 1, c.content.end());
         const ReadResult result = Read(LogBuilder().Frame(c.content));
         ASSERT_TRUE(result.ok()) << result.error;
-        EXPECT_EQ(state->LastRxStamp, c.isStamp ? payload : "before") << payload;
+        EXPECT_EQ(frame().LastRxStamp, c.isStamp ? payload : before) << payload;
         EXPECT_EQ(result.counts.timeStamps, c.isStamp ? 1u : 0u) << payload;
     }
 }
@@ -70,25 +70,25 @@ TEST_F(ReadKissLogTest, FrameStateListsAndBeacons) {
     EXPECT_EQ(result.counts.bytes, log.bytes().size());
 
     // The last frame examined is the text frame.
-    EXPECT_EQ(state->FrameLength, 6);
-    EXPECT_EQ(state->FrameHex, "68656C6C6F");
+    EXPECT_EQ(frame().FrameLength, 6);
+    EXPECT_EQ(frame().FrameHex, "68656C6C6F");
     EXPECT_EQ(ByteToHex(0x0F) + ByteToHex(0xC0) + ByteToHex(0), "0FC000");
-    EXPECT_EQ(state->FrameBytes[3], 'h');
-    EXPECT_EQ(state->FrameBytes[7], 'o');
-    EXPECT_EQ(state->FrameBytes[8], 0) << "the slot after the payload is cleared";
+    EXPECT_EQ(frame().FrameBytes[3], 'h');
+    EXPECT_EQ(frame().FrameBytes[7], 'o');
+    EXPECT_EQ(frame().FrameBytes[8], 0) << "the slot after the payload is cleared";
     // Slots above keep the bytes of the longer beacon before it.
-    EXPECT_EQ(state->FrameBytes[9], 0xE0);
-    EXPECT_EQ(state->FrameBytes[22], 8);
+    EXPECT_EQ(frame().FrameBytes[9], 0xE0);
+    EXPECT_EQ(frame().FrameBytes[22], 8);
 
-    ASSERT_EQ(state->FrameList.size(), 3u);
-    EXPECT_EQ(state->FrameList[2], std::string("\0hello", 6));
-    EXPECT_EQ(state->FrameList[1].size(), 247u);
-    ASSERT_EQ(state->TimeStampList.size(), 1u);
-    EXPECT_EQ(state->TimeStampList[0], "2026-12-12 20:47:16");
+    ASSERT_EQ(frame().FrameList.size(), 3u);
+    EXPECT_EQ(frame().FrameList[2], std::string("\0hello", 6));
+    EXPECT_EQ(frame().FrameList[1].size(), 247u);
+    ASSERT_EQ(frame().TimeStampList.size(), 1u);
+    EXPECT_EQ(frame().TimeStampList[0], "2026-12-12 20:47:16");
 
-    ASSERT_EQ(state->BeaconCount, 1);
-    EXPECT_EQ(state->Beacons[1].RxText, "2026-12-12 20:47:16");
-    EXPECT_EQ(state->Beacons[1].Values[3], 7);
+    ASSERT_EQ(loading->BeaconCount(), 1);
+    EXPECT_EQ(loading->Beacons()[1].RxText, "2026-12-12 20:47:16");
+    EXPECT_EQ(loading->Beacons()[1].Values[3], 7);
 }
 
 TEST_F(ReadKissLogTest, OnlyTheBeaconShapeIsDecoded) {
@@ -104,27 +104,27 @@ TEST_F(ReadKissLogTest, OnlyTheBeaconShapeIsDecoded) {
         .Beacon(BeaconBuilder("QX0VLM"));
     const ReadResult result = Read(log);
     EXPECT_EQ(result.counts.frames, 5u);
-    EXPECT_EQ(state->FrameList.size(), 5u);
-    ASSERT_EQ(state->BeaconCount, 1);
-    EXPECT_EQ(state->Beacons[1].Address, "CQ     -> QX0VLM");
+    EXPECT_EQ(frame().FrameList.size(), 5u);
+    ASSERT_EQ(loading->BeaconCount(), 1);
+    EXPECT_EQ(loading->Beacons()[1].Address, "CQ     -> QX0VLM");
 }
 
 TEST_F(ReadKissLogTest, EscapedBeaconBytesAreDecoded) {
     const ReadResult result = Read(LogBuilder().Beacon(BeaconBuilder().U16(32, 0xC0DB)));
     EXPECT_EQ(result.counts.beacons, 1u);
-    ASSERT_EQ(state->BeaconCount, 1);
-    EXPECT_EQ(state->Beacons[1].Values[3], 0xC0DB);
+    ASSERT_EQ(loading->BeaconCount(), 1);
+    EXPECT_EQ(loading->Beacons()[1].Values[3], 0xC0DB);
 }
 
 TEST_F(ReadKissLogTest, ReceiveStampCarriesAcrossFilesAndLoadings) {
     Read(LogBuilder().TimeStamp("2026-12-12 20:47:16").Beacon(BeaconBuilder()));
-    ResetStore(*state);
+    loading->Begin();
     Read(LogBuilder().Beacon(BeaconBuilder()).TimeStamp("2026-12-12 21:00:00"));
     Read(LogBuilder().Beacon(BeaconBuilder()));
-    ASSERT_EQ(state->BeaconCount, 2);
-    EXPECT_EQ(state->Beacons[1].RxText, "2026-12-12 20:47:16");
-    EXPECT_EQ(state->Beacons[2].RxText, "2026-12-12 21:00:00");
-    EXPECT_EQ(state->TimeStampList.size(), 2u);
+    ASSERT_EQ(loading->BeaconCount(), 2);
+    EXPECT_EQ(loading->Beacons()[1].RxText, "2026-12-12 20:47:16");
+    EXPECT_EQ(loading->Beacons()[2].RxText, "2026-12-12 21:00:00");
+    EXPECT_EQ(frame().TimeStampList.size(), 2u);
 }
 
 TEST_F(ReadKissLogTest, StoreKeepsTheFirstThousandAndCountsTheRest) {
@@ -136,43 +136,43 @@ TEST_F(ReadKissLogTest, StoreKeepsTheFirstThousandAndCountsTheRest) {
     ReadObserver observer;
     observer.onBeacon = [&](const BeaconRecord&) { ++seen; };
     const std::string path = folder.Write("big.kss", std::span<const std::uint8_t>(log.bytes()));
-    const ReadResult result = ReadKissLog(*state, path, {}, observer);
+    const ReadResult result = ReadKissLog(*loading, path, observer);
     EXPECT_EQ(result.counts.beacons, 1003u);
     EXPECT_EQ(seen, 1003);
-    EXPECT_EQ(state->BeaconCount, kStoreCapacity);
-    EXPECT_EQ(state->BeaconsNotStored, 3);
-    EXPECT_EQ(state->Beacons[kStoreCapacity].Values[1], kStoreCapacity);
+    EXPECT_EQ(loading->BeaconCount(), kStoreCapacity);
+    EXPECT_EQ(loading->BeaconsNotStored(), 3);
+    EXPECT_EQ(loading->Beacons()[kStoreCapacity].Values[1], kStoreCapacity);
 
-    ResetStore(*state);
-    EXPECT_EQ(state->BeaconCount, 0);
-    EXPECT_EQ(state->BeaconsNotStored, 0);
+    loading->Begin();
+    EXPECT_EQ(loading->BeaconCount(), 0);
+    EXPECT_EQ(loading->BeaconsNotStored(), 0);
 }
 
 TEST_F(ReadKissLogTest, StreamingKeepsNothing) {
+    loading = std::make_unique<Loading>(ReadOptions{.keepLists = false, .storeBeacons = false});
     const ReadResult result =
-        Read(LogBuilder().TimeStamp("2026-12-12 20:47:16").Beacon(BeaconBuilder()),
-             {.keepLists = false, .storeBeacons = false});
+        Read(LogBuilder().TimeStamp("2026-12-12 20:47:16").Beacon(BeaconBuilder()));
     EXPECT_EQ(result.counts.beacons, 1u);
-    EXPECT_EQ(state->BeaconCount, 0);
-    EXPECT_TRUE(state->FrameList.empty());
-    EXPECT_TRUE(state->TimeStampList.empty());
-    EXPECT_EQ(state->LastRxStamp, "2026-12-12 20:47:16");
+    EXPECT_EQ(loading->BeaconCount(), 0);
+    EXPECT_TRUE(frame().FrameList.empty());
+    EXPECT_TRUE(frame().TimeStampList.empty());
+    EXPECT_EQ(frame().LastRxStamp, "2026-12-12 20:47:16");
 }
 
 TEST_F(ReadKissLogTest, OverlongFrameIsCountedListedInPartAndNotExamined) {
     Bytes huge = TextContent("2026-12-12 20:47:16");
     huge.resize(40000, 0xC0);  // escaped: 80000 bytes on file
     Read(LogBuilder().Frame(TextContent("short")).Frame(huge).Beacon(BeaconBuilder()));
-    EXPECT_EQ(state->FrameList.size(), 3u);
-    EXPECT_EQ(state->FrameList[1].size(), kMaxFrameContent);
-    EXPECT_EQ(state->FrameList[1].substr(1, 19), "2026-12-12 20:47:16");
-    EXPECT_TRUE(state->LastRxStamp.empty()) << "an overlong frame is not a time stamp";
-    EXPECT_EQ(state->BeaconCount, 1);
+    EXPECT_EQ(frame().FrameList.size(), 3u);
+    EXPECT_EQ(frame().FrameList[1].size(), kMaxFrameContent);
+    EXPECT_EQ(frame().FrameList[1].substr(1, 19), "2026-12-12 20:47:16");
+    EXPECT_TRUE(frame().LastRxStamp.empty()) << "an overlong frame is not a time stamp";
+    EXPECT_EQ(loading->BeaconCount(), 1);
 }
 
 TEST_F(ReadKissLogTest, UnreadableFilesNameTheReason) {
-    EXPECT_EQ(ReadKissLog(*state, folder.Path("missing.kss")).error, "No such file or directory");
-    EXPECT_EQ(ReadKissLog(*state, folder.path()).error, "Is a directory");
+    EXPECT_EQ(ReadKissLog(*loading, folder.Path("missing.kss")).error, "No such file or directory");
+    EXPECT_EQ(ReadKissLog(*loading, folder.path()).error, "Is a directory");
     const ReadResult empty = Read(Bytes{});
     EXPECT_TRUE(empty.ok());
     EXPECT_EQ(empty.counts.frames, 0u);
@@ -188,7 +188,7 @@ TEST_F(ReadKissLogTest, ProgressCanStopTheReading) {
         reports.push_back(done);
         return reports.size() < 2;
     };
-    const ReadResult result = ReadKissLog(*state, path, {}, observer);
+    const ReadResult result = ReadKissLog(*loading, path, observer);
     EXPECT_TRUE(result.cancelled);
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(reports, (std::vector<std::uint64_t>{1 << 20, 2 << 20}));

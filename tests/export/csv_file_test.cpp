@@ -16,18 +16,22 @@ using testkit::TempFolder;
 
 TEST(CsvFile, MatchesTheGoldenFile) {
     TempFolder folder;
-    const auto state = testkit::LoadGoldenFixture(folder.Path("pass1.kss"));
+    const auto loading = testkit::LoadGoldenFixture(folder.Path("pass1.kss"));
     const std::string path = folder.Path("pass1.csv");
-    ASSERT_EQ(WriteCsvFile(path, *state, TableGridTexts(nullptr, ".").captions, "."), "");
+    ASSERT_EQ(
+        WriteCsvFile(path, loading->StoredBeacons(), TableGridTexts(nullptr, ".").captions, "."),
+        "");
     testkit::ExpectGolden(ReadBytes(path), "fixture.csv");
 }
 
 TEST(CsvFile, BeaconLinesTakeTheGivenDecimalSeparator) {
     // The same file as the golden one, with "," wherever a value has a fractional part.
     TempFolder folder;
-    const auto state = testkit::LoadGoldenFixture(folder.Path("pass1.kss"));
+    const auto loading = testkit::LoadGoldenFixture(folder.Path("pass1.kss"));
     const std::string path = folder.Path("pass1.csv");
-    ASSERT_EQ(WriteCsvFile(path, *state, TableGridTexts(nullptr, ".").captions, ","), "");
+    ASSERT_EQ(
+        WriteCsvFile(path, loading->StoredBeacons(), TableGridTexts(nullptr, ".").captions, ","),
+        "");
     const std::vector<std::string> lines = CrLfLines(ReadBytes(path));
     ASSERT_EQ(lines.size(), 1u + testkit::kGoldenBeaconCount);
     std::vector<std::string> expected = CrLfLines(testkit::ReadGolden("fixture.csv"));
@@ -41,9 +45,8 @@ TEST(CsvFile, BeaconLinesTakeTheGivenDecimalSeparator) {
 
 TEST(CsvFile, WithoutBeaconsHoldsTheHeaderOnly) {
     TempFolder folder;
-    ProgramState state;
     const std::string path = folder.Path("empty.csv");
-    ASSERT_EQ(WriteCsvFile(path, state, TableGridTexts(nullptr, ".").captions, "."), "");
+    ASSERT_EQ(WriteCsvFile(path, {}, TableGridTexts(nullptr, ".").captions, "."), "");
     const std::vector<std::string> lines = CrLfLines(ReadBytes(path));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].starts_with("Phase;Beacon Count;TX Count;RXCount;CDH 1.5V;"));
@@ -54,12 +57,11 @@ TEST(CsvFile, WithoutBeaconsHoldsTheHeaderOnly) {
 
 TEST(CsvFile, WritesOnlyTheBeaconsOfTheLoading) {
     TempFolder folder;
-    ProgramState state;
-    state.Beacons[1].Values[1] = 7;
-    state.Beacons[2].Values[1] = 8;  // left from an earlier loading
-    state.BeaconCount = 1;
+    const auto loading = testkit::LoadingAfterAnEarlierOne(folder.path());
     const std::string path = folder.Path("one.csv");
-    ASSERT_EQ(WriteCsvFile(path, state, TableGridTexts(nullptr, ".").captions, "."), "");
+    ASSERT_EQ(
+        WriteCsvFile(path, loading->StoredBeacons(), TableGridTexts(nullptr, ".").captions, "."),
+        "");
     const std::vector<std::string> lines = CrLfLines(ReadBytes(path));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(lines[1].starts_with("0;7;0;"));

@@ -78,11 +78,31 @@ std::string WriteGoldenFixtureLog(const std::string& path) {
     return path;
 }
 
-std::unique_ptr<ProgramState> LoadGoldenFixture(const std::string& path) {
-    auto state = std::make_unique<ProgramState>();
-    EXPECT_TRUE(ReadKissLog(*state, WriteGoldenFixtureLog(path)).ok());
-    EXPECT_EQ(state->BeaconCount, kGoldenBeaconCount);
-    return state;
+std::unique_ptr<Loading> LoadGoldenFixture(const std::string& path) {
+    auto loading = std::make_unique<Loading>();
+    EXPECT_TRUE(ReadKissLog(*loading, WriteGoldenFixtureLog(path)).ok());
+    EXPECT_EQ(loading->BeaconCount(), kGoldenBeaconCount);
+    return loading;
+}
+
+std::unique_ptr<Loading> LoadingAfterAnEarlierOne(const std::string& folder) {
+    auto loading = std::make_unique<Loading>();
+    auto readInto = [&](const std::string& name, const LogBuilder& log) {
+        const Bytes& bytes = log.bytes();
+        const std::string path = folder + "/" + name;
+        WriteBytes(path, std::string(bytes.begin(), bytes.end()));
+        EXPECT_TRUE(ReadKissLog(*loading, path).ok());
+    };
+    readInto("earlier.kss", LogBuilder()
+                                .TimeStamp("2026-12-11 08:00:00")
+                                .Beacon(BeaconBuilder().U16(28, 1))
+                                .Beacon(BeaconBuilder().U16(28, 8)));
+    loading->Begin();
+    readInto("later.kss",
+             LogBuilder().TimeStamp("2026-12-12 21:00:00").Beacon(BeaconBuilder().U16(28, 7)));
+    EXPECT_EQ(loading->BeaconCount(), 1);
+    EXPECT_EQ(loading->Beacons()[2].Values[1], 8);
+    return loading;
 }
 
 std::string ReadGolden(std::string_view goldenName) { return ReadBytes(GoldenPath(goldenName)); }

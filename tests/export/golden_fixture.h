@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "loading.h"
 #include "log_builder.h"
-#include "program_state.h"
 
 namespace hk::testkit {
 
@@ -17,7 +17,11 @@ Bytes GoldenFixtureLog();
 // Writes that log to the path and returns the path.
 std::string WriteGoldenFixtureLog(const std::string& path);
 // Writes that log to the path and opens it as the window does: every beacon in the store.
-std::unique_ptr<ProgramState> LoadGoldenFixture(const std::string& path);
+std::unique_ptr<Loading> LoadGoldenFixture(const std::string& path);
+
+// A loading that read two beacons, then began again with logs of the folder and read one
+// (Beacon Count 7, received 2026-12-12 21:00:00): slot 2 still holds the earlier loading's.
+std::unique_ptr<Loading> LoadingAfterAnEarlierOne(const std::string& folder);
 
 // The beacon on view in the golden report: the middle one, so neither first nor last.
 inline constexpr int kGoldenView = 2;

@@ -21,17 +21,18 @@ using testkit::WriteBytes;
 
 struct Writer {
     const char* name;
-    std::function<std::string(const std::string& path, const ProgramState& state)> write;
+    std::function<std::string(const std::string& path, std::span<const BeaconRecord> beacons)>
+        write;
 };
 
 const Writer kWriters[] = {
     {"report",
-     [](const std::string& path, const ProgramState& state) {
-         return WriteTlmReport(path, state, TableGridTexts(nullptr, "."));
+     [](const std::string& path, std::span<const BeaconRecord> beacons) {
+         return WriteTlmReport(path, beacons, TableGridTexts(nullptr, "."));
      }},
     {"csv",
-     [](const std::string& path, const ProgramState& state) {
-         return WriteCsvFile(path, state, TableGridTexts(nullptr, ".").captions, ".");
+     [](const std::string& path, std::span<const BeaconRecord> beacons) {
+         return WriteCsvFile(path, beacons, TableGridTexts(nullptr, ".").captions, ".");
      }},
 };
 
@@ -71,7 +72,7 @@ TEST(OutputFailure, AnUnwritablePlaceIsReportedWithPathAndReasonAndLeavesNothing
             std::filesystem::create_directory(folder.Path("a folder"));
             const std::vector<std::string> before = folder.Names();
             const std::string path = folder.Path(place.name);
-            const std::string error = writer.write(path, ProgramState{});
+            const std::string error = writer.write(path, {});
             EXPECT_EQ(error, "could not write " + path + ": " + place.reason) << writer.name;
             EXPECT_EQ(folder.Names(), before) << writer.name << " " << place.name;
         }
@@ -81,21 +82,22 @@ TEST(OutputFailure, AnUnwritablePlaceIsReportedWithPathAndReasonAndLeavesNothing
 TEST(OutputFailure, AFailedWriteLeavesTheOlderFileAsItWas) {
     for (const Writer& writer : kWriters) {
         TempFolder folder;
-        const auto state = testkit::LoadGoldenFixture(folder.Path("pass1.kss"));
+        const auto loading = testkit::LoadGoldenFixture(folder.Path("pass1.kss"));
         const std::string path = folder.Path("pass1.out");
         const std::string older = "an older good file\r\n";
         WriteBytes(path, older);
         chmod(path.c_str(), 0640);
         {
             FileSizeLimit limit(1024);
-            EXPECT_EQ(writer.write(path, *state), "could not write " + path + ": File too large")
+            EXPECT_EQ(writer.write(path, loading->StoredBeacons()),
+                      "could not write " + path + ": File too large")
                 << writer.name;
         }
         EXPECT_EQ(ReadBytes(path), older) << writer.name;
         EXPECT_EQ(folder.Names(), (std::vector<std::string>{"pass1.kss", "pass1.out"}));
 
         // Written in full, the new file takes the older one's place and keeps its permissions.
-        EXPECT_EQ(writer.write(path, *state), "") << writer.name;
+        EXPECT_EQ(writer.write(path, loading->StoredBeacons()), "") << writer.name;
         EXPECT_NE(ReadBytes(path), older);
         struct stat info {};
         ASSERT_EQ(stat(path.c_str(), &info), 0);

@@ -17,18 +17,17 @@ using testkit::TempFolder;
 
 TEST(TlmReport, MatchesTheGoldenReport) {
     TempFolder folder;
-    const auto state = testkit::LoadGoldenFixture(folder.Path("pass1.kss"));
-    const GridTexts grid = TableGridTexts(&state->Beacons[testkit::kGoldenView], ".");
+    const auto loading = testkit::LoadGoldenFixture(folder.Path("pass1.kss"));
+    const GridTexts grid = TableGridTexts(&loading->Beacons()[testkit::kGoldenView], ".");
     const std::string path = folder.Path("pass1.tlm");
-    ASSERT_EQ(WriteTlmReport(path, *state, grid), "");
+    ASSERT_EQ(WriteTlmReport(path, loading->StoredBeacons(), grid), "");
     testkit::ExpectGolden(ReadBytes(path), "fixture.tlm");
 }
 
 TEST(TlmReport, WithoutBeaconsHoldsBannerRuleTwoEmptyLinesAndTheTable) {
     TempFolder folder;
-    ProgramState state;
     const std::string path = folder.Path("empty.tlm");
-    ASSERT_EQ(WriteTlmReport(path, state, TableGridTexts(nullptr, ".")), "");
+    ASSERT_EQ(WriteTlmReport(path, {}, TableGridTexts(nullptr, ".")), "");
     const std::vector<std::string> lines = CrLfLines(ReadBytes(path));
     ASSERT_EQ(lines.size(), 4u + 51u);
     EXPECT_EQ(lines[0], "Velmorra/Perivane Telemetry Decoder   " + std::string(kCreditText));
@@ -48,17 +47,13 @@ TEST(TlmReport, WithoutBeaconsHoldsBannerRuleTwoEmptyLinesAndTheTable) {
 TEST(TlmReport, ListsOnlyTheBeaconsOfTheLoading) {
     // Slot 2 still holds a beacon of an earlier loading; the store counts one now.
     TempFolder folder;
-    ProgramState state;
-    state.Beacons[1].RxText = "2026-12-12 21:00:00";
-    state.Beacons[1].HexText = "0102";
-    state.Beacons[2].RxText = "2026-12-11 08:00:00";
-    state.Beacons[2].HexText = "FFFF";
-    state.BeaconCount = 1;
+    const auto loading = testkit::LoadingAfterAnEarlierOne(folder.path());
+    const BeaconRecord& first = loading->Beacons()[1];
     const std::string path = folder.Path("one.tlm");
-    ASSERT_EQ(WriteTlmReport(path, state, TableGridTexts(&state.Beacons[1], ".")), "");
+    ASSERT_EQ(WriteTlmReport(path, loading->StoredBeacons(), TableGridTexts(&first, ".")), "");
     const std::vector<std::string> lines = CrLfLines(ReadBytes(path));
     ASSERT_EQ(lines.size(), 4u + 1u + 51u);
-    EXPECT_EQ(lines[3], "2026-12-12 21:00:00 | 0102");
+    EXPECT_EQ(lines[3], "2026-12-12 21:00:00 | " + first.HexText);
     EXPECT_EQ(lines[4], "");
 }
 
@@ -81,11 +76,10 @@ TEST(TlmReport, PadRightFillsButNeverCuts) {
 
 TEST(TlmReport, ATextLongerThanItsColumnShiftsTheRestOfItsLine) {
     TempFolder folder;
-    ProgramState state;
     GridTexts grid = TableGridTexts(nullptr, ".");
     grid.values[0] = "-2147483648";
     const std::string path = folder.Path("long.tlm");
-    ASSERT_EQ(WriteTlmReport(path, state, grid), "");
+    ASSERT_EQ(WriteTlmReport(path, {}, grid), "");
     const std::vector<std::string> lines = CrLfLines(ReadBytes(path));
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[4], PadRight("Phase", 32) + "-2147483648" + std::string(10, ' ') + " |  " +

@@ -54,7 +54,7 @@ TEST_F(BeaconViewTest, AfterAFileOfTwelveBeaconsShowsTheFirst) {
     for (int channel = 0; channel < kChannelCount; ++channel) {
         EXPECT_EQ(
             ValueText(channel).toStdString(),
-            ChannelDisplayText(channel, state.Beacons[1].Values[channel], point.toStdString()));
+            ChannelDisplayText(channel, loading.Beacons()[1].Values[channel], point.toStdString()));
     }
     EXPECT_EQ(Label(form->ui().Label1), "2000-01-01 00:01:00");
     // The receive time is the stamp's first 19 characters.
@@ -162,7 +162,7 @@ TEST_F(BeaconViewTest, ALoadingWithoutBeaconsLeavesPositionAndLabelsAsTheyWere) 
     testkit::LogBuilder stampsOnly;
     stampsOnly.TimeStamp("2017-07-29 00:00:00");
     OpenLogs({Log("quiet.kss", stampsOnly)});
-    EXPECT_EQ(state.BeaconCount, 0);
+    EXPECT_EQ(loading.BeaconCount(), 0);
     EXPECT_EQ(Position(), "#3 / 12");
     EXPECT_EQ(Label(form->ui().Label1), obcTime);
     EXPECT_EQ(Label(form->ui().Label5), rxTime);

@@ -38,12 +38,12 @@ TEST_F(ChartTest, OneBarPerBeaconInStoreOrderWithTheTimeOfDayBelow) {
     const QList<ChannelChart::AxisLabel> labels = form->chart().AxisLabels();
     ASSERT_EQ(labels.size(), 7);
     for (int row = 0; row < 7; ++row) {
-        EXPECT_DOUBLE_EQ(bars->at(row), state.Beacons[row + 1].Values[4]);
+        EXPECT_DOUBLE_EQ(bars->at(row), loading.Beacons()[row + 1].Values[4]);
         EXPECT_EQ(labels[row].row, row);
         EXPECT_EQ(labels[row].text, QString::fromStdString(StampOf(20 + row).substr(11)));
     }
     EXPECT_LE(form->chart().ValueAxis()->min(), 0.0);
-    EXPECT_GE(form->chart().ValueAxis()->max(), state.Beacons[7].Values[4]);
+    EXPECT_GE(form->chart().ValueAxis()->max(), loading.Beacons()[7].Values[4]);
 }
 
 TEST_F(ChartTest, AboveFortyRowsALabelAndATickEveryRoundedFortiethRow) {
@@ -57,7 +57,7 @@ TEST_F(ChartTest, AboveFortyRowsALabelAndATickEveryRoundedFortiethRow) {
     };
     for (const Case& c : cases) {
         OpenLogs({Log("pass" + std::to_string(c.beacons) + ".kss", NumberedLog(0, c.beacons))});
-        ASSERT_EQ(state.BeaconCount, c.beacons);
+        ASSERT_EQ(loading.BeaconCount(), c.beacons);
         EXPECT_EQ(form->chart().Bars()->barSets().at(0)->count(), c.beacons);
         EXPECT_EQ(LabelledRows(form->chart()), EveryRow(c.beacons, c.step)) << c.beacons;
     }
@@ -110,7 +110,7 @@ TEST_F(ChartTest, ASwitchKeepsTheAxisAndReplacesTheData) {
         ClickOption(channel);
         const QList<QPointF> points = form->chart().Line()->points();
         ASSERT_EQ(points.size(), 100);
-        EXPECT_DOUBLE_EQ(points[99].y(), state.Beacons[100].Values[channel]);
+        EXPECT_DOUBLE_EQ(points[99].y(), loading.Beacons()[100].Values[channel]);
         EXPECT_TRUE(form->chart().Bars()->barSets().at(0)->count() == 0);
     }
     const QList<ChannelChart::AxisLabel> after = form->chart().AxisLabels();

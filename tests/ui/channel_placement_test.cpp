@@ -3,8 +3,8 @@
 #include <set>
 #include <tuple>
 
+#include "beacon_record.h"
 #include "channel_placement.h"
-#include "program_state.h"
 
 namespace hk {
 namespace {

@@ -45,7 +45,7 @@ TEST_F(ChannelSelection, NamesTheChannelAboveTheChartWithItsUnitWhenItHasOne) {
     for (const Case& c : cases) {
         ClickOption(c.channel);
         EXPECT_EQ(form->ui().Frame1->title(), c.caption);
-        EXPECT_EQ(state.SelectedChannel, c.channel);
+        EXPECT_EQ(form->SelectedChannel(), c.channel);
         EXPECT_TRUE(form->grid().Option1[c.channel]->isChecked()) << c.channel;
         // One group across the three tabs.
         EXPECT_EQ(OptionsOn(*form), 1) << c.channel;
@@ -71,7 +71,7 @@ TEST_F(ChannelSelection, BeforeAnyFileHighlightsButShowsNoValuesAndPlotsNoRows) 
 TEST_F(ChannelSelection, AfterAFileChannelThreeIsSelectedWhateverWasBefore) {
     ClickOption(60);
     OpenLogs({Log("pass.kss", NumberedLog(1, 3))});
-    EXPECT_EQ(state.SelectedChannel, 3);
+    EXPECT_EQ(form->SelectedChannel(), 3);
     EXPECT_TRUE(form->grid().Option1[3]->isChecked());
     EXPECT_EQ(OptionsOn(*form), 1);
     EXPECT_EQ(form->ui().Frame1->title(), "RXCount");
@@ -87,7 +87,7 @@ TEST_F(ChannelSelection, SelectingShowsTheBeaconAtTheScrollPositionAndPlotsTheCh
     QBarSet* bars = form->chart().Bars()->barSets().at(0);
     ASSERT_EQ(bars->count(), 3);
     for (int row = 0; row < 3; ++row) {
-        EXPECT_DOUBLE_EQ(bars->at(row), state.Beacons[row + 1].Values[4]);
+        EXPECT_DOUBLE_EQ(bars->at(row), loading.Beacons()[row + 1].Values[4]);
     }
 }
 
@@ -105,9 +105,9 @@ TEST_F(ChannelSelection, ToggleBReplotsTheSelectedChannelAndLeavesTheRestAlone) 
     const QList<QPointF> points = form->chart().Line()->points();
     ASSERT_EQ(points.size(), 4);
     for (int row = 0; row < 4; ++row) {
-        EXPECT_DOUBLE_EQ(points[row].y(), state.Beacons[row + 1].Values[4]);
+        EXPECT_DOUBLE_EQ(points[row].y(), loading.Beacons()[row + 1].Values[4]);
     }
-    EXPECT_EQ(state.SelectedChannel, 4);
+    EXPECT_EQ(form->SelectedChannel(), 4);
     EXPECT_TRUE(form->grid().Option1[4]->isChecked());
     EXPECT_EQ(BoxColour(*form, 4), QColor(255, 255, 192));
     EXPECT_EQ(Position(), position);

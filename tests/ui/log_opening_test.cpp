@@ -35,17 +35,17 @@ TEST_F(LogOpeningTest, ReadsTheChosenLogsAlphabeticallyIntoOneStore) {
     const QString a = Log("a.kss", NumberedLog(101, 3));
     const QString c = Log("C.kss", NumberedLog(301, 1));
     QStringList readOrder;
-    whileEventsRun = [&](int) { readOrder.append(FileName(state.InputPath)); };
+    whileEventsRun = [&](int) { readOrder.append(FileName(InputPath())); };
 
     OpenLogs({b, c, a});
     EXPECT_EQ(readOrder, (QStringList{"a.kss", "b.kss", "C.kss"}));
     EXPECT_EQ(form->opening().SelectedFiles(), (QStringList{a, b, c}));
-    ASSERT_EQ(state.BeaconCount, 6);
+    ASSERT_EQ(loading.BeaconCount(), 6);
     const double rxCounts[] = {101, 102, 103, 201, 202, 301};
     for (int slot = 1; slot <= 6; ++slot) {
-        EXPECT_EQ(state.Beacons[slot].Values[3], rxCounts[slot - 1]) << slot;
+        EXPECT_EQ(loading.Beacons()[slot].Values[3], rxCounts[slot - 1]) << slot;
     }
-    EXPECT_EQ(FileName(state.InputPath), "C.kss");
+    EXPECT_EQ(FileName(InputPath()), "C.kss");
     EXPECT_EQ(Status(), c);
     EXPECT_EQ(Position(), "#1 / 6");
     EXPECT_EQ(ValueText(3), "101");
@@ -68,17 +68,17 @@ TEST_F(LogOpeningTest, CancellingReadsThePreviousChoiceAgainFromAnEmptyStore) {
         ++reads;
         // Each file starts from the values the opening emptied.
         if (reads == 1) {
-            EXPECT_EQ(state.BeaconCount, 0);
+            EXPECT_EQ(loading.BeaconCount(), 0);
             EXPECT_TRUE(ValueText(3).isEmpty());
         }
     };
 
     OpenWithOutcome(ChooserResult::Outcome::Cancelled);
     EXPECT_EQ(reads, 2);
-    EXPECT_EQ(state.BeaconCount, 6);
+    EXPECT_EQ(loading.BeaconCount(), 6);
     EXPECT_EQ(Position(), "#2 / 6");
     EXPECT_EQ(ValueText(3), "2");
-    EXPECT_EQ(state.SelectedChannel, 3);
+    EXPECT_EQ(form->SelectedChannel(), 3);
     EXPECT_TRUE(messages->shown.empty());
 }
 
@@ -86,7 +86,7 @@ TEST_F(LogOpeningTest, CancellingBeforeAnyChoiceReadsNothing) {
     OpenWithOutcome(ChooserResult::Outcome::Cancelled);
     EXPECT_EQ(chooser->calls, 1);
     EXPECT_EQ(eventRuns, 0);
-    EXPECT_EQ(state.BeaconCount, 0);
+    EXPECT_EQ(loading.BeaconCount(), 0);
     EXPECT_TRUE(Status().isEmpty());
     EXPECT_TRUE(form->ui().MenuFileOpen->isEnabled());
 }
@@ -115,7 +115,7 @@ TEST_F(LogOpeningTest, ATooLongOrFailedChoiceReadsNothingAndKeepsTheListAndTheDi
                       QString::fromUtf8("Es wurden zu viele Dateien ausgewählt!"));
         }
         EXPECT_EQ(eventRuns, runsBefore);
-        EXPECT_EQ(state.BeaconCount, 0);
+        EXPECT_EQ(loading.BeaconCount(), 0);
         EXPECT_EQ(form->opening().SelectedFiles(), QStringList{a});
         for (int channel = 0; channel < kChannelCount; ++channel) {
             EXPECT_TRUE(ValueText(channel).isEmpty());
@@ -133,7 +133,7 @@ TEST_F(LogOpeningTest, AFileWithoutBeaconsStillEndsWithChannelThreeSelected) {
     testkit::LogBuilder stamps;
     stamps.TimeStamp("2017-07-28 23:00:00");
     OpenLogs({Log("quiet.kss", stamps)});
-    EXPECT_EQ(state.SelectedChannel, 3);
+    EXPECT_EQ(form->SelectedChannel(), 3);
     EXPECT_TRUE(form->grid().Option1[3]->isChecked());
     EXPECT_EQ(form->ui().Frame1->title(), "RXCount");
     EXPECT_EQ(Position(), "#1 / 2");
@@ -146,12 +146,12 @@ TEST_F(LogOpeningTest, AnUnreadableFileEndsTheBatchAndTheStatusLineSaysWhy) {
     const QString b = folder.PathOf("b.kss");  // chosen, then gone before it is read
     const QString c = Log("c.kss", NumberedLog(11, 2));
     QStringList readOrder;
-    whileEventsRun = [&](int) { readOrder.append(FileName(state.InputPath)); };
+    whileEventsRun = [&](int) { readOrder.append(FileName(InputPath())); };
 
     OpenLogs({c, b, a});
     EXPECT_EQ(readOrder, (QStringList{"a.kss", "b.kss"}));
-    EXPECT_EQ(state.BeaconCount, 3);
-    EXPECT_EQ(FileName(state.InputPath), "b.kss");
+    EXPECT_EQ(loading.BeaconCount(), 3);
+    EXPECT_EQ(FileName(InputPath()), "b.kss");
     EXPECT_EQ(Status(), b + " could not be read: No such file or directory");
     EXPECT_EQ(Position(), "#1 / 3");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -163,8 +163,8 @@ TEST_F(LogOpeningTest, ALoadingThatFillsTheStoreSaysHowManyBeaconsWereNotStored)
     const QString a = Log("a.kss", NumberedLog(0, 700));
     const QString b = Log("b.kss", NumberedLog(1000, 450));
     OpenLogs({a, b});
-    EXPECT_EQ(state.BeaconCount, 1000);
-    EXPECT_EQ(state.Beacons[1000].Values[3], 1299);
+    EXPECT_EQ(loading.BeaconCount(), 1000);
+    EXPECT_EQ(loading.Beacons()[1000].Values[3], 1299);
     EXPECT_EQ(Status(), b + " (150 beacons not stored: the store holds 1000)");
     EXPECT_EQ(Position(), "#1 / 1000");
 
@@ -198,8 +198,8 @@ TEST_F(LogOpeningTest, DuringABatchChannelsAndBWorkWhileOpeningAndTheWritersWait
 
     OpenLogs({a, b});
     EXPECT_EQ(eventRuns, 2);
-    EXPECT_EQ(state.BeaconCount, 5);
-    EXPECT_EQ(state.SelectedChannel, 3);
+    EXPECT_EQ(loading.BeaconCount(), 5);
+    EXPECT_EQ(form->SelectedChannel(), 3);
     EXPECT_FALSE(form->ui().Check1->isChecked());
     EXPECT_EQ(form->chart().Line()->points().size(), 5);
     for (QAction* action :
@@ -216,15 +216,15 @@ TEST_F(LogOpeningTest, ExitOrTheCloseBoxDuringABatchStopsItBeforeTheNextFile) {
     for (const WayToClose& closing : WaysToClose()) {
         form->show();
         whileEventsRun = [&](int run) {
-            if (run > 1 && state.BeaconCount == 3) {
+            if (run > 1 && loading.BeaconCount() == 3) {
                 closing.close(*form);
             }
         };
         OpenLogs({a, b, c});
         EXPECT_FALSE(form->isVisible()) << closing.how;
         EXPECT_FALSE(form->opening().Running()) << closing.how;
-        EXPECT_EQ(state.BeaconCount, 3) << closing.how;
-        EXPECT_EQ(FileName(state.InputPath), "b.kss") << closing.how;
+        EXPECT_EQ(loading.BeaconCount(), 3) << closing.how;
+        EXPECT_EQ(FileName(InputPath()), "b.kss") << closing.how;
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         whileEventsRun = nullptr;
     }
@@ -244,7 +244,7 @@ TEST_F(LogOpeningTest, ALargeLogShowsProgressInTheStatusLine) {
                      [&](const QString& text) { shown.append(text); });
 
     OpenLogs({big});
-    EXPECT_EQ(state.BeaconCount, 2);
+    EXPECT_EQ(loading.BeaconCount(), 2);
     EXPECT_EQ(Status(), big);
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.front(), big);
@@ -262,14 +262,14 @@ TEST_F(LogOpeningTest, LogsGivenAtStartAreOpenedAsIfChosen) {
     form->OpenLogsAtStart({b, a});
     EXPECT_EQ(chooser->calls, 0);
     EXPECT_EQ(form->opening().SelectedFiles(), (QStringList{a, b}));
-    EXPECT_EQ(state.BeaconCount, 5);
-    EXPECT_EQ(state.Beacons[1].Values[3], 101);
+    EXPECT_EQ(loading.BeaconCount(), 5);
+    EXPECT_EQ(loading.Beacons()[1].Values[3], 101);
     EXPECT_EQ(Position(), "#1 / 5");
     EXPECT_EQ(Status(), b);
 
     // A later cancelled dialog reads them again.
     OpenWithOutcome(ChooserResult::Outcome::Cancelled);
-    EXPECT_EQ(state.BeaconCount, 5);
+    EXPECT_EQ(loading.BeaconCount(), 5);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST_F(SavingCommandsTest, ReportShowsTheBeaconOnViewAndCsvEveryBeacon) {
     form->ui().WriteTLMFile->trigger();
     const QString tlm = folder.PathOf("pass1.tlm");
     EXPECT_EQ(Status(), tlm + " has been written");
-    EXPECT_EQ(state.TlmPath, tlm.toStdString());
+    EXPECT_EQ(form->saving().TlmPath(), tlm.toStdString());
     const QList<QByteArray> lines = FileBytes(tlm).split('\n');
     // Banner, rule, empty line, three beacons, empty line, then the table.
     ASSERT_GE(lines.size(), 8 + 51);
@@ -76,13 +76,13 @@ TEST_F(SavingCommandsTest, AFailedWriteIsNeverReportedAsWritten) {
             << Status().toStdString();
         EXPECT_FALSE(Status().contains("has been written"));
     }
-    EXPECT_TRUE(state.TlmPath.empty());
+    EXPECT_TRUE(form->saving().TlmPath().empty());
 }
 
 TEST_F(SavingCommandsTest, ScreenshotIsATransparentIndexedPngOfTheClientArea) {
     OpenLogs({Log("kss_pass1.kss", NumberedLog(1, 5))});
     std::filesystem::create_directory(folder.path() / "shots");
-    state.ImageFolder = (folder.path() / "shots").string() + "/";
+    form->saving().SetImageFolder((folder.path() / "shots").string() + "/");
 
     bool openWhileTaking = true;
     whileEventsRun = [&](int) { openWhileTaking = form->ui().MenuFileOpen->isEnabled(); };
@@ -125,7 +125,7 @@ TEST_F(SavingCommandsTest, ScreenshotIsATransparentIndexedPngOfTheClientArea) {
 
 TEST_F(SavingCommandsTest, AScreenshotThatCannotBeSavedSaysSoAndRestoresTheControls) {
     OpenLogs({Log("pass1.kss", NumberedLog(1, 1))});
-    state.ImageFolder = (folder.path() / "missing").string() + "/";
+    form->saving().SetImageFolder((folder.path() / "missing").string() + "/");
     form->SetStatus(QString());
 
     QTest::mouseClick(form->ui().Command1, Qt::LeftButton);

@@ -9,6 +9,9 @@
 
 #include "channel_grid.h"
 #include "form1.h"
+#include "kiss_reader.h"
+#include "qt_texts.h"
+#include "saving_commands.h"
 #include "start_up.h"
 #include "window_fixture.h"
 
@@ -35,28 +38,30 @@ TEST(StartUp, ConfIniInTheProgramFolderSetsTheImageFolderAndTheScreenshotButton)
         if (c.confIni) {
             std::ofstream(program.path() / "conf.ini", std::ios::binary) << *c.confIni;
         }
-        ProgramState state;
-        Form1 form(state);
+        Loading loading;
+        Form1 form(loading);
         const QString folder = QFile::decodeName(program.path().c_str());
-        StartUp(form, state, folder);
+        StartUp(form, folder);
         form.show();
 
         const std::string label = c.confIni ? *c.confIni : "no conf.ini";
         EXPECT_EQ(form.ui().Command1->isVisible(), c.buttonShown) << label;
         const std::string expectedFolder =
             c.imageFolder.value_or(QFile::encodeName(folder + "/").toStdString());
-        EXPECT_EQ(state.ImageFolder, expectedFolder) << label;
+        EXPECT_EQ(form.saving().ImageFolder(), expectedFolder) << label;
     }
 }
 
 TEST(StartUp, FillsCaptionsAndOnlyTheUnitsThatExist) {
     const uitest::TempFolder program;
-    ProgramState state;
-    state.BeaconCount = 7;
-    Form1 form(state);
-    StartUp(form, state, QFile::decodeName(program.path().c_str()));
+    Loading loading;
+    const QString log = program.Write("earlier.kss", uitest::NumberedLog(1, 7).bytes());
+    ReadKissLog(loading, PathBytes(log));
+    ASSERT_EQ(loading.BeaconCount(), 7);
+    Form1 form(loading);
+    StartUp(form, QFile::decodeName(program.path().c_str()));
 
-    EXPECT_EQ(state.BeaconCount, 0);
+    EXPECT_EQ(loading.BeaconCount(), 0);
     struct Case {
         int channel;
         const char* caption;

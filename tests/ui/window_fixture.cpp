@@ -89,8 +89,8 @@ WindowTest::WindowTest() {
             }
             QApplication::processEvents();
         }};
-    form = std::make_unique<Form1>(state, std::move(seams));
-    StartUp(*form, state, folder.PathOf("program"));
+    form = std::make_unique<Form1>(loading, std::move(seams));
+    StartUp(*form, folder.PathOf("program"));
     form->show();
     QApplication::processEvents();
 }
@@ -133,6 +133,11 @@ void WindowTest::ClickScrollArrow(bool right) {
 
 QString WindowTest::ValueText(int channel) const { return form->grid().Text1[channel]->text(); }
 QString WindowTest::Status() const { return form->ui().Text4->text(); }
+std::string WindowTest::InputPath() const {
+    const std::string* log = loading.LastLog();
+    return log ? *log : std::string();
+}
+
 QString WindowTest::Position() const { return form->ui().Text2->text(); }
 
 }  // namespace hk::uitest

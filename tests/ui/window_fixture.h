@@ -14,9 +14,9 @@
 
 #include "file_chooser.h"
 #include "form1.h"
+#include "loading.h"
 #include "log_builder.h"
 #include "message_boxes.h"
-#include "program_state.h"
 #include "test_files.h"
 
 class QLineEdit;
@@ -92,9 +92,11 @@ class WindowTest : public ::testing::Test {
     QString ValueText(int channel) const;
     QString Status() const;
     QString Position() const;
+    // The log the outputs are named after: the last the loading came to, "" before any.
+    std::string InputPath() const;
 
     TempFolder folder;
-    ProgramState state;
+    Loading loading;
     ScriptedChooser* chooser = nullptr;
     RecordingMessages* messages = nullptr;
     // Runs with the 1-based number of each letting-run of events during a batch.

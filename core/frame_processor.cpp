@@ -1,0 +1,112 @@
+#include "frame_processor.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "beacon_decoder.h"
+#include "kiss_framing.h"
+
+namespace hk {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Both hex digits of every byte, so the dump takes one copy per byte.
+constexpr auto kHexPairs = [] {
+    std::array<char, 512> pairs{};
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        pairs[2 * byte] = kHexDigits[byte >> 4];
+        pairs[2 * byte + 1] = kHexDigits[byte & 0x0F];
+    }
+    return pairs;
+}();
+
+// The hex dump of a frame: ByteToHex of every byte, joined, into a text whose room is reused.
+void AssignHex(std::string& text, std::span<const std::uint8_t> bytes) {
+    text.resize(2 * bytes.size());
+    char* out = text.data();
+    for (const std::uint8_t byte : bytes) {
+        std::memcpy(out, &kHexPairs[2 * std::size_t{byte}], 2);
+        out += 2;
+    }
+}
+
+std::string_view AsText(std::span<const std::uint8_t> bytes) {
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+void FillFrameBuffer(Slots<double>& frameBytes, std::span<const std::uint8_t> payload) {
+    const std::span<double> slots = frameBytes.From(3);
+    const std::size_t count = std::min(payload.size(), slots.size());
+    std::copy_n(payload.begin(), count, slots.begin());
+    // The slot after the payload is cleared too, as the hex dump is read back one group past
+    // its end.
+    if (count < slots.size()) {
+        slots[count] = 0;
+    }
+}
+
+}  // namespace
+
+bool IsTimeStampPayload(std::span<const std::uint8_t> payload) {
+    static constexpr char kPattern[] = "dddd-dd-dd dd:dd:dd";
+    constexpr std::size_t kLength = sizeof kPattern - 1;
+    if (payload.size() < kLength) {
+        return false;
+    }
+    for (std::size_t i = 0; i < kLength; ++i) {
+        const char c = static_cast<char>(payload[i]);
+        if (kPattern[i] == 'd' ? (c < '0' || c > '9') : c != kPattern[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string ByteToHex(std::uint8_t byte) {
+    return std::string(&kHexPairs[2 * std::size_t{byte}], 2);
+}
+
+void FrameProcessor::ReserveFrameList(std::uint64_t bytes) {
+    if (keepLists_) {
+        context_.FrameList.ReserveMore(bytes);
+    }
+}
+
+FrameFindings FrameProcessor::Process(std::span<const std::uint8_t> content) {
+    FrameFindings found;
+    if (content.empty()) {
+        return found;
+    }
+    found.examined = true;
+    if (content.size() > kMaxFrameContent) {
+        found.oversize = true;
+        if (keepLists_) {
+            context_.FrameList.push_back(AsText(content.first(kMaxFrameContent)));
+        }
+        return found;
+    }
+    const auto payload = content.subspan(1);
+    context_.FrameLength = static_cast<std::int16_t>(content.size());
+    AssignHex(context_.FrameHex, payload);
+
+    if (IsTimeStampPayload(payload)) {
+        found.timeStamp = true;
+        context_.LastRxStamp = AsText(payload);
+        if (keepLists_) {
+            context_.TimeStampList.push_back(context_.LastRxStamp);
+        }
+    }
+    FillFrameBuffer(context_.FrameBytes, payload);
+    if (keepLists_) {
+        context_.FrameList.push_back(AsText(content));
+    }
+    found.beacon = context_.FrameLength == kBeaconFrameLength &&
+                   context_.FrameBytes[SlotOf(kBeaconTypeOffset)] == kBeaconType;
+    return found;
+}
+
+}  // namespace hk

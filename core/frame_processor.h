@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "slots.h"
+#include "text_list.h"
+
+namespace hk {
+
+inline constexpr int kFrameBufferSlots = 512;
+
+// What the reader knows of the frames it has examined: the last frame, the last receive stamp
+// and, when kept, every time stamp and every frame since the reader was made.
+struct FrameContext {
+    Slots<double> FrameBytes{kFrameBufferSlots};
+    std::int16_t FrameLength = 0;
+    std::string FrameHex;
+    std::string LastRxStamp;
+    TextList TimeStampList;
+    TextList FrameList;
+};
+
+// What examining one frame found.
+struct FrameFindings {
+    bool examined = false;  // false for an empty frame, which is skipped
+    bool oversize = false;  // longer than kMaxFrameContent: listed in part, nothing else
+    bool timeStamp = false;
+    bool beacon = false;  // the beacon shape: the context holds its hex dump and stamp
+};
+
+// Whether a frame's payload starts with a receive time "yyyy-MM-dd HH:mm:ss".
+bool IsTimeStampPayload(std::span<const std::uint8_t> payload);
+
+// "00".."FF" for a byte.
+std::string ByteToHex(std::uint8_t byte);
+
+// Examines unescaped frames (KISS command byte first) one after the other: frame length, hex
+// dump, frame buffer, receive stamp and lists. Its context carries from file to file.
+class FrameProcessor {
+  public:
+    explicit FrameProcessor(bool keepLists = true) : keepLists_(keepLists) {}
+
+    FrameFindings Process(std::span<const std::uint8_t> content);
+    const FrameContext& context() const { return context_; }
+    // Room for this many more bytes of frames in the frame list, when lists are kept.
+    void ReserveFrameList(std::uint64_t bytes);
+
+  private:
+    bool keepLists_;
+    FrameContext context_;
+};
+
+}  // namespace hk

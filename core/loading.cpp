@@ -1,0 +1,50 @@
+#include "loading.h"
+
+#include <algorithm>
+
+#include "beacon_decoder.h"
+
+namespace hk {
+
+void Loading::Begin() {
+    logs_.clear();
+    beaconCount_ = 0;
+    beaconsNotStored_ = 0;
+}
+
+LogOutcome& Loading::AddLog(std::string path) {
+    return logs_.emplace_back(LogOutcome{.path = std::move(path), .result = {}});
+}
+
+std::vector<std::string> Loading::LogPaths() const {
+    std::vector<std::string> paths;
+    paths.reserve(logs_.size());
+    for (const LogOutcome& log : logs_) {
+        paths.push_back(log.path);
+    }
+    return paths;
+}
+
+const std::string* Loading::LastLog() const {
+    const auto reached = std::find_if(logs_.rbegin(), logs_.rend(),
+                                      [](const LogOutcome& log) { return log.reached; });
+    return reached == logs_.rend() ? nullptr : &reached->path;
+}
+
+const BeaconRecord& Loading::AddBeacon(PayloadBytes payload) {
+    const bool stored = options_.storeBeacons && beaconCount_ < beacons_.size();
+    BeaconRecord& record = stored ? beacons_[beaconCount_ + 1] : unstored_;
+    DecodeBeacon(payload, frame().LastRxStamp, frame().FrameHex, record);
+    if (stored) {
+        ++beaconCount_;
+    } else if (options_.storeBeacons) {
+        ++beaconsNotStored_;
+    }
+    return record;
+}
+
+std::span<const BeaconRecord> Loading::StoredBeacons() const {
+    return beacons_.First(beaconCount_);
+}
+
+}  // namespace hk

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "beacon_record.h"
+#include "field_readers.h"
+#include "frame_processor.h"
+#include "slots.h"
+
+namespace hk {
+
+inline constexpr int kStoreCapacity = 1000;
+
+struct ReadOptions {
+    // Keep the time-stamp and frame lists (the window does; a streaming decoder does not).
+    bool keepLists = true;
+    // Put decoded beacons into the store (capped at its capacity).
+    bool storeBeacons = true;
+};
+
+struct ReadCounts {
+    std::uint64_t bytes = 0;
+    std::uint64_t frames = 0;
+    std::uint64_t timeStamps = 0;
+    std::uint64_t beacons = 0;
+    // Frames longer than kMaxFrameContent: listed in part, never examined further.
+    std::uint64_t oversizeFrames = 0;
+};
+
+struct ReadResult {
+    ReadCounts counts;
+    // Empty when the whole file was read; otherwise why it could not be opened or read.
+    std::string error;
+    bool cancelled = false;
+
+    bool ok() const { return error.empty() && !cancelled; }
+};
+
+// A log of the loading and what came of reading it.
+struct LogOutcome {
+    std::string path;
+    ReadResult result;
+    // False for a log the reading never came to, as it ended at an earlier one.
+    bool reached = true;
+};
+
+// The logs read as one loading, in order, and the beacons they gave: what both programs read
+// into, and what every view and writer takes its data from. One reader serves every loading
+// of a run, so the receive stamp carries into the next log and the next loading, as a logger's
+// stamp dates whatever follows it.
+class Loading {
+  public:
+    explicit Loading(ReadOptions options = {}) : options_(options), reader_(options.keepLists) {}
+
+    // A new loading: no logs and an empty store. Earlier slots keep their contents but are no
+    // longer counted, so nothing shows or writes them.
+    void Begin();
+
+    // The log about to be read joins the loading; the reading fills in its outcome.
+    LogOutcome& AddLog(std::string path);
+    std::span<const LogOutcome> Logs() const { return logs_; }
+    std::vector<std::string> LogPaths() const;
+    // The last log the reading came to, or nullptr before any.
+    const std::string* LastLog() const;
+
+    // Decodes a beacon of the frame just examined into the store's next slot, or into a record
+    // of its own once the store is full or keeps nothing; valid until the next beacon.
+    const BeaconRecord& AddBeacon(PayloadBytes payload);
+
+    // The store, slots numbered 1..kStoreCapacity; only 1..BeaconCount() belong to the loading.
+    const Slots<BeaconRecord>& Beacons() const { return beacons_; }
+    std::int32_t BeaconCount() const { return beaconCount_; }
+    std::span<const BeaconRecord> StoredBeacons() const;
+    // Beacons of this loading that found the store full.
+    std::int32_t BeaconsNotStored() const { return beaconsNotStored_; }
+
+    FrameProcessor& reader() { return reader_; }
+    const FrameContext& frame() const { return reader_.context(); }
+
+  private:
+    ReadOptions options_;
+    FrameProcessor reader_;
+    std::vector<LogOutcome> logs_;
+    Slots<BeaconRecord> beacons_{kStoreCapacity};
+    std::int32_t beaconCount_ = 0;
+    std::int32_t beaconsNotStored_ = 0;
+    // Beacons that go to no slot are decoded here, reusing its room.
+    BeaconRecord unstored_;
+};
+
+}  // namespace hk
