@@ -4,6 +4,7 @@
 
 #include "kiss_reader.h"
 #include "log_summary.h"
+#include "output_names.h"
 #include "output_sinks.h"
 
 namespace hk::cli {
@@ -11,11 +12,6 @@ namespace hk::cli {
 namespace {
 
 constexpr const char* kProgramName = "hkdecoder-cli";
-
-std::string FileNameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Rewrites one terminal line, only when the percentage changes.
 class ProgressLine {
@@ -100,7 +96,7 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
         observer.onTimeStamp = [&](const std::string& payload) { summary.AddTimeStamp(payload); };
         std::optional<ProgressLine> progress;
         if (environment.showProgress) {
-            progress.emplace(err, FileNameOf(path));
+            progress.emplace(err, std::string(FileNameOf(path)));
         }
         observer.onProgress = [&](std::uint64_t done, std::uint64_t size) {
             if (progress) {

@@ -1,8 +1,10 @@
 #include "cli_options.h"
 
 #include <charconv>
-#include <filesystem>
 #include <system_error>
+
+#include "option_value.h"
+#include "output_names.h"
 
 namespace hk::cli {
 
@@ -13,21 +15,13 @@ struct NamedOutput {
     const std::optional<std::string>& path;
 };
 
-// "--name VALUE" or "--name=VALUE"; returns false when the argument is not this option.
+// One of the output options or --view, each given at most once and never empty; returns false
+// when the argument is not this option.
 bool TakeValue(const std::vector<std::string>& arguments, std::size_t& i, const std::string& name,
                std::optional<std::string>& value, std::string& error) {
-    const std::string& argument = arguments[i];
-    std::optional<std::string> given;
-    if (argument == name) {
-        if (i + 1 >= arguments.size()) {
-            error = name + " needs a value";
-            return true;
-        }
-        given = arguments[++i];
-    } else if (argument.starts_with(name + "=")) {
-        given = argument.substr(name.size() + 1);
-    } else {
-        return false;
+    std::optional<std::string> given = TakeOptionValue(arguments, i, name, error);
+    if (!given || !error.empty()) {
+        return given.has_value();
     }
     if (value) {
         error = name + " is given more than once";
@@ -47,18 +41,6 @@ std::optional<std::uint64_t> BeaconNumber(const std::string& text) {
         return std::nullopt;
     }
     return number;
-}
-
-// Also for files that do not exist yet, named in different forms ("x.csv", "/tmp/../tmp/x.csv").
-bool SameFile(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (fs::equivalent(a, b, error)) {
-        return true;
-    }
-    const fs::path fullA = fs::weakly_canonical(fs::absolute(a, error), error);
-    const fs::path fullB = fs::weakly_canonical(fs::absolute(b, error), error);
-    return fullA == fullB;
 }
 
 std::string OutputConflict(const CliOptions& options) {

@@ -16,15 +16,17 @@ std::filesystem::path FullPath(const std::string& path) {
     return error ? std::filesystem::path(path).lexically_normal() : full;
 }
 
-bool NamesLog(const std::string& path, std::span<const std::string> loadingLogs) {
-    const std::filesystem::path full = FullPath(path);
-    return std::any_of(loadingLogs.begin(), loadingLogs.end(), [&](const std::string& log) {
-        std::error_code error;
-        return std::filesystem::equivalent(path, log, error) || FullPath(log) == full;
-    });
+}  // namespace
+
+std::string_view FileNameOf(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) || FullPath(a) == FullPath(b);
+}
 
 std::string OutputPathFor(std::string_view logPath, std::string_view extension,
                           std::span<const std::string> loadingLogs) {
@@ -43,7 +45,8 @@ std::string AvoidingLogs(std::string candidate, std::string_view extension,
     if (extension.empty()) {
         throw std::invalid_argument("an output name needs an extension");
     }
-    while (NamesLog(candidate, loadingLogs)) {
+    while (std::any_of(loadingLogs.begin(), loadingLogs.end(),
+                       [&](const std::string& log) { return SameFile(candidate, log); })) {
         candidate += extension;
     }
     return candidate;

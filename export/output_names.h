@@ -6,6 +6,13 @@
 
 namespace hk {
 
+// The file name of a path: what follows its last "/".
+std::string_view FileNameOf(std::string_view path);
+
+// Whether two paths name the same file, whatever their form (relative, through a link,
+// "a/../b"), also for files that do not exist yet.
+bool SameFile(const std::string& a, const std::string& b);
+
 // Where the report or CSV of a loading goes, extension ".tlm" or ".csv": in the folder of the
 // log it is named after, that log's file name up to its first "." followed by the extension
 // ("/data/2026.12/pass1.kss" gives "/data/2026.12/pass1.tlm"). The dots that open a hidden

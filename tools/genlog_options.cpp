@@ -3,26 +3,11 @@
 #include <charconv>
 #include <optional>
 
+#include "option_value.h"
+
 namespace hk::testkit {
 
 namespace {
-
-// "--name VALUE" or "--name=VALUE"; nullopt when the argument is not this option.
-std::optional<std::string> TakeValue(const std::vector<std::string>& arguments, std::size_t& i,
-                                     const std::string& name, std::string& error) {
-    const std::string& argument = arguments[i];
-    if (argument == name) {
-        if (i + 1 >= arguments.size()) {
-            error = name + " needs a value";
-            return std::string();
-        }
-        return arguments[++i];
-    }
-    if (name.size() > 2 && argument.rfind(name + "=", 0) == 0) {
-        return argument.substr(name.size() + 1);
-    }
-    return std::nullopt;
-}
 
 template <typename Number>
 void ParseNumber(const std::string& text, const std::string& name, Number low, Number& value,
@@ -47,15 +32,15 @@ ParsedGenlogOptions ParseGenlogOptions(const std::vector<std::string>& arguments
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
             options.help = true;
-        } else if (auto path = TakeValue(arguments, i, "--output", error)) {
+        } else if (auto path = TakeOptionValue(arguments, i, "--output", error)) {
             options.outputPath = *path;
-        } else if (auto shortPath = TakeValue(arguments, i, "-o", error)) {
+        } else if (auto shortPath = TakeOptionValue(arguments, i, "-o", error)) {
             options.outputPath = *shortPath;
-        } else if (auto passes = TakeValue(arguments, i, "--passes", error)) {
+        } else if (auto passes = TakeOptionValue(arguments, i, "--passes", error)) {
             ParseNumber(*passes, "--passes", 1, options.passes, error);
-        } else if (auto seed = TakeValue(arguments, i, "--seed", error)) {
+        } else if (auto seed = TakeOptionValue(arguments, i, "--seed", error)) {
             ParseNumber<std::uint64_t>(*seed, "--seed", 0, options.seed, error);
-        } else if (auto megabytes = TakeValue(arguments, i, "--megabytes", error)) {
+        } else if (auto megabytes = TakeOptionValue(arguments, i, "--megabytes", error)) {
             ParseNumber<std::uint64_t>(*megabytes, "--megabytes", 1, options.megabytes, error);
         } else {
             error = "unknown argument " + argument;

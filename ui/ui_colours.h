@@ -2,10 +2,13 @@
 
 #include <QColor>
 
+#include "screenshot_palette.h"
+
 namespace hk {
 
-// The window background; the screenshot converter makes exactly this colour transparent.
-inline constexpr QColor kWindowColour(240, 240, 240);
+// The window background, which a saved screenshot shows as transparent.
+inline constexpr QColor kWindowColour(qRed(kWindowBackground), qGreen(kWindowBackground),
+                                      qBlue(kWindowBackground));
 inline constexpr QColor kBoxColour(255, 255, 255);
 inline constexpr QColor kSelectedBoxColour(255, 255, 192);
 inline constexpr QColor kGreyText(128, 128, 128);

@@ -74,6 +74,13 @@ TEST(DisplayText, ChannelFormAndSeparator) {
     EXPECT_EQ(ChannelDisplayText(101, 4294967295.0, "."), "4294967295");
 }
 
+TEST(DisplayText, ASeparatorOfOneByteOnlyElseAPoint) {
+    EXPECT_EQ(DecimalSeparatorFor(","), ",");
+    EXPECT_EQ(DecimalSeparatorFor("."), ".");
+    EXPECT_EQ(DecimalSeparatorFor("\xD9\xAB"), ".") << "U+066B in UTF-8";
+    EXPECT_EQ(DecimalSeparatorFor(""), ".");
+}
+
 TEST(DisplayText, ShortestFixed) {
     EXPECT_EQ(ShortestFixedText(6.275, "."), "6.275");
     EXPECT_EQ(ShortestFixedText(0.1 + 0.2, "."), "0.30000000000000004");

@@ -127,6 +127,27 @@ TEST_F(ReadKissLogTest, ReceiveStampCarriesAcrossFilesAndLoadings) {
     EXPECT_EQ(frame().TimeStampList.size(), 2u);
 }
 
+TEST_F(ReadKissLogTest, TheLoadingKeepsEveryLogWithItsOutcome) {
+    Read(LogBuilder().Beacon(BeaconBuilder()));
+    const std::string missing = folder.Path("missing.kss");
+    ReadKissLog(*loading, missing);
+    loading->AddLog(folder.Path("never reached.kss")).reached = false;
+
+    ASSERT_EQ(loading->Logs().size(), 3u);
+    EXPECT_TRUE(loading->Logs()[0].result.ok());
+    EXPECT_EQ(loading->Logs()[0].result.counts.beacons, 1u);
+    EXPECT_EQ(loading->Logs()[1].result.error, "No such file or directory");
+    ASSERT_NE(loading->LastLog(), nullptr);
+    EXPECT_EQ(*loading->LastLog(), missing) << "the last log the reading came to";
+    EXPECT_EQ(loading->LogPaths().size(), 3u);
+
+    loading->Begin();
+    EXPECT_TRUE(loading->Logs().empty());
+    EXPECT_EQ(loading->LastLog(), nullptr);
+    EXPECT_EQ(loading->BeaconCount(), 0);
+    EXPECT_TRUE(loading->StoredBeacons().empty());
+}
+
 TEST_F(ReadKissLogTest, StoreKeepsTheFirstThousandAndCountsTheRest) {
     LogBuilder log;
     for (int i = 1; i <= kStoreCapacity + 3; ++i) {

@@ -79,6 +79,32 @@ TEST_F(SavingCommandsTest, AFailedWriteIsNeverReportedAsWritten) {
     EXPECT_TRUE(form->saving().TlmPath().empty());
 }
 
+TEST_F(SavingCommandsTest, NoOutputIsNamedOverALogTheBatchDidNotReach) {
+    const QString a = Log("a.kss", NumberedLog(1, 2));
+    // A folder cannot be read, so the batch ends there and never reaches b.tlm.
+    std::filesystem::create_directory(folder.path() / "b.kss");
+    const QString tlmLog = Log("b.tlm", NumberedLog(5, 1));
+    const QByteArray log = FileBytes(tlmLog);
+    OpenLogs({a, folder.PathOf("b.kss"), tlmLog});
+    ASSERT_EQ(loading.BeaconCount(), 2);
+
+    form->ui().WriteTLMFile->trigger();
+    EXPECT_EQ(Status(), folder.PathOf("b.tlm.tlm") + " has been written");
+    EXPECT_EQ(FileBytes(tlmLog), log);
+}
+
+TEST_F(SavingCommandsTest, AfterAFailedChoiceNoReportReplacesTheLastOne) {
+    OpenLogs({Log("pass1.kss", NumberedLog(1, 2))});
+    form->ui().WriteTLMFile->trigger();
+    const QByteArray report = FileBytes(folder.PathOf("pass1.tlm"));
+    ASSERT_FALSE(report.isEmpty());
+
+    OpenWithOutcome(ChooserResult::Outcome::Failed);
+    form->ui().WriteTLMFile->trigger();
+    EXPECT_EQ(Status(), "no input file");
+    EXPECT_EQ(FileBytes(folder.PathOf("pass1.tlm")), report);
+}
+
 TEST_F(SavingCommandsTest, ScreenshotIsATransparentIndexedPngOfTheClientArea) {
     OpenLogs({Log("kss_pass1.kss", NumberedLog(1, 5))});
     std::filesystem::create_directory(folder.path() / "shots");
