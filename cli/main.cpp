@@ -1,19 +1,14 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "batch_decoder.h"
+#include "stop_signals.h"
 
 namespace {
-
-// Set from the signal handler; the reading checks it after every block.
-volatile std::sig_atomic_t stopSignal = 0;
-
-void RequestStop(int) { stopSignal = 1; }
 
 // The files are Latin-1, one byte a character: a separator of several bytes would shift the
 // report's columns, so such locales get ".".
@@ -28,13 +23,15 @@ int main(int argc, char** argv) {
     // The locale gives the decimal separator of the CSV file and the report table, nothing
     // else: every other number and every message stays the same in any locale.
     std::setlocale(LC_NUMERIC, "");
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
+    hk::cli::InstallStopSignals();
     std::ios::sync_with_stdio(false);
-    return hk::cli::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc),
-                                   {.out = std::cout,
-                                    .err = std::cerr,
-                                    .showProgress = isatty(STDERR_FILENO) != 0,
-                                    .decimalSeparator = DecimalSeparator(),
-                                    .stopRequested = [] { return stopSignal != 0; }});
+    const int status =
+        hk::cli::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                {.out = std::cout,
+                                 .err = std::cerr,
+                                 .showProgress = isatty(STDERR_FILENO) != 0,
+                                 .decimalSeparator = DecimalSeparator(),
+                                 .stopRequested = [] { return hk::cli::StopSignal() != 0; }});
+    // As a shell reports a program ended by the signal.
+    return hk::cli::StopSignal() != 0 ? 128 + hk::cli::StopSignal() : status;
 }

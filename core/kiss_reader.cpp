@@ -13,6 +13,7 @@
 
 #include "beacon_decoder.h"
 #include "kiss_framing.h"
+#include "log_file_open.h"
 
 namespace hk {
 
@@ -58,10 +59,6 @@ void FillFrameBuffer(FrameBuffer& frameBytes, std::span<const std::uint8_t> payl
 }
 
 std::string ErrorText(int error) { return std::strerror(error); }
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 }  // namespace
 
@@ -139,12 +136,12 @@ void FrameProcessor::TakeBeacon() {
 ReadResult ReadKissLog(ProgramState& state, const std::string& path, const ReadOptions& options,
                        const ReadObserver& observer) {
     ReadResult result;
-    errno = 0;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        result.error = ErrorText(errno);
+    OpenedLog opened = OpenLogFile(path, options.readSpecialFiles);
+    if (!opened.file) {
+        result.error = opened.error;
         return result;
     }
+    const auto& file = opened.file;
     std::uint64_t fileSize = 0;
     struct stat info {};
     if (fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode)) {
@@ -171,12 +168,13 @@ ReadResult ReadKissLog(ProgramState& state, const std::string& path, const ReadO
             processor.Process(content);
         };
 
-        std::vector<std::uint8_t> block(kBlockSize);
+        // Not cleared first: a small log touches only the pages it fills.
+        const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockSize);
         for (;;) {
-            const std::size_t got = std::fread(block.data(), 1, block.size(), file.get());
+            const std::size_t got = std::fread(block.get(), 1, kBlockSize, file.get());
             bytesRead += got;
-            deframer.Feed(std::span<const std::uint8_t>(block.data(), got), onFrame);
-            if (got < block.size()) {
+            deframer.Feed(std::span<const std::uint8_t>(block.get(), got), onFrame);
+            if (got < kBlockSize) {
                 if (std::ferror(file.get())) {
                     result.error = ErrorText(errno != 0 ? errno : EIO);
                 }

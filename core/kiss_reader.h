@@ -15,6 +15,9 @@ struct ReadOptions {
     bool keepLists = true;
     // Put decoded beacons into the store (capped at its capacity).
     bool storeBeacons = true;
+    // Read pipes and devices too, waiting for their bytes (the batch decoder does); otherwise
+    // such a log is refused with kNotRegularFile, as the window must never wait on one.
+    bool readSpecialFiles = false;
 };
 
 struct ReadObserver {

@@ -8,6 +8,7 @@
 #include "file_chooser.h"
 #include "kiss_reader.h"
 #include "message_boxes.h"
+#include "regular_file_text.h"
 
 namespace hk {
 
@@ -129,6 +130,11 @@ bool LogOpening::ReadOne(const QString& path) {
     {
         const BusyPointer busy;
         result = ReadKissLog(state_, state_.InputPath, ReadOptions{}, observer);
+    }
+    // A pipe or device is passed over without waiting on it; the loading goes on.
+    if (result.error == kNotRegularFile) {
+        steps_.showStatus(QStringLiteral("%1 is not a regular file").arg(shown));
+        return true;
     }
     if (!result.error.empty()) {
         steps_.showStatus(QStringLiteral("%1 could not be read: %2")

@@ -10,9 +10,11 @@
 
 #include "channel_grid.h"
 #include "csv_file.h"
+#include "elided_text.h"
 #include "form1.h"
 #include "info_window.h"
 #include "log_opening.h"
+#include "one_line_text.h"
 #include "output_names.h"
 #include "picture_files.h"
 #include "screenshot_names.h"
@@ -159,8 +161,9 @@ void SavingCommands::ShowInfo() {
 
 void SavingCommands::ShowError(const QString& text) {
     form_.messages().Show(
-        &form_,
-        Message{.title = QStringLiteral("Error"), .text = text, .icon = QMessageBox::Information});
+        &form_, Message{.title = QStringLiteral("Error"),
+                        .text = ElidedText(QString::fromStdString(OneLineText(text.toStdString()))),
+                        .icon = QMessageBox::Information});
 }
 
 }  // namespace hk

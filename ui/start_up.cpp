@@ -20,6 +20,9 @@ void StartUp(Form1& form, ProgramState& state, const QString& programFolder) {
         state.ImageFolder = *settings.imagePath;
     }
     form.ShowScreenshotButton(settings.screenshotButton.value_or(true));
+    if (!settings.problem.empty()) {
+        form.SetStatus(QString::fromStdString(settings.problem));
+    }
 }
 
 }  // namespace hk
