@@ -20,9 +20,7 @@ constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 // A large generated receive log in the temporary folder, removed at the end.
 class BenchLog {
   public:
-    BenchLog()
-        : path_(std::filesystem::temp_directory_path() /
-                ("hkdecoder-bench-" + std::to_string(getpid()) + ".kss")) {
+    BenchLog() : path_(PathFor("")) {
         std::ofstream out(path_, std::ios::binary | std::ios::trunc);
         hk::testkit::TelemetryGenerator generator(1);
         std::uint64_t written = 0;
@@ -32,6 +30,14 @@ class BenchLog {
             out.write(reinterpret_cast<const char*>(pass.bytes().data()),
                       static_cast<std::streamsize>(pass.bytes().size()));
             written += pass.bytes().size();
+        }
+    }
+    // A hostile log of the same size holding one byte only (all FENDs, or no FEND at all).
+    explicit BenchLog(std::uint8_t byte) : path_(PathFor("-" + std::to_string(byte))) {
+        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+        const std::string block(kBlockSize, static_cast<char>(byte));
+        for (std::uint64_t written = 0; written < kLogBytes && out; written += block.size()) {
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
         }
     }
     ~BenchLog() {
@@ -44,6 +50,11 @@ class BenchLog {
     std::string path() const { return path_.string(); }
 
   private:
+    static std::filesystem::path PathFor(const std::string& kind) {
+        return std::filesystem::temp_directory_path() /
+               ("hkdecoder-bench-" + std::to_string(getpid()) + kind + ".kss");
+    }
+
     std::filesystem::path path_;
 };
 
@@ -141,6 +152,15 @@ int main(int argc, char** argv) {
                                  hk::ReadOptions{.keepLists = false, .storeBeacons = false})
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ReadKissLog/window", ReadLog, log.path(),
+                                 hk::ReadOptions{.keepLists = true, .storeBeacons = true})
+        ->Unit(benchmark::kMillisecond);
+    // Runs of FENDs and logs without any cost about what real frames cost, never more.
+    const BenchLog onlyFends(hk::kFend);
+    const BenchLog noFend('A');
+    benchmark::RegisterBenchmark("ReadKissLog/window/only FENDs", ReadLog, onlyFends.path(),
+                                 hk::ReadOptions{.keepLists = true, .storeBeacons = true})
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ReadKissLog/window/no FEND", ReadLog, noFend.path(),
                                  hk::ReadOptions{.keepLists = true, .storeBeacons = true})
         ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();

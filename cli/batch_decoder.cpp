@@ -4,6 +4,7 @@
 
 #include "kiss_reader.h"
 #include "log_summary.h"
+#include "one_line_text.h"
 #include "output_names.h"
 #include "output_sinks.h"
 
@@ -63,14 +64,14 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
             continue;
         }
         if (std::string error = output.sink->Open(*output.path, environment.out); !error.empty()) {
-            err << kProgramName << ": " << error << '\n';
+            err << kProgramName << ": " << OneLineText(error) << '\n';
             opened = false;
         }
         sinks.push_back(std::move(output.sink));
     }
     // Nothing is read while an output cannot be made; the others are dropped unwritten.
     if (!opened) {
-        return kExitFailed;
+        return StopRequested(environment) ? kExitInterrupted : kExitFailed;
     }
     for (auto& sink : sinks) {
         sink->Start();
@@ -78,7 +79,7 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
     const bool printSummary = sinks.empty();
 
     // One loading carries the receive stamp from log to log; it stores no beacon and no list.
-    Loading loading({.keepLists = false, .storeBeacons = false});
+    Loading loading({.keepLists = false, .storeBeacons = false, .readSpecialFiles = true});
     int status = kExitOk;
     LogSummary total;
     std::uint64_t beaconIndex = 0;
@@ -96,7 +97,7 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
         observer.onTimeStamp = [&](const std::string& payload) { summary.AddTimeStamp(payload); };
         std::optional<ProgressLine> progress;
         if (environment.showProgress) {
-            progress.emplace(err, std::string(FileNameOf(path)));
+            progress.emplace(err, OneLineText(FileNameOf(path)));
         }
         observer.onProgress = [&](std::uint64_t done, std::uint64_t size) {
             if (progress) {
@@ -115,11 +116,12 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
         summary.readInFull = result.error.empty();
         anyReadInFull = anyReadInFull || summary.readInFull;
         if (!summary.readInFull) {
-            err << kProgramName << ": cannot read " << path << ": " << result.error << '\n';
+            err << kProgramName << ": cannot read " << OneLineText(path) << ": " << result.error
+                << '\n';
             status = kExitFailed;
         }
         if (printSummary) {
-            environment.out << SummaryLine(path, summary) << '\n';
+            environment.out << SummaryLine(OneLineText(path), summary) << '\n';
         }
         total.Add(summary);
     }
@@ -135,9 +137,13 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
         err << kProgramName << ": no log could be read, nothing written\n";
         return kExitFailed;
     }
+    if (StopRequested(environment)) {
+        err << kProgramName << ": interrupted, nothing written\n";
+        return kExitInterrupted;
+    }
     for (auto& sink : sinks) {
         if (std::string error = sink->Finish(); !error.empty()) {
-            err << kProgramName << ": " << error << '\n';
+            err << kProgramName << ": " << OneLineText(error) << '\n';
             status = kExitFailed;
         }
     }
@@ -151,7 +157,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, const BatchEnviron
         return kExitOk;
     }
     if (!parsed.error.empty()) {
-        environment.err << kProgramName << ": " << parsed.error << "\n\n" << UsageText();
+        environment.err << kProgramName << ": " << OneLineText(parsed.error) << "\n\n"
+                        << UsageText();
         return kExitUsage;
     }
     return RunBatch(parsed.options, environment);

@@ -144,8 +144,9 @@ complete; an older file of that name stays until then.
 
 Exit status: 0 all logs read and all outputs written, 1 a log could not be
 read (the other logs are still read; when none could, nothing is written) or
-an output could not be written, 2 bad usage, 130 interrupted (Ctrl+C; nothing
-is written).
+an output could not be written, 2 bad usage, 128 + N ended by signal N (130
+Ctrl+C, 143 SIGTERM, 129 SIGHUP; nothing is written, also while a pipe is
+waited on).
 
 Examples:
   hkdecoder-cli passes/*.kss

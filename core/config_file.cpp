@@ -1,8 +1,8 @@
 #include "config_file.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+
+#include "regular_file_text.h"
 
 namespace hk {
 
@@ -35,6 +35,11 @@ void ApplyLine(std::string_view line, ConfigSettings& settings) {
     const std::string_view key = TrimSpaces(line.substr(0, equals));
     const std::string_view value = TrimSpaces(line.substr(equals + 1));
     if (EqualsIgnoringCase(key, "IMAGE_PATH")) {
+        // A file name ends at a NUL byte: the folder meant cannot be known.
+        if (value.find('\0') != std::string_view::npos) {
+            settings.problem = "conf.ini: IMAGE_PATH holds a NUL byte and is not used";
+            return;
+        }
         settings.imagePath = std::string(value);
     } else if (EqualsIgnoringCase(key, "SCREENSHOT")) {
         settings.screenshotButton = EqualsIgnoringCase(value, "YES");
@@ -62,13 +67,21 @@ ConfigSettings ParseConfig(std::string_view text) {
 }
 
 ConfigSettings ReadConfigFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const RegularFileText file = ReadRegularFileText(path, kMaxConfigBytes);
+    if (file.missing) {
         return {};
     }
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
-    return ParseConfig(text);
+    if (!file.error.empty()) {
+        ConfigSettings none;
+        none.problem = "conf.ini not read: " + file.error;
+        return none;
+    }
+    ConfigSettings settings = ParseConfig(file.text);
+    if (file.cut && settings.problem.empty()) {
+        settings.problem = "conf.ini read only up to " + std::to_string(kMaxConfigBytes / 1024) +
+                           " KiB: the rest is ignored";
+    }
+    return settings;
 }
 
 }  // namespace hk

@@ -75,6 +75,10 @@ void KissDeframer::Feed(std::span<const std::uint8_t> bytes, OnFrame&& onFrame) 
         Emit(onFrame);
         inFrame_ = true;
         at = fend + 1;
+        // The FENDs of a run only begin empty frames: passed over at the cost of a compare.
+        while (at < end && *at == kFend) {
+            ++at;
+        }
     }
 }
 

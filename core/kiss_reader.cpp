@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kiss_framing.h"
+#include "log_file_open.h"
 
 namespace hk {
 
@@ -20,10 +21,6 @@ constexpr std::size_t kBlockSize = 1 << 20;
 constexpr std::uint64_t kListReserveLimit = 256 << 20;
 
 std::string ErrorText(int error) { return std::strerror(error); }
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 void Count(ReadCounts& counts, const FrameFindings& found) {
     counts.frames += found.examined;
@@ -41,12 +38,12 @@ ReadResult ReadKissLog(Loading& loading, const std::string& path, const ReadObse
 ReadResult ReadKissLog(Loading& loading, LogOutcome& log, const ReadObserver& observer) {
     const std::string& path = log.path;
     ReadResult& result = log.result;
-    errno = 0;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        result.error = ErrorText(errno);
+    OpenedLog opened = OpenLogFile(path, loading.options().readSpecialFiles);
+    if (!opened.file) {
+        result.error = opened.error;
         return result;
     }
+    const auto& file = opened.file;
     std::uint64_t fileSize = 0;
     struct stat info {};
     if (fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode)) {
@@ -81,12 +78,13 @@ ReadResult ReadKissLog(Loading& loading, LogOutcome& log, const ReadObserver& ob
             }
         };
 
-        std::vector<std::uint8_t> block(kBlockSize);
+        // Not cleared first: a small log touches only the pages it fills.
+        const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockSize);
         for (;;) {
-            const std::size_t got = std::fread(block.data(), 1, block.size(), file.get());
+            const std::size_t got = std::fread(block.get(), 1, kBlockSize, file.get());
             bytesRead += got;
-            deframer.Feed(std::span<const std::uint8_t>(block.data(), got), onFrame);
-            if (got < block.size()) {
+            deframer.Feed(std::span<const std::uint8_t>(block.get(), got), onFrame);
+            if (got < kBlockSize) {
                 if (std::ferror(file.get())) {
                     result.error = ErrorText(errno != 0 ? errno : EIO);
                 }

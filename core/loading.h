@@ -19,6 +19,9 @@ struct ReadOptions {
     bool keepLists = true;
     // Put decoded beacons into the store (capped at its capacity).
     bool storeBeacons = true;
+    // Read pipes and devices too, waiting for their bytes (the batch decoder does); otherwise
+    // such a log is refused with kNotRegularFile, as the window must never wait on one.
+    bool readSpecialFiles = false;
 };
 
 struct ReadCounts {
@@ -77,6 +80,7 @@ class Loading {
     // Beacons of this loading that found the store full.
     std::int32_t BeaconsNotStored() const { return beaconsNotStored_; }
 
+    const ReadOptions& options() const { return options_; }
     FrameProcessor& reader() { return reader_; }
     const FrameContext& frame() const { return reader_.context(); }
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "link_target.h"
+
 namespace hk {
 
 namespace {
@@ -32,11 +34,11 @@ std::string AtomicFile::Open(const std::string& path) {
     path_ = path;
     writeError_ = 0;
     // Through a link the file it names is replaced and the link stays.
-    target_ = path;
-    if (char* real = realpath(path.c_str(), nullptr)) {
-        target_ = real;
-        std::free(real);
+    const LinkTarget target = LinkTargetOf(path);
+    if (target.error != 0) {
+        return Failure(path, target.error);
     }
+    target_ = target.path;
     struct stat existing {};
     const bool exists = stat(target_.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {

@@ -18,9 +18,11 @@
 #include "channel_chart.h"
 #include "channel_grid.h"
 #include "display_text.h"
+#include "elided_text.h"
 #include "file_chooser.h"
 #include "log_opening.h"
 #include "message_boxes.h"
+#include "one_line_text.h"
 #include "program_info.h"
 #include "saving_commands.h"
 #include "ui_colours.h"
@@ -125,7 +127,7 @@ void Form1::OpenLogsAtStart(const QStringList& paths) { opening_->OpenGiven(path
 void Form1::ShowScreenshotButton(bool shown) { ui_.Command1->setVisible(shown); }
 
 void Form1::SetStatus(const QString& text) {
-    ui_.Text4->setText(text);
+    ui_.Text4->setText(ElidedText(QString::fromStdString(OneLineText(text.toStdString()))));
     // During a read no events run, so the line is painted now.
     ui_.Text4->repaint();
 }

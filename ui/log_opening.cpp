@@ -9,6 +9,7 @@
 #include "message_boxes.h"
 #include "opening_display.h"
 #include "qt_texts.h"
+#include "regular_file_text.h"
 
 namespace hk {
 
@@ -133,6 +134,11 @@ bool LogOpening::ReadOne(const QString& path) {
     {
         const BusyPointer busy;
         result = ReadKissLog(loading_, log, observer);
+    }
+    // A pipe or device is passed over without waiting on it; the loading goes on.
+    if (result.error == kNotRegularFile) {
+        display_.ShowStatus(QStringLiteral("%1 is not a regular file").arg(shown));
+        return true;
     }
     if (!result.error.empty()) {
         display_.ShowStatus(QStringLiteral("%1 could not be read: %2")

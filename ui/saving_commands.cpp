@@ -3,8 +3,10 @@
 #include <QFile>
 
 #include "csv_file.h"
+#include "elided_text.h"
 #include "grid_texts.h"
 #include "message_boxes.h"
+#include "one_line_text.h"
 #include "output_names.h"
 #include "picture_files.h"
 #include "qt_texts.h"
@@ -92,9 +94,10 @@ void SavingCommands::ShowInfo() {
 }
 
 void SavingCommands::ShowError(const QString& text) {
-    messages_.Show(
-        window_,
-        Message{.title = QStringLiteral("Error"), .text = text, .icon = QMessageBox::Information});
+    messages_.Show(window_,
+                   Message{.title = QStringLiteral("Error"),
+                           .text = ElidedText(QString::fromStdString(OneLineText(text.toStdString()))),
+                           .icon = QMessageBox::Information});
 }
 
 }  // namespace hk

@@ -21,6 +21,9 @@ void StartUp(Form1& form, const QString& programFolder) {
         form.saving().SetImageFolder(*settings.imagePath);
     }
     form.ShowScreenshotButton(settings.screenshotButton.value_or(true));
+    if (!settings.problem.empty()) {
+        form.SetStatus(QString::fromStdString(settings.problem));
+    }
 }
 
 }  // namespace hk

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -66,6 +70,58 @@ TEST(ConfigFile, AMissingFileMakesNoSettingsAndAFileIsReadWhole) {
     const ConfigSettings read = ReadConfigFile(folder.Path("conf.ini"));
     EXPECT_EQ(read.imagePath, "/srv/shots/");
     EXPECT_EQ(read.screenshotButton, false);
+}
+
+using namespace std::string_literals;
+
+TEST(ConfigFile, AFileThatCannotBeReadAsTextMakesNoSettingsAndSaysWhy) {
+    const testkit::TempFolder folder;
+    const std::string conf = folder.Path("conf.ini");
+    const std::string start = "IMAGE_PATH = /srv/shots/\n";
+    std::string huge = start + std::string(kMaxConfigBytes, '#') + "\nSCREENSHOT = NO\n";
+    struct Case {
+        const char* label;
+        std::function<void()> make;
+        std::optional<std::string> imagePath;
+        std::optional<bool> screenshotButton;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"a folder",
+         [&] { std::filesystem::create_directory(conf); },
+         {},
+         {},
+         "conf.ini not read: not a regular file"},
+        {"a pipe without a writer",
+         [&] { ASSERT_EQ(mkfifo(conf.c_str(), 0600), 0); },
+         {},
+         {},
+         "conf.ini not read: not a regular file"},
+        {"a link to an endless device",
+         [&] { std::filesystem::create_symlink("/dev/zero", conf); },
+         {},
+         {},
+         "conf.ini not read: not a regular file"},
+        {"longer than read",
+         [&] { testkit::WriteBytes(conf, huge); },
+         "/srv/shots/",
+         {},
+         "conf.ini read only up to 64 KiB: the rest is ignored"},
+        {"IMAGE_PATH with a NUL byte",
+         [&] { testkit::WriteBytes(conf, "IMAGE_PATH = /srv/\0shots/\nSCREENSHOT = NO\n"s); },
+         {},
+         false,
+         "conf.ini: IMAGE_PATH holds a NUL byte and is not used"},
+        {"binary bytes", [&] { testkit::WriteBytes(conf, "\x00\xff\xc0=\r\r\n"s); }, {}, {}, ""},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(conf);
+        c.make();
+        const ConfigSettings settings = ReadConfigFile(conf);
+        EXPECT_EQ(settings.imagePath, c.imagePath) << c.label;
+        EXPECT_EQ(settings.screenshotButton, c.screenshotButton) << c.label;
+        EXPECT_EQ(settings.problem, c.problem) << c.label;
+    }
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <memory>
+#include <thread>
 
 #include "beacon_decoder.h"
 #include "kiss_framing.h"
 #include "log_builder.h"
+#include "regular_file_text.h"
 #include "test_files.h"
 
 namespace hk {
@@ -197,6 +202,22 @@ TEST_F(ReadKissLogTest, UnreadableFilesNameTheReason) {
     const ReadResult empty = Read(Bytes{});
     EXPECT_TRUE(empty.ok());
     EXPECT_EQ(empty.counts.frames, 0u);
+}
+
+TEST_F(ReadKissLogTest, PipesAndDevicesAreReadOnlyWhenAskedForAndNeverWaitedOnOtherwise) {
+    const std::string pipe = folder.Path("pipe.kss");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(ReadKissLog(*loading, pipe).error, kNotRegularFile) << "no writer: never opened";
+    EXPECT_EQ(ReadKissLog(*loading, "/dev/zero").error, kNotRegularFile);
+
+    // A writer that does not wait for the reader: the pipe holds one frame and its end.
+    std::thread writer(
+        [&] { std::ofstream(pipe, std::ios::binary) << std::string("\xC0\x00hello\xC0", 8); });
+    Loading batch({.keepLists = false, .storeBeacons = false, .readSpecialFiles = true});
+    const ReadResult fromPipe = ReadKissLog(batch, pipe);
+    writer.join();
+    EXPECT_TRUE(fromPipe.ok()) << fromPipe.error;
+    EXPECT_EQ(fromPipe.counts.frames, 1u);
 }
 
 TEST_F(ReadKissLogTest, ProgressCanStopTheReading) {

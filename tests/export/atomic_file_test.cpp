@@ -27,6 +27,30 @@ TEST(AtomicFile, ALinkIsFollowedAndStays) {
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"out.csv", "real"}));
 }
 
+TEST(AtomicFile, ADanglingLinkIsWrittenThroughAndALinkLoopIsRefused) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.Path("real"));
+    // Relative targets, read from the link's own folder.
+    std::filesystem::create_symlink("real/new.csv", folder.Path("dangling.csv"));
+    std::filesystem::create_symlink("dangling.csv", folder.Path("to dangling.csv"));
+    std::filesystem::create_symlink("no folder/new.csv", folder.Path("nowhere.csv"));
+    std::filesystem::create_symlink("loop b.csv", folder.Path("loop a.csv"));
+    std::filesystem::create_symlink("loop a.csv", folder.Path("loop b.csv"));
+
+    EXPECT_EQ(WriteFileAtomically(folder.Path("to dangling.csv"), "new\r\n"), "");
+    EXPECT_EQ(ReadBytes(folder.Path("real/new.csv")), "new\r\n");
+    EXPECT_EQ(WriteFileAtomically(folder.Path("nowhere.csv"), "x"),
+              "could not write " + folder.Path("nowhere.csv") + ": No such file or directory");
+    EXPECT_EQ(
+        WriteFileAtomically(folder.Path("loop a.csv"), "x"),
+        "could not write " + folder.Path("loop a.csv") + ": Too many levels of symbolic links");
+    for (const char* link : {"dangling.csv", "to dangling.csv", "nowhere.csv", "loop a.csv"}) {
+        EXPECT_TRUE(std::filesystem::is_symlink(folder.Path(link))) << link;
+    }
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"dangling.csv", "loop a.csv", "loop b.csv",
+                                                        "nowhere.csv", "real", "to dangling.csv"}));
+}
+
 TEST(AtomicFile, APipeTakesTheBytesAndStaysAPipe) {
     TempFolder folder;
     const std::string pipe = folder.Path("pipe");

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Remakes the seed corpus in fuzz/corpus/ from logs of the generator (build/ must be built):
+# pieces of a generated log, each after the choice bytes its target reads first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+build/tools/hkdecoder-genlog --passes 1 --seed 7 --output "$log"
+rm -rf fuzz/corpus
+mkdir -p fuzz/corpus/{kiss_reader,kiss_framing,batch_decoder,config_file,output_names}
+
+piece() { dd if="$log" iflag=skip_bytes,count_bytes skip="$1" count="$2" status=none; }
+for i in 0 1 2; do
+    offset=$((i * 1500))
+    # reader: mode (window / streaming / two files), cancel count, length of the first file
+    { printf "\\x0$((i * 3))\\x00\\xe8\\x03"; piece "$offset" 1500; } >fuzz/corpus/kiss_reader/log$i
+    # framing: number of cuts and their lengths
+    { printf "\\x02\\x10\\x00\\x40\\x00"; piece "$offset" 1500; } >fuzz/corpus/kiss_framing/log$i
+    # batch decoder: decimal separator and view, length of the first log
+    { printf "\\x0$i\\x00\\x02"; piece "$offset" 1500; } >fuzz/corpus/batch_decoder/log$i
+done
+printf 'IMAGE_PATH = /tmp/pictures/\r\nSCREENSHOT = YES\r\n' >fuzz/corpus/config_file/plain
+printf '\xef\xbb\xbf# comment\nimage_path=pics/\nscreenshot = no\n' >fuzz/corpus/config_file/bom
+printf '/tmp/pictures/\0/data/kss_pass1.kss\0/data/pass1.tlm' >fuzz/corpus/output_names/two
+printf '\0.hidden.kss\0pass.1.kss' >fuzz/corpus/output_names/hidden
