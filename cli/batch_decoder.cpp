@@ -5,6 +5,7 @@
 #include "kiss_reader.h"
 #include "log_summary.h"
 #include "output_sinks.h"
+#include "program_info.h"
 
 namespace hk::cli {
 
@@ -153,6 +154,10 @@ int RunCommandLine(const std::vector<std::string>& arguments, const BatchEnviron
     const ParsedOptions parsed = ParseCliOptions(arguments);
     if (parsed.options.help) {
         environment.out << UsageText() << std::flush;
+        return kExitOk;
+    }
+    if (parsed.options.version) {
+        environment.out << kProgramName << ' ' << kProgramVersion << '\n' << std::flush;
         return kExitOk;
     }
     if (!parsed.error.empty()) {
