@@ -8,7 +8,8 @@ class Form1;
 struct ProgramState;
 
 // The window's load handler: captions and units of the grid, the default image folder, then
-// conf.ini from the program folder (image folder and whether "S" is shown).
+// conf.ini from the program folder or the user's configuration folder (image folder and
+// whether "S" is shown).
 void StartUp(Form1& form, ProgramState& state, const QString& programFolder);
 
 }  // namespace hk
