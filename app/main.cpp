@@ -1,13 +1,33 @@
 #include <QApplication>
-#include <QFileInfo>
 #include <QTimer>
+#include <cstdio>
 
 #include "form1.h"
 #include "loading.h"
 #include "start_up.h"
+#include "window_arguments.h"
 
 int main(int argc, char* argv[]) {
+    QStringList given;
+    for (int i = 0; i < argc; ++i) {
+        given.append(QString::fromLocal8Bit(argv[i]));
+    }
+    // Answered before the window system is reached, so that they work without a display.
+    if (const hk::WindowArguments early = hk::ParseWindowArguments(given);
+        early.help || early.version) {
+        std::fputs(qPrintable(early.help ? hk::WindowUsageText() : hk::WindowVersionText()),
+                   stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
+    // Qt has taken its own options out by now.
+    const hk::WindowArguments arguments = hk::ParseWindowArguments(QApplication::arguments());
+    if (!arguments.error.isEmpty()) {
+        std::fputs(qPrintable(QStringLiteral("hkdecoder: ") + arguments.error +
+                              QStringLiteral("\n\n") + hk::WindowUsageText()),
+                   stderr);
+        return 2;
+    }
     QApplication::setApplicationName(QStringLiteral("hkdecoder"));
 
     hk::Loading loading;
@@ -15,10 +35,7 @@ int main(int argc, char* argv[]) {
     hk::StartUp(form, QCoreApplication::applicationDirPath());
     form.show();
 
-    QStringList logs;
-    for (const QString& argument : QApplication::arguments().mid(1)) {
-        logs.append(QFileInfo(argument).absoluteFilePath());
-    }
+    const QStringList logs = arguments.logs;
     if (!logs.isEmpty()) {
         // Opened from the running event loop, so that closing the window mid-way ends the program.
         QTimer::singleShot(0, &form, [&form, logs] { form.OpenLogsAtStart(logs); });

@@ -7,6 +7,7 @@
 #include "one_line_text.h"
 #include "output_names.h"
 #include "output_sinks.h"
+#include "program_info.h"
 
 namespace hk::cli {
 
@@ -154,6 +155,10 @@ int RunCommandLine(const std::vector<std::string>& arguments, const BatchEnviron
     const ParsedOptions parsed = ParseCliOptions(arguments);
     if (parsed.options.help) {
         environment.out << UsageText() << std::flush;
+        return kExitOk;
+    }
+    if (parsed.options.version) {
+        environment.out << kProgramName << ' ' << kProgramVersion << '\n' << std::flush;
         return kExitOk;
     }
     if (!parsed.error.empty()) {

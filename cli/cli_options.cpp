@@ -91,6 +91,8 @@ ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
             onlyLogs = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
         } else if (!TakeValue(arguments, i, "--jsonl", options.jsonlPath, parsed.error) &&
                    !TakeValue(arguments, i, "--csv", options.csvPath, parsed.error) &&
                    !TakeValue(arguments, i, "--tlm", options.tlmPath, parsed.error) &&
@@ -98,7 +100,7 @@ ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
             parsed.error = "unknown option " + argument;
         }
     }
-    if (!parsed.error.empty() || options.help) {
+    if (!parsed.error.empty() || options.help || options.version) {
         return parsed;
     }
     if (view) {
@@ -137,6 +139,7 @@ Options:
   --view N       the beacon on view in the report's table (default 1; with no
                  beacon N the table has empty values)
   -h, --help     this text
+  --version      the program's version
 
 Any mix of outputs comes from one reading of the logs. A FILE of "-" is the
 standard output (for one output at most). A file appears only when it is

@@ -17,6 +17,7 @@ struct CliOptions {
     std::optional<std::string> tlmPath;
     std::uint64_t view = 1;  // the beacon on view for the report's table
     bool help = false;
+    bool version = false;
 };
 
 struct ParsedOptions {

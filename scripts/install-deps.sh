@@ -7,6 +7,8 @@ packages=(
     qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev qt6-qpa-plugins
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
     clang-14 libclang-rt-14-dev
+    # the checks of an installation and of the Debian package
+    desktop-file-utils appstream shared-mime-info man-db groff-base dpkg-dev file
 )
 
 missing=()

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <string>
 
 #include "genlog_options.h"
 #include "telemetry_generator.h"
@@ -10,6 +11,10 @@ namespace {
 
 using hk::testkit::GeneratedCounts;
 using hk::testkit::GenlogOptions;
+
+std::string Counted(std::int64_t count, const char* one, const char* many) {
+    return std::to_string(count) + ' ' + (count == 1 ? one : many);
+}
 
 // Writes pass after pass, so a log of any size needs only one pass in memory.
 std::uint64_t WritePasses(const GenlogOptions& options, std::ostream& out,
@@ -65,8 +70,9 @@ int main(int argc, char** argv) {
         }
     }
     const GeneratedCounts& counts = generator.counts();
-    std::cerr << options.outputPath << ": " << written << " bytes, " << counts.passes << " passes, "
-              << counts.perivaneBeacons << " PERIVANE and " << counts.velmorraBeacons
-              << " VELMORRA beacons, " << counts.otherFrames << " other frames\n";
+    std::cerr << options.outputPath << ": " << written << " bytes, "
+              << Counted(counts.passes, "pass", "passes") << ", " << counts.perivaneBeacons
+              << " PERIVANE and " << counts.velmorraBeacons << " VELMORRA beacons, "
+              << Counted(counts.otherFrames, "other frame", "other frames") << "\n";
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "cli_run.h"
 #include "golden_fixture.h"
+#include "program_info.h"
 #include "test_files.h"
 
 namespace hk {
@@ -61,10 +62,23 @@ TEST(CliUsage, HelpDocumentsEveryOutputWithAnExample) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     for (const char* text : {"Usage: hkdecoder-cli [options] LOG...", "--jsonl FILE", "--csv FILE",
-                             "--tlm FILE", "--view N", "\"-\"", "Exit status",
+                             "--tlm FILE", "--view N", "--version", "\"-\"", "Exit status",
                              "hkdecoder-cli --csv week.csv --tlm week.tlm --view 12"}) {
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
     }
+}
+
+TEST(CliUsage, VersionComesFromTheBuildsVersionAndReadsNoLog) {
+    TempFolder folder;
+    const std::string csv = folder.Path("out.csv");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--version"}, {"--csv", csv, "--version", "missing.kss"}}) {
+        const testkit::CliRun run = RunCli(arguments);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, std::string("hkdecoder-cli ") + kProgramVersion + "\n");
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_TRUE(folder.Names().empty());
 }
 
 }  // namespace
