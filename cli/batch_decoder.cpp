@@ -79,8 +79,13 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
     }
     const bool printSummary = sinks.empty();
 
-    // One loading carries the receive stamp from log to log; it stores no beacon and no list.
-    Loading loading({.keepLists = false, .storeBeacons = false, .readSpecialFiles = true});
+    // One loading carries the receive stamp from log to log; it stores no beacon and no list,
+    // and decodes only what an output shows.
+    Loading loading({.keepLists = false,
+                     .storeBeacons = false,
+                     .readSpecialFiles = true,
+                     .decodeChannels = !printSummary,
+                     .hexText = options.jsonlPath || options.tlmPath});
     int status = kExitOk;
     LogSummary total;
     std::uint64_t beaconIndex = 0;

@@ -1,7 +1,6 @@
 #include "log_summary.h"
 
 #include "beacon_decoder.h"
-#include "latin1.h"
 
 namespace hk::cli {
 
@@ -24,7 +23,9 @@ void LogSummary::AddBeacon(const BeaconRecord& record) {
 }
 
 void LogSummary::AddTimeStamp(const std::string& payload) {
-    const std::string time = Latin1ToUtf8(payload.substr(0, kDateTimeLength));
+    // A stamp begins with its date and time in digits, so these bytes are the same in UTF-8;
+    // the text keeps its room from stamp to stamp.
+    const std::string_view time = std::string_view(payload).substr(0, kDateTimeLength);
     if (firstRxTime.empty()) {
         firstRxTime = time;
     }

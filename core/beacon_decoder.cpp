@@ -1,7 +1,5 @@
 #include "beacon_decoder.h"
 
-#include <cmath>
-
 #include "channel_table.h"
 #include "obc_time.h"
 
@@ -32,11 +30,16 @@ double RawField(PayloadBytes payload, FieldReader reader, int slot) {
     return 0;
 }
 
-// AX.25 shifts every address character left by one bit; halves round to even for odd bytes.
-void AppendCallSign(std::string& text, PayloadBytes payload, int offset) {
+// AX.25 shifts every address character left by one bit. An odd byte's half rounds to even:
+// 0x41 / 2 = 32.5 gives 32, 0x43 / 2 = 33.5 gives 34.
+char CallSignCharacter(std::int32_t byte) {
+    const std::int32_t half = byte >> 1;
+    return static_cast<char>(half + ((byte & 1) & (half & 1)));
+}
+
+void PutCallSign(char* out, PayloadBytes payload, int offset) {
     for (int i = 0; i < kCallSignLength; ++i) {
-        const double code = std::nearbyint(ReadByte(payload, SlotOf(offset + i)) / 2.0);
-        text.push_back(static_cast<char>(static_cast<unsigned char>(code)));
+        out[i] = CallSignCharacter(ReadByte(payload, SlotOf(offset + i)));
     }
 }
 
@@ -49,10 +52,11 @@ double ChannelValue(PayloadBytes payload, int channel) {
 }
 
 void AssignAddressText(std::string& text, PayloadBytes payload) {
-    text.clear();
-    AppendCallSign(text, payload, kDestinationOffset);
-    text += " -> ";
-    AppendCallSign(text, payload, kSourceOffset);
+    static constexpr std::string_view kArrow = " -> ";
+    text.resize(2 * kCallSignLength + kArrow.size());
+    PutCallSign(text.data(), payload, kDestinationOffset);
+    kArrow.copy(text.data() + kCallSignLength, kArrow.size());
+    PutCallSign(text.data() + kCallSignLength + kArrow.size(), payload, kSourceOffset);
 }
 
 const char* SpacecraftName(std::string_view address) {
@@ -65,19 +69,27 @@ const char* SpacecraftName(std::string_view address) {
     return nullptr;
 }
 
-void DecodeBeacon(PayloadBytes payload, const std::string& rxStamp, const std::string& hexText,
-                  BeaconRecord& record) {
+void DecodeBeaconHeader(PayloadBytes payload, const std::string& rxStamp, BeaconRecord& record) {
     record.RxText = rxStamp;
-    record.HexText = hexText;
+    AssignAddressText(record.Address, payload);
+}
+
+void DecodeBeaconChannels(PayloadBytes payload, BeaconRecord& record) {
     if (const auto time = DateFromSeconds2000(ReadU32(payload, SlotOf(kObcClockOffset)))) {
         AssignDateTimeText(record.ObcTime, *time);
     } else {
         record.ObcTime.clear();
     }
-    AssignAddressText(record.Address, payload);
     for (int channel = 0; channel < kChannelCount; ++channel) {
         record.Values[static_cast<std::size_t>(channel)] = ChannelValue(payload, channel);
     }
+}
+
+void DecodeBeacon(PayloadBytes payload, const std::string& rxStamp, const std::string& hexText,
+                  BeaconRecord& record) {
+    DecodeBeaconHeader(payload, rxStamp, record);
+    DecodeBeaconChannels(payload, record);
+    record.HexText = hexText;
 }
 
 }  // namespace hk

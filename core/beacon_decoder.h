@@ -21,6 +21,11 @@ constexpr int SlotOf(int payloadOffset) { return payloadOffset + 3; }
 void DecodeBeacon(PayloadBytes payload, const std::string& rxStamp, const std::string& hexText,
                   BeaconRecord& record);
 
+// The parts of DecodeBeacon, for readers that need less: who sent a beacon and when (receive
+// stamp and address), and what it says (on-board time and the channel values).
+void DecodeBeaconHeader(PayloadBytes payload, const std::string& rxStamp, BeaconRecord& record);
+void DecodeBeaconChannels(PayloadBytes payload, BeaconRecord& record);
+
 // "DDDDDD -> SSSSSS": both call signs of the AX.25 header, trailing spaces kept.
 void AssignAddressText(std::string& text, PayloadBytes payload);
 

@@ -1,15 +1,10 @@
 #include "field_readers.h"
 
-#include <array>
-#include <cmath>
 #include <stdexcept>
 
 namespace hk {
 
 namespace {
-
-constexpr std::int16_t kUnsigned = -1;
-constexpr std::int16_t kSigned = 0;
 
 constexpr int kFirstPayloadSlot = 3;
 
@@ -21,19 +16,16 @@ std::uint8_t ByteAt(PayloadBytes payload, int slot) {
     return payload[static_cast<std::size_t>(index)];
 }
 
-// Copies the field into a work array in reverse, so that element 1 is the lowest byte.
-template <std::size_t N>
-double AssembleField(PayloadBytes payload, int k, std::int16_t isUnsigned) {
-    std::array<std::uint8_t, N> work{};
-    for (std::size_t i = 0; i < N; ++i) {
-        work[N - 1 - i] = ByteAt(payload, k + static_cast<int>(i));
+// The field as one big-endian unsigned number: what AssembleBytes gives for its bytes copied
+// in reverse, computed in integers.
+template <int N>
+std::uint32_t FieldBits(PayloadBytes payload, int k) {
+    std::uint32_t bits = 0;
+    for (int i = 0; i < N; ++i) {
+        bits = bits << 8 | ByteAt(payload, k + i);
     }
-    std::int32_t first = 1;
-    std::int32_t last = static_cast<std::int32_t>(N);
-    return AssembleBytes(work, first, last, isUnsigned);
+    return bits;
 }
-
-std::int32_t ToInt32(double value) { return static_cast<std::int32_t>(std::nearbyint(value)); }
 
 }  // namespace
 
@@ -70,11 +62,11 @@ double AssembleBytes(std::span<const std::uint8_t> bytes, std::int32_t& first, s
 std::int32_t ReadByte(PayloadBytes payload, int k) { return ByteAt(payload, k); }
 
 std::int32_t ReadU16(PayloadBytes payload, int k) {
-    return ToInt32(AssembleField<2>(payload, k, kUnsigned));
+    return static_cast<std::int32_t>(FieldBits<2>(payload, k));
 }
 
 std::int32_t ReadS16(PayloadBytes payload, int k) {
-    return ToInt32(AssembleField<2>(payload, k, kSigned));
+    return static_cast<std::int16_t>(FieldBits<2>(payload, k));
 }
 
 std::int32_t ReadTemp12(PayloadBytes payload, int k) {
@@ -82,8 +74,10 @@ std::int32_t ReadTemp12(PayloadBytes payload, int k) {
     return u < 2048 ? u : u - 4096;
 }
 
-double ReadU32(PayloadBytes payload, int k) { return AssembleField<4>(payload, k, kUnsigned); }
+double ReadU32(PayloadBytes payload, int k) { return FieldBits<4>(payload, k); }
 
-double ReadS32(PayloadBytes payload, int k) { return AssembleField<4>(payload, k, kSigned); }
+double ReadS32(PayloadBytes payload, int k) {
+    return static_cast<std::int32_t>(FieldBits<4>(payload, k));
+}
 
 }  // namespace hk

@@ -24,22 +24,12 @@ constexpr auto kHexPairs = [] {
     return pairs;
 }();
 
-// The hex dump of a frame: ByteToHex of every byte, joined, into a text whose room is reused.
-void AssignHex(std::string& text, std::span<const std::uint8_t> bytes) {
-    text.resize(2 * bytes.size());
-    char* out = text.data();
-    for (const std::uint8_t byte : bytes) {
-        std::memcpy(out, &kHexPairs[2 * std::size_t{byte}], 2);
-        out += 2;
-    }
-}
-
 std::string_view AsText(std::span<const std::uint8_t> bytes) {
     return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-void FillFrameBuffer(Slots<double>& frameBytes, std::span<const std::uint8_t> payload) {
-    const std::span<double> slots = frameBytes.From(3);
+void FillFrameBuffer(Slots<std::uint8_t>& frameBytes, std::span<const std::uint8_t> payload) {
+    const std::span<std::uint8_t> slots = frameBytes.From(3);
     const std::size_t count = std::min(payload.size(), slots.size());
     std::copy_n(payload.begin(), count, slots.begin());
     // The slot after the payload is cleared too, as the hex dump is read back one group past
@@ -70,6 +60,23 @@ std::string ByteToHex(std::uint8_t byte) {
     return std::string(&kHexPairs[2 * std::size_t{byte}], 2);
 }
 
+void AssignHex(std::string& text, std::span<const std::uint8_t> bytes) {
+    text.resize(2 * bytes.size());
+    char* out = text.data();
+    for (const std::uint8_t byte : bytes) {
+        std::memcpy(out, &kHexPairs[2 * std::size_t{byte}], 2);
+        out += 2;
+    }
+}
+
+const std::string& FrameContext::FrameHex() const {
+    if (!hexMade_) {
+        AssignHex(hex_, payload_);
+        hexMade_ = true;
+    }
+    return hex_;
+}
+
 void FrameProcessor::ReserveFrameList(std::uint64_t bytes) {
     if (keepLists_) {
         context_.FrameList.ReserveMore(bytes);
@@ -91,7 +98,8 @@ FrameFindings FrameProcessor::Process(std::span<const std::uint8_t> content) {
     }
     const auto payload = content.subspan(1);
     context_.FrameLength = static_cast<std::int16_t>(content.size());
-    AssignHex(context_.FrameHex, payload);
+    context_.payload_.assign(payload.begin(), payload.end());
+    context_.hexMade_ = false;
 
     if (IsTimeStampPayload(payload)) {
         found.timeStamp = true;
@@ -104,8 +112,8 @@ FrameFindings FrameProcessor::Process(std::span<const std::uint8_t> content) {
     if (keepLists_) {
         context_.FrameList.push_back(AsText(content));
     }
-    found.beacon = context_.FrameLength == kBeaconFrameLength &&
-                   context_.FrameBytes[SlotOf(kBeaconTypeOffset)] == kBeaconType;
+    found.beacon =
+        context_.FrameLength == kBeaconFrameLength && payload[kBeaconTypeOffset] == kBeaconType;
     return found;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "slots.h"
 #include "text_list.h"
@@ -13,13 +14,24 @@ inline constexpr int kFrameBufferSlots = 512;
 
 // What the reader knows of the frames it has examined: the last frame, the last receive stamp
 // and, when kept, every time stamp and every frame since the reader was made.
-struct FrameContext {
-    Slots<double> FrameBytes{kFrameBufferSlots};
+class FrameContext {
+  public:
+    // Payload byte k - 3 in slot k; slots above a frame keep the bytes of longer frames before.
+    Slots<std::uint8_t> FrameBytes{kFrameBufferSlots};
     std::int16_t FrameLength = 0;
-    std::string FrameHex;
     std::string LastRxStamp;
     TextList TimeStampList;
     TextList FrameList;
+
+    // The hex dump of the last frame examined, made when first asked for: most frames are
+    // never dumped.
+    const std::string& FrameHex() const;
+
+  private:
+    friend class FrameProcessor;
+    std::vector<std::uint8_t> payload_;
+    mutable std::string hex_;
+    mutable bool hexMade_ = false;
 };
 
 // What examining one frame found.
@@ -35,6 +47,9 @@ bool IsTimeStampPayload(std::span<const std::uint8_t> payload);
 
 // "00".."FF" for a byte.
 std::string ByteToHex(std::uint8_t byte);
+
+// The hex dump of bytes: ByteToHex of every byte, joined, into a text whose room is reused.
+void AssignHex(std::string& text, std::span<const std::uint8_t> bytes);
 
 // Examines unescaped frames (KISS command byte first) one after the other: frame length, hex
 // dump, frame buffer, receive stamp and lists. Its context carries from file to file.

@@ -28,6 +28,15 @@ void Unescape(std::span<const std::uint8_t> raw, std::vector<std::uint8_t>& cont
     }
 }
 
+std::span<const std::uint8_t> ContentOf(std::span<const std::uint8_t> raw,
+                                        std::vector<std::uint8_t>& scratch) {
+    if (std::memchr(raw.data(), kFesc, raw.size()) == nullptr) {
+        return raw;
+    }
+    Unescape(raw, scratch);
+    return scratch;
+}
+
 void AppendEscaped(std::span<const std::uint8_t> content, std::vector<std::uint8_t>& out) {
     for (const std::uint8_t byte : content) {
         if (byte == kFend) {

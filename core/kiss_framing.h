@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,11 @@ inline constexpr std::size_t kMaxFrameContent = 32767;
 
 // Replaces content with the unescaped form of raw frame bytes.
 void Unescape(std::span<const std::uint8_t> raw, std::vector<std::uint8_t>& content);
+
+// The unescaped form of raw frame bytes: the raw bytes themselves when they hold no FESC (most
+// frames), else their unescaped copy in scratch.
+std::span<const std::uint8_t> ContentOf(std::span<const std::uint8_t> raw,
+                                        std::vector<std::uint8_t>& scratch);
 
 // Appends content to out with FEND and FESC escaped (no delimiters).
 void AppendEscaped(std::span<const std::uint8_t> content, std::vector<std::uint8_t>& out);
@@ -65,14 +71,25 @@ void KissDeframer::Feed(std::span<const std::uint8_t> bytes, OnFrame&& onFrame) 
     while (at < end) {
         const auto* fend = static_cast<const std::uint8_t*>(
             std::memchr(at, kFend, static_cast<std::size_t>(end - at)));
-        const std::uint8_t* stop = fend ? fend : end;
-        if (inFrame_) {
-            Collect(at, stop);
-        }
         if (!fend) {
+            if (inFrame_) {
+                Collect(at, end);
+            }
             return;
         }
-        Emit(onFrame);
+        if (inFrame_ && raw_.empty() && !overflowed_) {
+            // A frame that lies whole in these bytes is handed over where it is, uncopied.
+            const auto length = static_cast<std::size_t>(fend - at);
+            if (length > 0) {
+                onFrame(std::span<const std::uint8_t>(at, std::min(length, kMaxRaw)),
+                        length > kMaxRaw);
+            }
+        } else {
+            if (inFrame_) {
+                Collect(at, fend);
+            }
+            Emit(onFrame);
+        }
         inFrame_ = true;
         at = fend + 1;
         // The FENDs of a run only begin empty frames: passed over at the cost of a compare.

@@ -58,12 +58,14 @@ ReadResult ReadKissLog(Loading& loading, LogOutcome& log, const ReadObserver& ob
         // Frames hold at most the file's bytes: one allocation instead of repeated growth, up
         // to a size that any machine can give.
         reader.ReserveFrameList(std::min<std::uint64_t>(fileSize, kListReserveLimit));
-        std::vector<std::uint8_t> content;
+        std::vector<std::uint8_t> scratch;
         auto onFrame = [&](std::span<const std::uint8_t> raw, bool overflowed) {
-            Unescape(raw, content);
+            std::span<const std::uint8_t> content = ContentOf(raw, scratch);
             if (overflowed) {
                 // Keep the frame recognisably too long even if escapes shortened the kept part.
-                content.resize(std::max(content.size(), kMaxFrameContent + 1));
+                Unescape(raw, scratch);
+                scratch.resize(std::max(scratch.size(), kMaxFrameContent + 1));
+                content = scratch;
             }
             const FrameFindings found = reader.Process(content);
             Count(result.counts, found);
@@ -71,7 +73,7 @@ ReadResult ReadKissLog(Loading& loading, LogOutcome& log, const ReadObserver& ob
                 observer.onTimeStamp(reader.context().LastRxStamp);
             }
             if (found.beacon) {
-                const BeaconRecord& record = loading.AddBeacon(PayloadBytes(content).subspan(1));
+                const BeaconRecord& record = loading.AddBeacon(content.subspan(1));
                 if (observer.onBeacon) {
                     observer.onBeacon(record);
                 }

@@ -34,7 +34,13 @@ const std::string* Loading::LastLog() const {
 const BeaconRecord& Loading::AddBeacon(PayloadBytes payload) {
     const bool stored = options_.storeBeacons && beaconCount_ < beacons_.size();
     BeaconRecord& record = stored ? beacons_[beaconCount_ + 1] : unstored_;
-    DecodeBeacon(payload, frame().LastRxStamp, frame().FrameHex, record);
+    DecodeBeaconHeader(payload, frame().LastRxStamp, record);
+    if (options_.decodeChannels) {
+        DecodeBeaconChannels(payload, record);
+    }
+    if (options_.hexText) {
+        AssignHex(record.HexText, payload);
+    }
     if (stored) {
         ++beaconCount_;
     } else if (options_.storeBeacons) {

@@ -19,7 +19,7 @@ BeaconRecord Decode(const BeaconBuilder& beacon, const std::string& rxStamp = ""
     FrameProcessor reader;
     EXPECT_TRUE(reader.Process(content).beacon);
     BeaconRecord record;
-    DecodeBeacon(PayloadBytes(content).subspan(1), rxStamp, reader.context().FrameHex, record);
+    DecodeBeacon(PayloadBytes(content).subspan(1), rxStamp, reader.context().FrameHex(), record);
     return record;
 }
 
@@ -114,6 +114,13 @@ TEST(DecodeBeacon, AddressTextAndSpacecraft) {
     const BeaconRecord odd = Decode(BeaconBuilder().Byte(0, 0x87).Byte(7, 0x85));
     EXPECT_EQ(odd.Address.substr(0, 1), "D");
     EXPECT_EQ(odd.Address.substr(10, 1), "B");
+
+    // Every byte: the character is the byte halved, halves to even.
+    for (int byte = 0; byte < 256; ++byte) {
+        const BeaconRecord any = Decode(BeaconBuilder().Byte(0, static_cast<std::uint8_t>(byte)));
+        const auto expected = static_cast<unsigned char>(std::nearbyint(byte / 2.0));
+        ASSERT_EQ(static_cast<unsigned char>(any.Address[0]), expected) << byte;
+    }
 }
 
 TEST(DecodeBeacon, CarriesHexDumpAndReceiveStamp) {

@@ -63,6 +63,32 @@ TEST(FieldReaders, ThirtyTwoBitFields) {
     }
 }
 
+// The readers compute in integers; every 16-bit field and a spread of 32-bit ones must give
+// what AssembleBytes gives for the bytes in reverse.
+TEST(FieldReaders, AgreeWithAssembleBytes) {
+    auto assembled = [](std::vector<std::uint8_t> bytes, std::int16_t isUnsigned) {
+        std::reverse(bytes.begin(), bytes.end());
+        std::int32_t first = 1;
+        std::int32_t last = static_cast<std::int32_t>(bytes.size());
+        return AssembleBytes(bytes, first, last, isUnsigned);
+    };
+    for (int word = 0; word <= 0xFFFF; ++word) {
+        const std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(word >> 8),
+                                                 static_cast<std::uint8_t>(word)};
+        const auto payload = BufferWith(bytes);
+        ASSERT_EQ(ReadU16(payload, 25), assembled(bytes, -1)) << word;
+        ASSERT_EQ(ReadS16(payload, 25), assembled(bytes, 0)) << word;
+    }
+    for (std::uint64_t word = 0; word <= 0xFFFFFFFFu; word += 0x00FEDCBBu) {
+        const std::vector<std::uint8_t> bytes = {
+            static_cast<std::uint8_t>(word >> 24), static_cast<std::uint8_t>(word >> 16),
+            static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
+        const auto payload = BufferWith(bytes);
+        ASSERT_EQ(ReadU32(payload, 25), assembled(bytes, -1)) << word;
+        ASSERT_EQ(ReadS32(payload, 25), assembled(bytes, 0)) << word;
+    }
+}
+
 TEST(AssembleBytes, RangeRules) {
     const std::array<std::uint8_t, 4> bytes{0x34, 0x12, 0xFF, 0x80};
     std::vector<std::string> messages;

@@ -76,7 +76,7 @@ TEST_F(ReadKissLogTest, FrameStateListsAndBeacons) {
 
     // The last frame examined is the text frame.
     EXPECT_EQ(frame().FrameLength, 6);
-    EXPECT_EQ(frame().FrameHex, "68656C6C6F");
+    EXPECT_EQ(frame().FrameHex(), "68656C6C6F");
     EXPECT_EQ(ByteToHex(0x0F) + ByteToHex(0xC0) + ByteToHex(0), "0FC000");
     EXPECT_EQ(frame().FrameBytes[3], 'h');
     EXPECT_EQ(frame().FrameBytes[7], 'o');
