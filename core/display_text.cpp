@@ -37,6 +37,12 @@ std::string IntegerText(double value) {
         return "0";
     }
     char buffer[400];
+    // Whole numbers of the 64-bit range (every counter) print faster as integers, same digits.
+    if (std::fabs(whole) < 0x1p63) {
+        const auto result =
+            std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(whole));
+        return std::string(buffer, result.ptr);
+    }
     std::snprintf(buffer, sizeof buffer, "%.0f", whole);
     return buffer;
 }

@@ -7,7 +7,11 @@ namespace hk {
 
 CsvFileWriter::CsvFileWriter(OutputTarget& target, const ChannelCaptions& captions,
                              std::string decimalSeparator)
-    : target_(target), decimalSeparator_(std::move(decimalSeparator)) {
+    : target_(target),
+      texts_(kChannels.size(),
+             [separator = std::move(decimalSeparator)](std::size_t /*channel*/, double value) {
+                 return ShortestFixedText(value, separator);
+             }) {
     std::string header;
     for (const std::string& caption : captions) {
         header += caption;
@@ -18,16 +22,19 @@ CsvFileWriter::CsvFileWriter(OutputTarget& target, const ChannelCaptions& captio
 }
 
 void CsvFileWriter::AddBeacon(const BeaconRecord& record) {
-    std::string line;
+    line_.clear();
     for (std::size_t channel = 0; channel < kChannels.size(); ++channel) {
         const double value = record.Values[channel];
-        line += kChannels[channel].form == DisplayForm::Integer
-                    ? IntegerText(value)
-                    : ShortestFixedText(value, decimalSeparator_);
-        line += ';';
+        // Whole numbers print faster than they are found again.
+        if (kChannels[channel].form == DisplayForm::Integer) {
+            line_ += IntegerText(value);
+        } else {
+            texts_.Append(line_, channel, value);
+        }
+        line_ += ';';
     }
-    line += kLineEnd;
-    target_.Write(line);
+    line_ += kLineEnd;
+    target_.Write(line_);
 }
 
 std::string WriteCsvFile(const std::string& path, std::span<const BeaconRecord> beacons,
