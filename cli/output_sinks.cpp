@@ -6,9 +6,10 @@
 namespace hk::cli {
 
 void JsonlSink::OnBeacon(const BeaconRecord& record, std::uint64_t index, const std::string& file) {
-    std::string line = BeaconJsonLine(record, index, file);
-    line += '\n';
-    target().Write(line);
+    line_.clear();
+    writer_.Append(line_, record, index, file);
+    line_ += '\n';
+    target().Write(line_);
 }
 
 void CsvSink::Begin() {

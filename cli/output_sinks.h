@@ -5,6 +5,7 @@
 
 #include "beacon_sink.h"
 #include "csv_file.h"
+#include "jsonl_writer.h"
 #include "tlm_report.h"
 
 namespace hk::cli {
@@ -13,6 +14,10 @@ class JsonlSink : public BeaconSink {
   public:
     void OnBeacon(const BeaconRecord& record, std::uint64_t index,
                   const std::string& file) override;
+
+  private:
+    JsonLineWriter writer_;
+    std::string line_;
 };
 
 class CsvSink : public BeaconSink {
