@@ -58,4 +58,18 @@ void KissDeframer::Collect(const std::uint8_t* begin, const std::uint8_t* end) {
     }
 }
 
+const std::uint8_t* KissDeframer::PastFendRun(const std::uint8_t* at, const std::uint8_t* end) {
+    constexpr std::uint64_t kEightFends = 0x0101010101010101ULL * kFend;
+    for (std::uint64_t eight; end - at >= 8; at += 8) {
+        std::memcpy(&eight, at, 8);
+        if (eight != kEightFends) {
+            break;
+        }
+    }
+    while (at < end && *at == kFend) {
+        ++at;
+    }
+    return at;
+}
+
 }  // namespace hk

@@ -58,6 +58,8 @@ class KissDeframer {
     }
 
     void Collect(const std::uint8_t* begin, const std::uint8_t* end);
+    // The FENDs of a run only begin empty frames: passed over eight at a time.
+    static const std::uint8_t* PastFendRun(const std::uint8_t* at, const std::uint8_t* end);
 
     bool inFrame_ = false;
     bool overflowed_ = false;
@@ -92,10 +94,7 @@ void KissDeframer::Feed(std::span<const std::uint8_t> bytes, OnFrame&& onFrame) 
         }
         inFrame_ = true;
         at = fend + 1;
-        // The FENDs of a run only begin empty frames: passed over at the cost of a compare.
-        while (at < end && *at == kFend) {
-            ++at;
-        }
+        at = PastFendRun(at, end);
     }
 }
 

@@ -102,6 +102,12 @@ TEST(ConfigFile, AFileThatCannotBeReadAsTextMakesNoSettingsAndSaysWhy) {
          {},
          {},
          "conf.ini not read: not a regular file"},
+        // Reading it fails even for root.
+        {"a link to a file that fails to read",
+         [&] { std::filesystem::create_symlink("/proc/self/mem", conf); },
+         {},
+         {},
+         "conf.ini not read: Input/output error"},
         {"longer than read",
          [&] { testkit::WriteBytes(conf, huge); },
          "/srv/shots/",

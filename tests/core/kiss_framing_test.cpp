@@ -57,6 +57,19 @@ TEST(KissDeframer, ReceiveRule) {
     }
 }
 
+TEST(KissDeframer, RunsOfFendsOfAnyLengthOnlySeparateFrames) {
+    for (std::size_t run = 1; run <= 40; ++run) {
+        Bytes stream(run, 0xC0);
+        stream.insert(stream.end(), {1, 0xC0});
+        stream.insert(stream.end(), run, 0xC0);
+        stream.push_back(2);
+        for (const std::size_t block : {std::size_t{3}, std::size_t{8}, std::size_t{4096}}) {
+            EXPECT_EQ(SplitFrames(stream, block).frames, (std::vector<Bytes>{{1}, {2}}))
+                << "run " << run << ", block " << block;
+        }
+    }
+}
+
 TEST(KissDeframer, KeepsAtMostTheLimitOfAnOverlongFrame) {
     // FEND, more bytes than a frame keeps, then FEND 05 FEND.
     Bytes stream(KissDeframer::kMaxRaw + 14, 0x41);
