@@ -1,3 +1,7 @@
 # Window speed targets (run on Qt's offscreen platform).
 add_executable(ui_chart_bench ${CMAKE_CURRENT_LIST_DIR}/ui_chart_bench.cpp)
 target_link_libraries(ui_chart_bench PRIVATE hkui hklogbuilder benchmark::benchmark)
+
+# Opening a large log in the window: time and (under /usr/bin/time) peak memory.
+add_executable(ui_open_bench ${CMAKE_CURRENT_LIST_DIR}/ui_open_bench.cpp)
+target_link_libraries(ui_open_bench PRIVATE hkui)

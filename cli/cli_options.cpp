@@ -1,6 +1,7 @@
 #include "cli_options.h"
 
 #include <charconv>
+#include <filesystem>
 #include <system_error>
 
 #include "option_value.h"
@@ -43,6 +44,12 @@ std::optional<std::uint64_t> BeaconNumber(const std::string& text) {
     return number;
 }
 
+bool IsDevice(const std::string& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    return std::filesystem::is_character_file(status) || std::filesystem::is_block_file(status);
+}
+
 std::string OutputConflict(const CliOptions& options) {
     const NamedOutput outputs[] = {
         {"--jsonl", options.jsonlPath}, {"--csv", options.csvPath}, {"--tlm", options.tlmPath}};
@@ -59,7 +66,8 @@ std::string OutputConflict(const CliOptions& options) {
                 return std::string("only one output can go to the standard output, not both ") +
                        outputs[i].option + " and " + outputs[j].option;
             }
-            if (SameFile(path, *outputs[j].path)) {
+            // A device such as /dev/null is no file to be replaced: any output may go there.
+            if (SameFile(path, *outputs[j].path) && !IsDevice(path)) {
                 return std::string(outputs[i].option) + " and " + outputs[j].option +
                        " name the same file";
             }

@@ -7,8 +7,9 @@ namespace hk {
 namespace {
 
 constexpr std::size_t kFirstSize = 256;
-// 16 Ki texts a channel hold what most channels ever show and keep memory to a few MiB.
-constexpr std::size_t kMostTexts = std::size_t{1} << 14;
+// 2 Ki texts a channel hold what most channels show in a pass and keep memory to a few MiB,
+// so that all three outputs together stay well within the batch decoder's memory bound.
+constexpr std::size_t kMostTexts = std::size_t{1} << 11;
 
 // Fibonacci hashing: the top bits of the product depend on every bit of the value, which
 // matters as calibrated values differ mostly in their upper bits.

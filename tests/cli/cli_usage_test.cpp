@@ -57,6 +57,15 @@ TEST(CliUsage, BadUsageIsNamedAndEndsWithStatusTwo) {
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"link", "pass1.kss"}));
 }
 
+TEST(CliUsage, EveryOutputMayGoToTheSameDevice) {
+    const testkit::TempFolder folder;
+    const std::string log = folder.Write("pass1.kss", std::string_view("\xC0\xC0"));
+    const testkit::CliRun run =
+        RunCli({"--jsonl", "/dev/null", "--csv", "/dev/null", "--tlm", "/dev/null", log});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
 TEST(CliUsage, HelpDocumentsEveryOutputWithAnExample) {
     const testkit::CliRun run = RunCli({"--help"});
     EXPECT_EQ(run.status, 0);
