@@ -77,13 +77,37 @@ const std::string& FrameContext::FrameHex() const {
     return hex_;
 }
 
-void FrameProcessor::ReserveFrameList(std::uint64_t bytes) {
+FrameContext::FrameContext(const FrameContext& other)
+    : FrameBytes(other.FrameBytes),
+      FrameLength(other.FrameLength),
+      LastRxStamp(other.LastRxStamp),
+      FrameList(other.FrameList),
+      TimeStampList(other.TimeStampList, FrameList),
+      payload_(other.payload_),
+      hex_(other.hex_),
+      hexMade_(other.hexMade_) {}
+
+FrameContext& FrameContext::operator=(const FrameContext& other) {
+    if (this != &other) {
+        FrameBytes = other.FrameBytes;
+        FrameLength = other.FrameLength;
+        LastRxStamp = other.LastRxStamp;
+        FrameList = other.FrameList;
+        TimeStampList = LogTimeStampList(other.TimeStampList, FrameList);
+        payload_ = other.payload_;
+        hex_ = other.hex_;
+        hexMade_ = other.hexMade_;
+    }
+    return *this;
+}
+
+void FrameProcessor::BeginLog(const std::string& path) {
     if (keepLists_) {
-        context_.FrameList.ReserveMore(bytes);
+        context_.FrameList.BeginLog(path);
     }
 }
 
-FrameFindings FrameProcessor::Process(std::span<const std::uint8_t> content) {
+FrameFindings FrameProcessor::Process(std::span<const std::uint8_t> content, std::uint64_t offset) {
     FrameFindings found;
     if (content.empty()) {
         return found;
@@ -92,7 +116,7 @@ FrameFindings FrameProcessor::Process(std::span<const std::uint8_t> content) {
     if (content.size() > kMaxFrameContent) {
         found.oversize = true;
         if (keepLists_) {
-            context_.FrameList.push_back(AsText(content.first(kMaxFrameContent)));
+            context_.FrameList.Add(offset);
         }
         return found;
     }
@@ -101,16 +125,16 @@ FrameFindings FrameProcessor::Process(std::span<const std::uint8_t> content) {
     context_.payload_.assign(payload.begin(), payload.end());
     context_.hexMade_ = false;
 
+    FillFrameBuffer(context_.FrameBytes, payload);
+    if (keepLists_) {
+        context_.FrameList.Add(offset);
+    }
     if (IsTimeStampPayload(payload)) {
         found.timeStamp = true;
         context_.LastRxStamp = AsText(payload);
         if (keepLists_) {
-            context_.TimeStampList.push_back(context_.LastRxStamp);
+            context_.TimeStampList.AddLastFrame();
         }
-    }
-    FillFrameBuffer(context_.FrameBytes, payload);
-    if (keepLists_) {
-        context_.FrameList.push_back(AsText(content));
     }
     found.beacon =
         context_.FrameLength == kBeaconFrameLength && payload[kBeaconTypeOffset] == kBeaconType;

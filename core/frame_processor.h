@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "frame_list.h"
 #include "slots.h"
-#include "text_list.h"
 
 namespace hk {
 
@@ -16,12 +16,16 @@ inline constexpr int kFrameBufferSlots = 512;
 // and, when kept, every time stamp and every frame since the reader was made.
 class FrameContext {
   public:
+    FrameContext() = default;
+    FrameContext(const FrameContext& other);
+    FrameContext& operator=(const FrameContext& other);
+
     // Payload byte k - 3 in slot k; slots above a frame keep the bytes of longer frames before.
     Slots<std::uint8_t> FrameBytes{kFrameBufferSlots};
     std::int16_t FrameLength = 0;
     std::string LastRxStamp;
-    TextList TimeStampList;
-    TextList FrameList;
+    LogFrameList FrameList;
+    LogTimeStampList TimeStampList{FrameList};
 
     // The hex dump of the last frame examined, made when first asked for: most frames are
     // never dumped.
@@ -57,10 +61,11 @@ class FrameProcessor {
   public:
     explicit FrameProcessor(bool keepLists = true) : keepLists_(keepLists) {}
 
-    FrameFindings Process(std::span<const std::uint8_t> content);
+    // The frames examined next come from this log.
+    void BeginLog(const std::string& path);
+    // offset: where the frame's raw bytes begin in its log, for the frame list.
+    FrameFindings Process(std::span<const std::uint8_t> content, std::uint64_t offset = 0);
     const FrameContext& context() const { return context_; }
-    // Room for this many more bytes of frames in the frame list, when lists are kept.
-    void ReserveFrameList(std::uint64_t bytes);
 
   private:
     bool keepLists_;

@@ -40,6 +40,10 @@ class KissDeframer {
     template <typename OnFrame>
     void Feed(std::span<const std::uint8_t> bytes, OnFrame&& onFrame);
 
+    // Where the frame being handed over begins in the stream (its first byte after the FEND):
+    // valid inside onFrame.
+    std::uint64_t FrameStart() const { return frameStart_; }
+
     // Hands over a frame that the end of the stream cut off.
     template <typename OnFrame>
     void Finish(OnFrame&& onFrame) {
@@ -64,12 +68,16 @@ class KissDeframer {
     bool inFrame_ = false;
     bool overflowed_ = false;
     std::vector<std::uint8_t> raw_;
+    std::uint64_t fed_ = 0;  // bytes fed before the current call
+    std::uint64_t frameStart_ = 0;
 };
 
 template <typename OnFrame>
 void KissDeframer::Feed(std::span<const std::uint8_t> bytes, OnFrame&& onFrame) {
     const std::uint8_t* at = bytes.data();
     const std::uint8_t* const end = at + bytes.size();
+    const std::uint64_t base = fed_;
+    fed_ += bytes.size();
     while (at < end) {
         const auto* fend = static_cast<const std::uint8_t*>(
             std::memchr(at, kFend, static_cast<std::size_t>(end - at)));
@@ -93,8 +101,8 @@ void KissDeframer::Feed(std::span<const std::uint8_t> bytes, OnFrame&& onFrame) 
             Emit(onFrame);
         }
         inFrame_ = true;
-        at = fend + 1;
-        at = PastFendRun(at, end);
+        at = PastFendRun(fend + 1, end);
+        frameStart_ = base + static_cast<std::uint64_t>(at - bytes.data());
     }
 }
 

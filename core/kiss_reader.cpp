@@ -18,7 +18,6 @@ namespace hk {
 namespace {
 
 constexpr std::size_t kBlockSize = 1 << 20;
-constexpr std::uint64_t kListReserveLimit = 256 << 20;
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
@@ -55,9 +54,7 @@ ReadResult ReadKissLog(Loading& loading, LogOutcome& log, const ReadObserver& ob
     std::uint64_t bytesRead = 0;
     // The window keeps every frame; a log larger than memory ends as an error, not a crash.
     try {
-        // Frames hold at most the file's bytes: one allocation instead of repeated growth, up
-        // to a size that any machine can give.
-        reader.ReserveFrameList(std::min<std::uint64_t>(fileSize, kListReserveLimit));
+        reader.BeginLog(path);
         std::vector<std::uint8_t> scratch;
         auto onFrame = [&](std::span<const std::uint8_t> raw, bool overflowed) {
             std::span<const std::uint8_t> content = ContentOf(raw, scratch);
@@ -67,7 +64,7 @@ ReadResult ReadKissLog(Loading& loading, LogOutcome& log, const ReadObserver& ob
                 scratch.resize(std::max(scratch.size(), kMaxFrameContent + 1));
                 content = scratch;
             }
-            const FrameFindings found = reader.Process(content);
+            const FrameFindings found = reader.Process(content, deframer.FrameStart());
             Count(result.counts, found);
             if (found.timeStamp && observer.onTimeStamp) {
                 observer.onTimeStamp(reader.context().LastRxStamp);

@@ -96,6 +96,44 @@ TEST_F(ReadKissLogTest, FrameStateListsAndBeacons) {
     EXPECT_EQ(loading->Beacons()[1].Values[3], 7);
 }
 
+// The lists keep where each frame lies and read it back: frames of earlier logs, frames cut by
+// the reader's blocks and escaped frames all come back as they were read.
+TEST_F(ReadKissLogTest, ListsGiveBackEveryFrameOfEveryLog) {
+    std::vector<Bytes> contents;
+    LogBuilder first;
+    for (const char* text : {"2026-12-12 20:47:16", "plain", "with \xC0 and \xDB escaped"}) {
+        contents.push_back(TextContent(text));
+        first.Frame(contents.back());
+    }
+    LogBuilder second;
+    second.Verbatim(Bytes(3, 0x55));  // noise before the first FEND
+    for (int i = 0; i < 9; ++i) {
+        // 300 000 bytes each: some frames straddle the 1 MiB blocks of the reader.
+        Bytes frame(300000 / (i % 3 + 1), static_cast<std::uint8_t>(i));
+        frame[0] = 0;
+        if (i % 3 == 0) {
+            frame.resize(20000);
+        }
+        contents.push_back(frame);
+        second.Frame(frame).TimeStamp("2026-12-12 21:00:0" + std::to_string(i));
+        contents.push_back(TextContent("2026-12-12 21:00:0" + std::to_string(i)));
+    }
+    ASSERT_TRUE(Read(first).ok());
+    loading->Begin();
+    ASSERT_TRUE(Read(second).ok());
+
+    ASSERT_EQ(frame().FrameList.size(), contents.size());
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        const Bytes& content = contents[i];
+        const std::size_t kept = std::min(content.size(), kMaxFrameContent);
+        EXPECT_EQ(frame().FrameList[i], std::string(content.begin(), content.begin() + kept))
+            << "frame " << i;
+    }
+    ASSERT_EQ(frame().TimeStampList.size(), 10u);
+    EXPECT_EQ(frame().TimeStampList[0], "2026-12-12 20:47:16");
+    EXPECT_EQ(frame().TimeStampList[9], "2026-12-12 21:00:08");
+}
+
 TEST_F(ReadKissLogTest, OnlyTheBeaconShapeIsDecoded) {
     Bytes longer = BeaconBuilder().Content();
     longer.push_back(0);
