@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "beacon_record.h"
 
@@ -24,8 +25,9 @@ namespace hk {
 // The chart of one channel over all beacons of the loading, one point per beacon in store order.
 class ChannelChart {
   public:
-    // Builds MSChart1 inside the frame, at its place, with the window's text font.
-    ChannelChart(QWidget* frame, const QFont& font);
+    // Builds MSChart1 inside the frame, at its place, with the window's text font; value labels
+    // take the grid's decimal separator.
+    ChannelChart(QWidget* frame, const QFont& font, const std::string& decimalSeparator);
 
     QChartView* MSChart1 = nullptr;
 
@@ -43,7 +45,7 @@ class ChannelChart {
 
   private:
     void SetRowLabels(const QStringList& labels, std::optional<int> step);
-    void SetValueRange(const QList<qreal>& values, bool bar);
+    void SetValueRange(const QList<qreal>& values, bool bar, bool wholeNumbers);
 
     QChart* chart_ = nullptr;
     QBarSeries* bars_ = nullptr;

@@ -61,7 +61,7 @@ ChannelGrid::ChannelGrid(QWidget* parent) : SSTab1(new QTabWidget(parent)) {
 
         auto* value = new QLineEdit(page);
         value->setObjectName(QStringLiteral("Text1(%1)").arg(index));
-        value->setGeometry(x + kValueOffset, y, kValueWidth, kValueHeight);
+        value->setGeometry(x + kValueOffset, y, ValueWidth(channel), kValueHeight);
         value->setReadOnly(true);
         value->setFocusPolicy(Qt::ClickFocus);
         SetBase(value, kWindowColour);

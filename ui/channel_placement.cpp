@@ -1,5 +1,7 @@
 #include "channel_placement.h"
 
+#include "channel_table.h"
+
 namespace hk {
 
 namespace {
@@ -25,6 +27,12 @@ GridPlace PlaceOfChannel(int channel) {
 GridRowGeometry RowGeometry(GridPlace place) {
     return {.optionX = kFirstColumnX + kColumnPitch * place.column,
             .top = kFirstRowTop + kRowPitch * place.row};
+}
+
+int ValueWidth(int channel) {
+    const Channel& shown = kChannels[static_cast<std::size_t>(channel)];
+    const bool counter = shown.reader == FieldReader::U32 && shown.form == DisplayForm::Integer;
+    return counter && shown.unit.empty() ? kWideValueWidth : kValueWidth;
 }
 
 }  // namespace hk

@@ -34,4 +34,9 @@ inline constexpr int kUnitHeight = 17;
 
 GridRowGeometry RowGeometry(GridPlace place);
 
+// The value box of a channel: the common width, or for a 32-bit counter without a unit
+// (ten digits) the box runs on through the unit's room.
+inline constexpr int kWideValueWidth = kUnitOffset + kUnitWidth - kValueOffset;
+int ValueWidth(int channel);
+
 }  // namespace hk

@@ -9,10 +9,13 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 
 #include "beacon_view.h"
 #include "channel_chart.h"
@@ -56,10 +59,10 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
 
     ui_ = BuildForm1Ui(this);
     grid_ = std::make_unique<ChannelGrid>(ui_.client);
-    QFont chartFont = font();
+    QFont chartFont = WindowFont();
     // Weight set outright: otherwise the chart takes it from the bold frame caption.
     chartFont.setBold(false);
-    chart_ = std::make_unique<ChannelChart>(ui_.Frame1, chartFont);
+    chart_ = std::make_unique<ChannelChart>(ui_.Frame1, chartFont, decimalSeparator_);
     view_ = std::make_unique<BeaconView>(loading_, *grid_,
                                          BeaconViewControls{.Label1 = ui_.Label1,
                                                             .Label5 = ui_.Label5,
@@ -82,6 +85,10 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
     connect(grid_->options, &QButtonGroup::idClicked, this, &Form1::SelectChannel);
     connect(ui_.Check1, &QCheckBox::toggled, this, [this] { PlotChannel(SelectedChannel_); });
     connect(ui_.HScroll1, &QScrollBar::valueChanged, this, [this] { view_->UpdateNavigation(); });
+    // F10 opens the menu bar's first menu, as on other desktops.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this,
+            [this] { menuBar()->setActiveAction(ui_.MnuFile->menuAction()); });
     connect(ui_.MenuFileOpen, &QAction::triggered, this, &Form1::OpenLogs);
     connect(ui_.MenuFileExit, &QAction::triggered, this, &Form1::close);
     connect(ui_.WriteCSVFile, &QAction::triggered, this, &Form1::writeCsvRequested);
