@@ -112,6 +112,8 @@ void ChannelGrid::Highlight(int channel) {
 
 void ChannelGrid::SetOptionOn(int channel) { Option1[channel]->setChecked(true); }
 
+void ChannelGrid::ShowTabOf(int channel) { SSTab1->setCurrentIndex(PlaceOfChannel(channel).tab); }
+
 QString ChannelGrid::CaptionWithUnit(int channel) const {
     const QString caption = Option1[channel]->text();
     const QString unit = Label2[channel]->text();

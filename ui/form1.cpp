@@ -20,8 +20,10 @@
 #include "beacon_view.h"
 #include "channel_chart.h"
 #include "channel_grid.h"
+#include "channel_placement.h"
 #include "display_text.h"
 #include "file_chooser.h"
+#include "keyboard_steps.h"
 #include "log_opening.h"
 #include "message_boxes.h"
 #include "program_info.h"
@@ -82,6 +84,7 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
                     .captureWindow = [this] { return CaptureForScreenshot(); }},
         *messages_, this);
 
+    new KeyboardSteps(this, ui_.HScroll1, [this](int step) { StepChannel(step); });
     connect(grid_->options, &QButtonGroup::idClicked, this, &Form1::SelectChannel);
     connect(ui_.Check1, &QCheckBox::toggled, this, [this] { PlotChannel(SelectedChannel_); });
     connect(ui_.HScroll1, &QScrollBar::valueChanged, this, [this] { view_->UpdateNavigation(); });
@@ -121,6 +124,13 @@ void Form1::SelectChannel(int index) {
     PlotChannel(index);
 }
 
+void Form1::StepChannel(int step) {
+    const int channel = ChannelSteppedInGrid(SelectedChannel_, step);
+    SelectChannel(channel);
+    grid_->SetOptionOn(channel);
+    grid_->ShowTabOf(channel);
+}
+
 void Form1::PlotChannel(int index) {
     chart_->PlotChannel(loading_.StoredBeacons(), index, ui_.Check1->isChecked());
 }
@@ -145,6 +155,7 @@ void Form1::LoadingBegun() {
 void Form1::LogRead() {
     SelectChannel(kChannelAfterReading);
     grid_->SetOptionOn(kChannelAfterReading);
+    grid_->ShowTabOf(kChannelAfterReading);
     view_->UpdateNavigation();
 }
 

@@ -39,6 +39,8 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     void InitChannelLabels();
     // Highlight, chart caption, the beacon at the scroll position and the plot of a channel.
     void SelectChannel(int index);
+    // The channel step places further in the grid selected, its option on and its tab shown.
+    void StepChannel(int step);
     void PlotChannel(int index);
     void OpenLogs();
     // Logs named at start, opened as one loading as if chosen in the dialog.
