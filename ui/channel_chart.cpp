@@ -63,6 +63,9 @@ ChannelChart::ChannelChart(QWidget* frame, const QFont& font, const std::string&
     MSChart1->setFont(font);
     MSChart1->setFrameShape(QFrame::NoFrame);
     MSChart1->lower();
+    // Logs dropped here go to the window.
+    MSChart1->setAcceptDrops(false);
+    MSChart1->viewport()->setAcceptDrops(false);
 
     chart_->legend()->hide();
     chart_->setBackgroundRoundness(0);

@@ -64,6 +64,8 @@ ChannelGrid::ChannelGrid(QWidget* parent) : SSTab1(new QTabWidget(parent)) {
         value->setGeometry(x + kValueOffset, y, ValueWidth(channel), kValueHeight);
         value->setReadOnly(true);
         value->setFocusPolicy(Qt::ClickFocus);
+        // Logs dropped here go to the window.
+        value->setAcceptDrops(false);
         SetBase(value, kWindowColour);
         if (channel == kGreyTextChannel) {
             QPalette palette = value->palette();

@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTimer>
 
 #include "beacon_view.h"
 #include "channel_chart.h"
@@ -24,6 +26,7 @@
 #include "display_text.h"
 #include "file_chooser.h"
 #include "keyboard_steps.h"
+#include "log_drop.h"
 #include "log_opening.h"
 #include "message_boxes.h"
 #include "program_info.h"
@@ -58,6 +61,7 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
     palette.setColor(QPalette::Window, kWindowColour);
     palette.setColor(QPalette::Button, kWindowColour);
     setPalette(palette);
+    setAcceptDrops(true);
 
     ui_ = BuildForm1Ui(this);
     grid_ = std::make_unique<ChannelGrid>(ui_.client);
@@ -179,6 +183,22 @@ void Form1::closeEvent(QCloseEvent* event) {
     opening_->RequestStop();
     event->accept();
     QApplication::quit();
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!opening_->Running() && BringsFiles(*event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+    const QStringList logs = LogsDropped(*event->mimeData());
+    if (opening_->Running() || logs.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    // Read once the drop has returned, so that the file manager is not kept waiting.
+    QTimer::singleShot(0, this, [this, logs] { opening_->OpenGiven(logs); });
 }
 
 void Form1::CentreOnScreen() {

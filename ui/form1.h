@@ -75,6 +75,9 @@ class Form1 : public QMainWindow, private OpeningDisplay {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // Logs dropped from the file manager open as one loading, as if chosen in the dialog.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     // What the opening tells the window.

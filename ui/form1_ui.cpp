@@ -44,6 +44,8 @@ QLineEdit* MakeTextLine(QWidget* parent, const char* name, const QRect& place) {
     line->setReadOnly(true);
     line->setFrame(false);
     line->setFocusPolicy(Qt::NoFocus);
+    // Logs dropped here go to the window.
+    line->setAcceptDrops(false);
     QPalette palette = line->palette();
     palette.setColor(QPalette::Base, kWindowColour);
     line->setPalette(palette);
