@@ -35,6 +35,8 @@ QString Visible(const QString& label) {
 }
 
 constexpr int kValueTicks = 5;
+// Zoomed in no further than this many rows across the plot.
+constexpr qreal kFewestRowsShown = 5;
 
 // Room right of the plot for the "B" check box on the chart's lower right corner, so that the
 // last time label stays clear of it.
@@ -165,7 +167,7 @@ void ChannelChart::SetRowLabels(const QStringList& labels, std::optional<int> st
         axisX_->append(label, row);
     }
     axisX_->setStartValue(-0.5);
-    axisX_->setRange(-0.5, std::max(rows, 1) - 0.5);
+    ShowAllRows();
 }
 
 void ChannelChart::SetValueRange(const QList<qreal>& values, bool bar, bool wholeNumbers) {
@@ -198,6 +200,39 @@ void ChannelChart::SetValueRange(const QList<qreal>& values, bool bar, bool whol
         axisY_->setTickCount(static_cast<int>(last - first) + 1);
     }
 }
+
+std::optional<int> ChannelChart::RowAt(QPoint place) const {
+    if (!chart_->plotArea().contains(MSChart1->mapToScene(place))) {
+        return std::nullopt;
+    }
+    const int row = qRound(RowCoordinateAt(place));
+    if (row < 0 || row >= Rows()) {
+        return std::nullopt;
+    }
+    return row;
+}
+
+qreal ChannelChart::RowCoordinateAt(QPoint place) const {
+    return chart_->mapToValue(chart_->mapFromScene(MSChart1->mapToScene(place)), line_).x();
+}
+
+qreal ChannelChart::PlotWidth() const { return chart_->plotArea().width(); }
+
+qreal ChannelChart::FirstShown() const { return axisX_->min(); }
+
+qreal ChannelChart::LastShown() const { return axisX_->max(); }
+
+void ChannelChart::ShowRows(qreal first, qreal last) {
+    const qreal start = -0.5;
+    const qreal end = std::max(Rows(), 1) - 0.5;
+    const qreal width =
+        std::clamp(last - first, std::min(kFewestRowsShown, end - start), end - start);
+    const qreal centre = (first + last) / 2;
+    first = std::clamp(centre - width / 2, start, end - width);
+    axisX_->setRange(first, first + width);
+}
+
+void ChannelChart::ShowAllRows() { axisX_->setRange(-0.5, std::max(Rows(), 1) - 0.5); }
 
 QList<ChannelChart::AxisLabel> ChannelChart::AxisLabels() const {
     QList<AxisLabel> result;

@@ -8,6 +8,7 @@
 #include "beacon_record.h"
 
 class QFont;
+class QPoint;
 class QWidget;
 
 QT_BEGIN_NAMESPACE
@@ -42,6 +43,23 @@ class ChannelChart {
     QBarSeries* Bars() const { return bars_; }
     QLineSeries* Line() const { return line_; }
     QValueAxis* ValueAxis() const { return axisY_; }
+
+    // Rows of the last plot, one per beacon.
+    int Rows() const { return static_cast<int>(rowLabels_.size()); }
+    // The row whose bar or point stands at a place of the chart view, if the place is inside
+    // the plot area.
+    std::optional<int> RowAt(QPoint place) const;
+    // The row coordinate at a place of the chart view (fractional, maybe beyond the rows).
+    qreal RowCoordinateAt(QPoint place) const;
+    // The width of the plot area in chart view pixels.
+    qreal PlotWidth() const;
+
+    // The part of the time axis shown, in row coordinates: a row's bar is centred on its number.
+    qreal FirstShown() const;
+    qreal LastShown() const;
+    // Shows the rows from first to last, kept within the loading and at least a few rows wide.
+    void ShowRows(qreal first, qreal last);
+    void ShowAllRows();
 
   private:
     void SetRowLabels(const QStringList& labels, std::optional<int> step);

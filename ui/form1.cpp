@@ -23,6 +23,7 @@
 #include "channel_chart.h"
 #include "channel_grid.h"
 #include "channel_placement.h"
+#include "chart_mouse.h"
 #include "display_text.h"
 #include "file_chooser.h"
 #include "keyboard_steps.h"
@@ -88,6 +89,12 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
                     .captureWindow = [this] { return CaptureForScreenshot(); }},
         *messages_, this);
 
+    chartMouse_ = new ChartMouse(
+        *chart_, decimalSeparator_,
+        ChartMouseHooks{.beacons = [this] { return loading_.StoredBeacons(); },
+                        .channel = [this] { return SelectedChannel_; },
+                        .showBeacon = [this](int slot) { ui_.HScroll1->setValue(slot); }},
+        this);
     new KeyboardSteps(this, ui_.HScroll1, [this](int step) { StepChannel(step); });
     connect(grid_->options, &QButtonGroup::idClicked, this, &Form1::SelectChannel);
     connect(ui_.Check1, &QCheckBox::toggled, this, [this] { PlotChannel(SelectedChannel_); });

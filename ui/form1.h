@@ -15,6 +15,7 @@ namespace hk {
 
 class BeaconView;
 class ChannelChart;
+class ChartMouse;
 class ChannelGrid;
 class LogOpening;
 class SavingCommands;
@@ -60,6 +61,7 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     const Form1Ui& ui() const { return ui_; }
     ChannelGrid& grid() { return *grid_; }
     ChannelChart& chart() { return *chart_; }
+    ChartMouse& chartMouse() { return *chartMouse_; }
     BeaconView& view() { return *view_; }
     LogOpening& opening() { return *opening_; }
     MessageBoxes& messages() { return *messages_; }
@@ -101,6 +103,7 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     std::unique_ptr<BeaconView> view_;
     std::unique_ptr<LogOpening> opening_;
     SavingCommands* saving_ = nullptr;  // a child of the window
+    ChartMouse* chartMouse_ = nullptr;  // a child of the window
 };
 
 }  // namespace hk
