@@ -176,14 +176,20 @@ void BM_ChartDragPan(benchmark::State& run) {
 }
 BENCHMARK(BM_ChartDragPan)->Arg(1)->Arg(0)->ArgName("bar")->Unit(benchmark::kMillisecond);
 
-// A double click shows the whole loading again after a zoom.
+// A double click shows the whole loading again after a zoom (the zoom is not timed).
 void BM_ChartDoubleClickReset(benchmark::State& run) {
-    RunGestures(run, [](hk::Form1& form, QWidget* viewport, int) {
+    LoadedWindow window(run.range(0) != 0);
+    hk::Form1& form = *window.form;
+    QWidget* viewport = form.chart().MSChart1->viewport();
+    for (auto _ : run) {
+        run.PauseTiming();
         form.chart().ShowRows(300, 500);
         QApplication::processEvents();
         const QPoint place = PlaceOfRow(form, 400);
+        run.ResumeTiming();
         MouseEvent(viewport, QEvent::MouseButtonDblClick, place, Qt::LeftButton);
-    });
+        QApplication::processEvents();
+    }
 }
 BENCHMARK(BM_ChartDoubleClickReset)->Arg(1)->Arg(0)->ArgName("bar")->Unit(benchmark::kMillisecond);
 

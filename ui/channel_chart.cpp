@@ -150,24 +150,33 @@ void ChannelChart::SetRowLabels(const QStringList& labels, std::optional<int> st
     labelled_ = true;
     rowLabels_ = labels;
     labelStep_ = step;
+    axisX_->setStartValue(-0.5);
+    ShowAllRows();
+}
+
+void ChannelChart::PlaceLabels(qreal first, qreal last) {
     for (const QString& label : axisX_->categoriesLabels()) {
         axisX_->remove(label);
     }
-    const int rows = static_cast<int>(labels.size());
+    // Only the rows in view are labelled: the axis would pile the labels of the others up at
+    // its ends. They are spaced as a chart of just those rows would be.
+    const int from = std::max(0, static_cast<int>(std::ceil(first)));
+    const int to = std::min(Rows() - 1, static_cast<int>(std::floor(last)));
+    if (to < from) {
+        return;
+    }
     // Without a fixed step every row gets its label and tick; the axis leaves out labels that
     // would overlap, so it spaces them by itself.
-    const int every = step.value_or(1);
+    const int every = LabelStep(to - from + 1).value_or(1);
     QSet<QString> used;
-    for (int row = 0; row < rows; row += every) {
-        QString label = labels[row];
+    for (int row = (from + every - 1) / every * every; row <= to; row += every) {
+        QString label = rowLabels_[row];
         while (used.contains(label)) {
             label.append(kInvisible);
         }
         used.insert(label);
         axisX_->append(label, row);
     }
-    axisX_->setStartValue(-0.5);
-    ShowAllRows();
 }
 
 void ChannelChart::SetValueRange(const QList<qreal>& values, bool bar, bool wholeNumbers) {
@@ -229,10 +238,15 @@ void ChannelChart::ShowRows(qreal first, qreal last) {
         std::clamp(last - first, std::min(kFewestRowsShown, end - start), end - start);
     const qreal centre = (first + last) / 2;
     first = std::clamp(centre - width / 2, start, end - width);
+    PlaceLabels(first, first + width);
     axisX_->setRange(first, first + width);
 }
 
-void ChannelChart::ShowAllRows() { axisX_->setRange(-0.5, std::max(Rows(), 1) - 0.5); }
+void ChannelChart::ShowAllRows() {
+    const qreal end = std::max(Rows(), 1) - 0.5;
+    PlaceLabels(-0.5, end);
+    axisX_->setRange(-0.5, end);
+}
 
 QList<ChannelChart::AxisLabel> ChannelChart::AxisLabels() const {
     QList<AxisLabel> result;

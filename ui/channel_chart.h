@@ -63,6 +63,8 @@ class ChannelChart {
 
   private:
     void SetRowLabels(const QStringList& labels, std::optional<int> step);
+    // Category labels for the rows from first to last (row coordinates).
+    void PlaceLabels(qreal first, qreal last);
     void SetValueRange(const QList<qreal>& values, bool bar, bool wholeNumbers);
 
     QChart* chart_ = nullptr;

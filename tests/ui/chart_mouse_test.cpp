@@ -106,6 +106,15 @@ TEST_F(ChartMouseTest, TheWheelZoomsAroundThePointerDragPansAndADoubleClickShows
     EXPECT_NEAR(form->chart().RowCoordinateAt(place), under, 0.5);
     Wheel(place, -120);
     EXPECT_NEAR(Shown(), 800 * 0.8 * 0.8, 1e-6);
+    // Only the rows in view are labelled, spaced as a chart of just those rows would be.
+    const QList<ChannelChart::AxisLabel> labels = form->chart().AxisLabels();
+    ASSERT_GE(labels.size(), 30);
+    EXPECT_LE(labels.size(), 41);
+    for (const ChannelChart::AxisLabel& label : labels) {
+        EXPECT_GE(label.row, form->chart().FirstShown());
+        EXPECT_LE(label.row, form->chart().LastShown());
+        EXPECT_EQ(label.text, QString::fromStdString(StampOf(label.row).substr(11)));
+    }
     for (int notch = 0; notch < 40; ++notch) {
         Wheel(place, 120);
     }
@@ -135,6 +144,11 @@ TEST_F(ChartMouseTest, TheWheelZoomsAroundThePointerDragPansAndADoubleClickShows
     QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, place);
     EXPECT_DOUBLE_EQ(form->chart().FirstShown(), -0.5);
     EXPECT_DOUBLE_EQ(form->chart().LastShown(), 999.5);
+    const QList<ChannelChart::AxisLabel> all = form->chart().AxisLabels();
+    ASSERT_EQ(all.size(), 40);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(all[i].row, 25 * i);
+    }
 }
 
 TEST_F(ChartMouseTest, ANewLoadingShowsAllItsRows) {
