@@ -154,7 +154,7 @@ void Form1::ShowScreenshotButton(bool shown) { ui_.Command1->setVisible(shown); 
 
 void Form1::SetStatus(const QString& text) {
     ui_.Text4->setText(text);
-    // During a read no events run, so the line is painted now.
+    // Within a slice of a read no events run, so the line is painted now.
     ui_.Text4->repaint();
 }
 
