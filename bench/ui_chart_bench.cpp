@@ -1,12 +1,17 @@
 // A channel switch on a full store of 1000 beacons must feel instant: well under one frame
-// (16 ms) from the click to the repainted window.
+// (16 ms) from the click to the repainted window. So must the chart's answers to the mouse.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 #include <QApplication>
+#include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QLineSeries>
+#include <QMouseEvent>
 #include <QPixmap>
+#include <QValueAxis>
+#include <QWheelEvent>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -93,6 +98,100 @@ BENCHMARK(BM_ChannelSwitchChartDrawn)
     ->Arg(0)
     ->ArgName("bar")
     ->Unit(benchmark::kMillisecond);
+
+// The place over a row of the loaded window's chart, halfway up the plot.
+QPoint PlaceOfRow(hk::Form1& form, int row) {
+    hk::ChannelChart& chart = form.chart();
+    const qreal middle = (chart.ValueAxis()->min() + chart.ValueAxis()->max()) / 2;
+    return chart.MSChart1->mapFromScene(
+        chart.MSChart1->chart()->mapToPosition(QPointF(row, middle), chart.Line()));
+}
+
+void Send(QWidget* to, QEvent& event) { QApplication::sendEvent(to, &event); }
+
+void MouseEvent(QWidget* to, QEvent::Type type, QPoint place, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, place, to->mapToGlobal(place),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    Send(to, event);
+}
+
+// One mouse gesture on the chart of a full store, then the repaint it causes.
+template <typename Gesture>
+void RunGestures(benchmark::State& run, Gesture gesture) {
+    LoadedWindow window(run.range(0) != 0);
+    QWidget* viewport = window.form->chart().MSChart1->viewport();
+    int n = 0;
+    for (auto _ : run) {
+        gesture(*window.form, viewport, n++);
+        QApplication::processEvents();
+    }
+}
+
+// The pointer moves from row to row and tells each beacon.
+void BM_ChartHover(benchmark::State& run) {
+    RunGestures(run, [](hk::Form1& form, QWidget* viewport, int n) {
+        MouseEvent(viewport, QEvent::MouseMove, PlaceOfRow(form, n % 997), Qt::NoButton);
+    });
+}
+BENCHMARK(BM_ChartHover)->Arg(1)->Arg(0)->ArgName("bar")->Unit(benchmark::kMillisecond);
+
+// A click on a bar shows its beacon in the grid.
+void BM_ChartClickToBeacon(benchmark::State& run) {
+    RunGestures(run, [](hk::Form1& form, QWidget* viewport, int n) {
+        const QPoint place = PlaceOfRow(form, (n * 37) % 1000);
+        MouseEvent(viewport, QEvent::MouseButtonPress, place, Qt::LeftButton);
+        MouseEvent(viewport, QEvent::MouseButtonRelease, place, Qt::NoButton);
+    });
+}
+BENCHMARK(BM_ChartClickToBeacon)->Arg(1)->Arg(0)->ArgName("bar")->Unit(benchmark::kMillisecond);
+
+// One notch of the wheel, in and out by turns.
+void BM_ChartWheelZoom(benchmark::State& run) {
+    RunGestures(run, [](hk::Form1& form, QWidget* viewport, int n) {
+        const QPoint place = PlaceOfRow(form, 500);
+        QWheelEvent wheel(place, viewport->mapToGlobal(place), QPoint(),
+                          QPoint(0, n % 2 == 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        Send(viewport, wheel);
+    });
+}
+BENCHMARK(BM_ChartWheelZoom)->Arg(1)->Arg(0)->ArgName("bar")->Unit(benchmark::kMillisecond);
+
+// One step of a drag on a zoomed chart, to and fro.
+void BM_ChartDragPan(benchmark::State& run) {
+    LoadedWindow window(run.range(0) != 0);
+    hk::Form1& form = *window.form;
+    form.chart().ShowRows(300, 500);
+    QWidget* viewport = form.chart().MSChart1->viewport();
+    const QPoint start = PlaceOfRow(form, 400);
+    MouseEvent(viewport, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    int n = 0;
+    for (auto _ : run) {
+        MouseEvent(viewport, QEvent::MouseMove, start + QPoint(n++ % 2 == 0 ? 40 : -40, 0),
+                   Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    MouseEvent(viewport, QEvent::MouseButtonRelease, start, Qt::NoButton);
+}
+BENCHMARK(BM_ChartDragPan)->Arg(1)->Arg(0)->ArgName("bar")->Unit(benchmark::kMillisecond);
+
+// A double click shows the whole loading again after a zoom (the zoom is not timed).
+void BM_ChartDoubleClickReset(benchmark::State& run) {
+    LoadedWindow window(run.range(0) != 0);
+    hk::Form1& form = *window.form;
+    QWidget* viewport = form.chart().MSChart1->viewport();
+    for (auto _ : run) {
+        run.PauseTiming();
+        form.chart().ShowRows(300, 500);
+        QApplication::processEvents();
+        const QPoint place = PlaceOfRow(form, 400);
+        run.ResumeTiming();
+        MouseEvent(viewport, QEvent::MouseButtonDblClick, place, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_ChartDoubleClickReset)->Arg(1)->Arg(0)->ArgName("bar")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

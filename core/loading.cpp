@@ -31,6 +31,13 @@ const std::string* Loading::LastLog() const {
     return reached == logs_.rend() ? nullptr : &reached->path;
 }
 
+const std::string* Loading::LastLogRead() const {
+    const auto read = std::find_if(logs_.rbegin(), logs_.rend(), [](const LogOutcome& log) {
+        return log.reached && log.result.ok();
+    });
+    return read == logs_.rend() ? nullptr : &read->path;
+}
+
 const BeaconRecord& Loading::AddBeacon(PayloadBytes payload) {
     const bool stored = options_.storeBeacons && beaconCount_ < beacons_.size();
     BeaconRecord& record = stored ? beacons_[beaconCount_ + 1] : unstored_;

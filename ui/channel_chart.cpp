@@ -6,12 +6,17 @@
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
+#include <QLocale>
+#include <QPen>
 #include <QSet>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
+#include "channel_table.h"
 #include "chart_rows.h"
 #include "qt_texts.h"
+#include "ui_colours.h"
 
 namespace hk {
 
@@ -29,9 +34,24 @@ QString Visible(const QString& label) {
     return text;
 }
 
+constexpr int kValueTicks = 5;
+// Zoomed in no further than this many rows across the plot.
+constexpr qreal kFewestRowsShown = 5;
+
+// Room right of the plot for the "B" check box on the chart's lower right corner, so that the
+// last time label stays clear of it.
+constexpr int kRightMargin = 44;
+
+// Numbers as the grid writes them: its decimal separator, no digit grouping.
+QLocale LocaleWithSeparator(const std::string& decimalSeparator) {
+    QLocale locale = decimalSeparator == "," ? QLocale(QLocale::German) : QLocale::c();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
 }  // namespace
 
-ChannelChart::ChannelChart(QWidget* frame, const QFont& font)
+ChannelChart::ChannelChart(QWidget* frame, const QFont& font, const std::string& decimalSeparator)
     : MSChart1(new QChartView(frame)),
       chart_(new QChart),
       bars_(new QBarSeries),
@@ -45,13 +65,25 @@ ChannelChart::ChannelChart(QWidget* frame, const QFont& font)
     MSChart1->setFont(font);
     MSChart1->setFrameShape(QFrame::NoFrame);
     MSChart1->lower();
+    // Logs dropped here go to the window.
+    MSChart1->setAcceptDrops(false);
+    MSChart1->viewport()->setAcceptDrops(false);
 
     chart_->legend()->hide();
     chart_->setBackgroundRoundness(0);
-    chart_->setMargins(QMargins(2, 2, 2, 2));
+    chart_->setMargins(QMargins(2, 2, kRightMargin, 2));
+    chart_->setLocalizeNumbers(true);
+    chart_->setLocale(LocaleWithSeparator(decimalSeparator));
     MSChart1->setChart(chart_);
 
-    barSet_->setPen(Qt::NoPen);
+    // A cosmetic outline of one device pixel: at a thousand rows a bar is narrower than a
+    // pixel, and a bare fill that thin is not drawn at all.
+    QPen outline(kSeriesColour);
+    outline.setCosmetic(true);
+    outline.setWidth(0);
+    barSet_->setPen(outline);
+    barSet_->setColor(kSeriesColour);
+    line_->setColor(kSeriesColour);
     bars_->append(barSet_);
     bars_->setBarWidth(0.8);
     chart_->addSeries(bars_);
@@ -64,7 +96,7 @@ ChannelChart::ChannelChart(QWidget* frame, const QFont& font)
     axisX_->setGridLineVisible(false);
     axisX_->setStartValue(-0.5);
     axisX_->setRange(-0.5, 0.5);
-    axisY_->setRange(0, 1);
+    SetValueRange({}, true, true);
     chart_->addAxis(axisX_, Qt::AlignBottom);
     chart_->addAxis(axisY_, Qt::AlignLeft);
     axisX_->setLabelsFont(font);
@@ -90,7 +122,8 @@ void ChannelChart::PlotChannel(std::span<const BeaconRecord> beacons, int channe
         labels.append(FromLatin1(ChartLabel(record.RxText)));
     }
     SetRowLabels(labels, LabelStep(rows));
-    SetValueRange(values, bar);
+    SetValueRange(values, bar,
+                  kChannels[static_cast<std::size_t>(channel)].form == DisplayForm::Integer);
 
     // The series data is replaced in one go: the chart lays out once per switch, not per point.
     if (bar) {
@@ -117,34 +150,45 @@ void ChannelChart::SetRowLabels(const QStringList& labels, std::optional<int> st
     labelled_ = true;
     rowLabels_ = labels;
     labelStep_ = step;
+    axisX_->setStartValue(-0.5);
+    ShowAllRows();
+}
+
+void ChannelChart::PlaceLabels(qreal first, qreal last) {
     for (const QString& label : axisX_->categoriesLabels()) {
         axisX_->remove(label);
     }
-    const int rows = static_cast<int>(labels.size());
+    // Only the rows in view are labelled: the axis would pile the labels of the others up at
+    // its ends. They are spaced as a chart of just those rows would be.
+    const int from = std::max(0, static_cast<int>(std::ceil(first)));
+    const int to = std::min(Rows() - 1, static_cast<int>(std::floor(last)));
+    if (to < from) {
+        return;
+    }
     // Without a fixed step every row gets its label and tick; the axis leaves out labels that
     // would overlap, so it spaces them by itself.
-    const int every = step.value_or(1);
+    const int every = LabelStep(to - from + 1).value_or(1);
     QSet<QString> used;
-    for (int row = 0; row < rows; row += every) {
-        QString label = labels[row];
+    for (int row = (from + every - 1) / every * every; row <= to; row += every) {
+        QString label = rowLabels_[row];
         while (used.contains(label)) {
             label.append(kInvisible);
         }
         used.insert(label);
         axisX_->append(label, row);
     }
-    axisX_->setStartValue(-0.5);
-    axisX_->setRange(-0.5, std::max(rows, 1) - 0.5);
 }
 
-void ChannelChart::SetValueRange(const QList<qreal>& values, bool bar) {
-    if (values.isEmpty()) {
-        axisY_->setRange(0, 1);
-        return;
+void ChannelChart::SetValueRange(const QList<qreal>& values, bool bar, bool wholeNumbers) {
+    axisY_->setLabelFormat(wholeNumbers ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
+    axisY_->setTickCount(kValueTicks);
+    qreal bottom = 0;
+    qreal top = 1;
+    if (!values.isEmpty()) {
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        bottom = *low;
+        top = *high;
     }
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    qreal bottom = *low;
-    qreal top = *high;
     if (bar) {
         // Bars grow from zero.
         bottom = std::min<qreal>(bottom, 0);
@@ -156,6 +200,52 @@ void ChannelChart::SetValueRange(const QList<qreal>& values, bool bar) {
     }
     axisY_->setRange(bottom, top);
     axisY_->applyNiceNumbers();
+    const qreal span = axisY_->max() - axisY_->min();
+    if (wholeNumbers && span / (axisY_->tickCount() - 1) < 1) {
+        // Counts between whole numbers would read as repeated labels: one tick per count.
+        const qreal first = std::floor(axisY_->min());
+        const qreal last = std::ceil(axisY_->max());
+        axisY_->setRange(first, last);
+        axisY_->setTickCount(static_cast<int>(last - first) + 1);
+    }
+}
+
+std::optional<int> ChannelChart::RowAt(QPoint place) const {
+    if (!chart_->plotArea().contains(MSChart1->mapToScene(place))) {
+        return std::nullopt;
+    }
+    const int row = qRound(RowCoordinateAt(place));
+    if (row < 0 || row >= Rows()) {
+        return std::nullopt;
+    }
+    return row;
+}
+
+qreal ChannelChart::RowCoordinateAt(QPoint place) const {
+    return chart_->mapToValue(chart_->mapFromScene(MSChart1->mapToScene(place)), line_).x();
+}
+
+qreal ChannelChart::PlotWidth() const { return chart_->plotArea().width(); }
+
+qreal ChannelChart::FirstShown() const { return axisX_->min(); }
+
+qreal ChannelChart::LastShown() const { return axisX_->max(); }
+
+void ChannelChart::ShowRows(qreal first, qreal last) {
+    const qreal start = -0.5;
+    const qreal end = std::max(Rows(), 1) - 0.5;
+    const qreal width =
+        std::clamp(last - first, std::min(kFewestRowsShown, end - start), end - start);
+    const qreal centre = (first + last) / 2;
+    first = std::clamp(centre - width / 2, start, end - width);
+    PlaceLabels(first, first + width);
+    axisX_->setRange(first, first + width);
+}
+
+void ChannelChart::ShowAllRows() {
+    const qreal end = std::max(Rows(), 1) - 0.5;
+    PlaceLabels(-0.5, end);
+    axisX_->setRange(-0.5, end);
 }
 
 QList<ChannelChart::AxisLabel> ChannelChart::AxisLabels() const {

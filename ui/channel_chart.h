@@ -3,10 +3,12 @@
 #include <QStringList>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "beacon_record.h"
 
 class QFont;
+class QPoint;
 class QWidget;
 
 QT_BEGIN_NAMESPACE
@@ -24,8 +26,9 @@ namespace hk {
 // The chart of one channel over all beacons of the loading, one point per beacon in store order.
 class ChannelChart {
   public:
-    // Builds MSChart1 inside the frame, at its place, with the window's text font.
-    ChannelChart(QWidget* frame, const QFont& font);
+    // Builds MSChart1 inside the frame, at its place, with the window's text font; value labels
+    // take the grid's decimal separator.
+    ChannelChart(QWidget* frame, const QFont& font, const std::string& decimalSeparator);
 
     QChartView* MSChart1 = nullptr;
 
@@ -41,9 +44,28 @@ class ChannelChart {
     QLineSeries* Line() const { return line_; }
     QValueAxis* ValueAxis() const { return axisY_; }
 
+    // Rows of the last plot, one per beacon.
+    int Rows() const { return static_cast<int>(rowLabels_.size()); }
+    // The row whose bar or point stands at a place of the chart view, if the place is inside
+    // the plot area.
+    std::optional<int> RowAt(QPoint place) const;
+    // The row coordinate at a place of the chart view (fractional, maybe beyond the rows).
+    qreal RowCoordinateAt(QPoint place) const;
+    // The width of the plot area in chart view pixels.
+    qreal PlotWidth() const;
+
+    // The part of the time axis shown, in row coordinates: a row's bar is centred on its number.
+    qreal FirstShown() const;
+    qreal LastShown() const;
+    // Shows the rows from first to last, kept within the loading and at least a few rows wide.
+    void ShowRows(qreal first, qreal last);
+    void ShowAllRows();
+
   private:
     void SetRowLabels(const QStringList& labels, std::optional<int> step);
-    void SetValueRange(const QList<qreal>& values, bool bar);
+    // Category labels for the rows from first to last (row coordinates).
+    void PlaceLabels(qreal first, qreal last);
+    void SetValueRange(const QList<qreal>& values, bool bar, bool wholeNumbers);
 
     QChart* chart_ = nullptr;
     QBarSeries* bars_ = nullptr;

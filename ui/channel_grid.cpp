@@ -61,9 +61,11 @@ ChannelGrid::ChannelGrid(QWidget* parent) : SSTab1(new QTabWidget(parent)) {
 
         auto* value = new QLineEdit(page);
         value->setObjectName(QStringLiteral("Text1(%1)").arg(index));
-        value->setGeometry(x + kValueOffset, y, kValueWidth, kValueHeight);
+        value->setGeometry(x + kValueOffset, y, ValueWidth(channel), kValueHeight);
         value->setReadOnly(true);
         value->setFocusPolicy(Qt::ClickFocus);
+        // Logs dropped here go to the window.
+        value->setAcceptDrops(false);
         SetBase(value, kWindowColour);
         if (channel == kGreyTextChannel) {
             QPalette palette = value->palette();
@@ -111,6 +113,8 @@ void ChannelGrid::Highlight(int channel) {
 }
 
 void ChannelGrid::SetOptionOn(int channel) { Option1[channel]->setChecked(true); }
+
+void ChannelGrid::ShowTabOf(int channel) { SSTab1->setCurrentIndex(PlaceOfChannel(channel).tab); }
 
 QString ChannelGrid::CaptionWithUnit(int channel) const {
     const QString caption = Option1[channel]->text();

@@ -33,6 +33,8 @@ class ChannelGrid {
     // Every other box white with its option off, the chosen box light yellow.
     void Highlight(int channel);
     void SetOptionOn(int channel);
+    // Brings the tab that holds the channel to the front.
+    void ShowTabOf(int channel);
     // "caption (unit)", or the caption alone when the unit label is empty.
     QString CaptionWithUnit(int channel) const;
 };

@@ -34,4 +34,13 @@ inline constexpr int kUnitHeight = 17;
 
 GridRowGeometry RowGeometry(GridPlace place);
 
+// The channel step places further in the grid read tab by tab, column by column, top down;
+// the first or the last channel where that runs past an end.
+int ChannelSteppedInGrid(int channel, int step);
+
+// The value box of a channel: the common width, or for a 32-bit counter without a unit
+// (ten digits) the box runs on through the unit's room.
+inline constexpr int kWideValueWidth = kUnitOffset + kUnitWidth - kValueOffset;
+int ValueWidth(int channel);
+
 }  // namespace hk

@@ -6,7 +6,8 @@ namespace hk {
 
 ChooserResult DialogFileChooser::ChooseLogs(QWidget* parent) {
     // "*" rather than "*.*": names without an extension are logs too here.
-    const QString filters = QStringLiteral("Log Files (*.kss);;Text Files (*.txt);;All Files (*)");
+    const QString filters = QStringLiteral("Log Files (%1);;Text Files (*.txt);;All Files (*)")
+                                .arg(QLatin1String(kLogFilePattern));
     const QStringList paths = QFileDialog::getOpenFileNames(parent, QString(), QString(), filters);
     // Qt's dialog keeps no fixed name buffer, so it never reports a choice as too long.
     if (paths.isEmpty()) {

@@ -6,6 +6,9 @@ class QWidget;
 
 namespace hk {
 
+// The logs the open dialog lists first.
+inline constexpr const char* kLogFilePattern = "*.kss";
+
 // What the open dialog gave back.
 struct ChooserResult {
     enum class Outcome { Chosen, Cancelled, TooLong, Failed };

@@ -5,21 +5,30 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
 
 #include "beacon_view.h"
 #include "channel_chart.h"
 #include "channel_grid.h"
+#include "channel_placement.h"
+#include "chart_mouse.h"
 #include "display_text.h"
 #include "elided_text.h"
 #include "file_chooser.h"
+#include "keyboard_steps.h"
+#include "log_drop.h"
 #include "log_opening.h"
 #include "message_boxes.h"
 #include "one_line_text.h"
@@ -55,13 +64,14 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
     palette.setColor(QPalette::Window, kWindowColour);
     palette.setColor(QPalette::Button, kWindowColour);
     setPalette(palette);
+    setAcceptDrops(true);
 
     ui_ = BuildForm1Ui(this);
     grid_ = std::make_unique<ChannelGrid>(ui_.client);
-    QFont chartFont = font();
+    QFont chartFont = WindowFont();
     // Weight set outright: otherwise the chart takes it from the bold frame caption.
     chartFont.setBold(false);
-    chart_ = std::make_unique<ChannelChart>(ui_.Frame1, chartFont);
+    chart_ = std::make_unique<ChannelChart>(ui_.Frame1, chartFont, decimalSeparator_);
     view_ = std::make_unique<BeaconView>(loading_, *grid_,
                                          BeaconViewControls{.Label1 = ui_.Label1,
                                                             .Label5 = ui_.Label5,
@@ -81,9 +91,20 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
                     .captureWindow = [this] { return CaptureForScreenshot(); }},
         *messages_, this);
 
+    chartMouse_ = new ChartMouse(
+        *chart_, decimalSeparator_,
+        ChartMouseHooks{.beacons = [this] { return loading_.StoredBeacons(); },
+                        .channel = [this] { return SelectedChannel_; },
+                        .showBeacon = [this](int slot) { ui_.HScroll1->setValue(slot); }},
+        this);
+    new KeyboardSteps(this, ui_.HScroll1, [this](int step) { StepChannel(step); });
     connect(grid_->options, &QButtonGroup::idClicked, this, &Form1::SelectChannel);
     connect(ui_.Check1, &QCheckBox::toggled, this, [this] { PlotChannel(SelectedChannel_); });
     connect(ui_.HScroll1, &QScrollBar::valueChanged, this, [this] { view_->UpdateNavigation(); });
+    // F10 opens the menu bar's first menu, as on other desktops.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this,
+            [this] { menuBar()->setActiveAction(ui_.MnuFile->menuAction()); });
     connect(ui_.MenuFileOpen, &QAction::triggered, this, &Form1::OpenLogs);
     connect(ui_.MenuFileExit, &QAction::triggered, this, &Form1::close);
     connect(ui_.WriteCSVFile, &QAction::triggered, this, &Form1::writeCsvRequested);
@@ -116,6 +137,13 @@ void Form1::SelectChannel(int index) {
     PlotChannel(index);
 }
 
+void Form1::StepChannel(int step) {
+    const int channel = ChannelSteppedInGrid(SelectedChannel_, step);
+    SelectChannel(channel);
+    grid_->SetOptionOn(channel);
+    grid_->ShowTabOf(channel);
+}
+
 void Form1::PlotChannel(int index) {
     chart_->PlotChannel(loading_.StoredBeacons(), index, ui_.Check1->isChecked());
 }
@@ -128,7 +156,7 @@ void Form1::ShowScreenshotButton(bool shown) { ui_.Command1->setVisible(shown); 
 
 void Form1::SetStatus(const QString& text) {
     ui_.Text4->setText(ElidedText(QString::fromStdString(OneLineText(text.toStdString()))));
-    // During a read no events run, so the line is painted now.
+    // Within a slice of a read no events run, so the line is painted now.
     ui_.Text4->repaint();
 }
 
@@ -140,6 +168,7 @@ void Form1::LoadingBegun() {
 void Form1::LogRead() {
     SelectChannel(kChannelAfterReading);
     grid_->SetOptionOn(kChannelAfterReading);
+    grid_->ShowTabOf(kChannelAfterReading);
     view_->UpdateNavigation();
 }
 
@@ -163,6 +192,22 @@ void Form1::closeEvent(QCloseEvent* event) {
     opening_->RequestStop();
     event->accept();
     QApplication::quit();
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!opening_->Running() && BringsFiles(*event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+    const QStringList logs = LogsDropped(*event->mimeData());
+    if (opening_->Running() || logs.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    // Read once the drop has returned, so that the file manager is not kept waiting.
+    QTimer::singleShot(0, this, [this, logs] { opening_->OpenGiven(logs); });
 }
 
 void Form1::CentreOnScreen() {

@@ -15,6 +15,7 @@ namespace hk {
 
 class BeaconView;
 class ChannelChart;
+class ChartMouse;
 class ChannelGrid;
 class LogOpening;
 class SavingCommands;
@@ -39,6 +40,8 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     void InitChannelLabels();
     // Highlight, chart caption, the beacon at the scroll position and the plot of a channel.
     void SelectChannel(int index);
+    // The channel step places further in the grid selected, its option on and its tab shown.
+    void StepChannel(int step);
     void PlotChannel(int index);
     void OpenLogs();
     // Logs named at start, opened as one loading as if chosen in the dialog.
@@ -58,6 +61,7 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     const Form1Ui& ui() const { return ui_; }
     ChannelGrid& grid() { return *grid_; }
     ChannelChart& chart() { return *chart_; }
+    ChartMouse& chartMouse() { return *chartMouse_; }
     BeaconView& view() { return *view_; }
     LogOpening& opening() { return *opening_; }
     MessageBoxes& messages() { return *messages_; }
@@ -73,6 +77,9 @@ class Form1 : public QMainWindow, private OpeningDisplay {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // Logs dropped from the file manager open as one loading, as if chosen in the dialog.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     // What the opening tells the window.
@@ -96,6 +103,7 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     std::unique_ptr<BeaconView> view_;
     std::unique_ptr<LogOpening> opening_;
     SavingCommands* saving_ = nullptr;  // a child of the window
+    ChartMouse* chartMouse_ = nullptr;  // a child of the window
 };
 
 }  // namespace hk

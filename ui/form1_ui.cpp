@@ -11,6 +11,7 @@
 #include <QScrollBar>
 
 #include "ui_colours.h"
+#include "window_font.h"
 
 namespace hk {
 
@@ -43,6 +44,8 @@ QLineEdit* MakeTextLine(QWidget* parent, const char* name, const QRect& place) {
     line->setReadOnly(true);
     line->setFrame(false);
     line->setFocusPolicy(Qt::NoFocus);
+    // Logs dropped here go to the window.
+    line->setAcceptDrops(false);
     QPalette palette = line->palette();
     palette.setColor(QPalette::Base, kWindowColour);
     line->setPalette(palette);
@@ -57,20 +60,22 @@ QAction* MakeAction(QMenu* menu, const char* name, const QString& text) {
 
 void BuildMenu(QMainWindow* window, Form1Ui& ui) {
     QMenuBar* bar = window->menuBar();
-    ui.MnuFile = bar->addMenu(QStringLiteral("File"));
+    ui.MnuFile = bar->addMenu(QStringLiteral("&File"));
     ui.MnuFile->setObjectName(QStringLiteral("MnuFile"));
-    ui.MenuFileOpen = MakeAction(ui.MnuFile, "MenuFileOpen", QStringLiteral("Open Kissfile"));
+    ui.MenuFileOpen = MakeAction(ui.MnuFile, "MenuFileOpen", QStringLiteral("&Open Kissfile"));
+    ui.MenuFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     ui.MnuOpenServerlog =
         MakeAction(ui.MnuFile, "MnuOpenServerlog", QStringLiteral("Open Serverlog"));
     ui.MnuOpenServerlog->setVisible(false);
-    ui.MenuFileExit = MakeAction(ui.MnuFile, "MenuFileExit", QStringLiteral("Exit"));
+    ui.MenuFileExit = MakeAction(ui.MnuFile, "MenuFileExit", QStringLiteral("E&xit"));
+    ui.MenuFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    ui.MnuSettings = bar->addMenu(QStringLiteral("TLM File"));
+    ui.MnuSettings = bar->addMenu(QStringLiteral("&TLM File"));
     ui.MnuSettings->setObjectName(QStringLiteral("MnuSettings"));
-    ui.WriteCSVFile = MakeAction(ui.MnuSettings, "WriteCSVFile", QStringLiteral("Write CSV File"));
-    ui.WriteTLMFile = MakeAction(ui.MnuSettings, "WriteTLMFile", QStringLiteral("Write TLM File"));
+    ui.WriteCSVFile = MakeAction(ui.MnuSettings, "WriteCSVFile", QStringLiteral("Write &CSV File"));
+    ui.WriteTLMFile = MakeAction(ui.MnuSettings, "WriteTLMFile", QStringLiteral("Write &TLM File"));
 
-    ui.MnuInfo = bar->addAction(QStringLiteral("Info"));
+    ui.MnuInfo = bar->addAction(QStringLiteral("&Info"));
     ui.MnuInfo->setObjectName(QStringLiteral("MnuInfo"));
 }
 
@@ -85,7 +90,10 @@ Form1Ui BuildForm1Ui(QMainWindow* window) {
     ui.client->setFixedSize(kClientWidth, kClientHeight);
     window->setCentralWidget(ui.client);
     QWidget* client = ui.client;
-    const QFont font = client->font();
+    // The face itself, not the client's copy of it: a copy does not hold on to its size when
+    // the program's font changes later, and the controls in the bold caption's frame would
+    // take the caption's.
+    const QFont font = WindowFont();
 
     ui.Label6 = MakeLabel(client, "Label6", {16, 248, 217, 17});
     ui.Label6->setFont(Bold(font));

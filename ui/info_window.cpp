@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QSvgWidget>
@@ -22,16 +23,6 @@ QLabel* PlacedLabel(QWidget* parent, const char* name, const QRect& place, const
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(place);
     return label;
-}
-
-// Stands in for a link: there is no web or mail address, so it says where to look instead.
-void StyleAsAddress(QLabel* label) {
-    QFont font = label->font();
-    font.setUnderline(true);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    label->setPalette(palette);
 }
 
 }  // namespace
@@ -74,8 +65,9 @@ Info::Info(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialog) {
     Label4 = PlacedLabel(this, "Label4", {72, 152, 121, 17}, QStringLiteral("see README.md"));
     Label7 = PlacedLabel(this, "Label7", {8, 168, 41, 17}, QStringLiteral("e-mail:"));
     Label5 = PlacedLabel(this, "Label5", {72, 168, 121, 17}, QStringLiteral("see README.md"));
-    StyleAsAddress(Label4);
-    StyleAsAddress(Label5);
+    // Plain words, not links: there is no web or mail address to lead to.
+    Label4->setTextFormat(Qt::PlainText);
+    Label5->setTextFormat(Qt::PlainText);
 
     Label11 = PlacedLabel(this, "Label11", {8, 216, 633, 81}, QString());
     Label11->setWordWrap(true);
@@ -95,6 +87,14 @@ Info::Info(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialog) {
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+}
+
+void Info::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QString Info::VersionText() {

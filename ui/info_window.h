@@ -31,6 +31,10 @@ class Info : public QWidget {
     QLabel* Label11 = nullptr;
     QSvgWidget* Image1 = nullptr;
 
+  protected:
+    // Escape closes the window, as it closes a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
     void LoadTexts();
 };

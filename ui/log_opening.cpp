@@ -127,6 +127,9 @@ bool LogOpening::ReadOne(const QString& path) {
         if (fileSize > 0 && bytesRead < fileSize) {
             display_.ShowStatus(
                 QStringLiteral("%1 (%2 %)").arg(shown).arg(bytesRead * 100 / fileSize));
+            // The read goes on in slices: between them the window repaints and answers, and
+            // Exit ends the read at the next slice.
+            display_.LetEventsRun();
         }
         return !stopRequested_;
     };

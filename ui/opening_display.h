@@ -11,9 +11,10 @@ class OpeningDisplay {
 
     // A new loading has begun: captions and units written, value boxes empty.
     virtual void LoadingBegun() = 0;
-    // Status line; shown at once, as the window does not repaint during a read.
+    // Status line; shown at once, as the window does not repaint within a slice of a read.
     virtual void ShowStatus(const QString& text) = 0;
-    // Lets the window handle pending events (repaints, clicks) before each file.
+    // Lets the window handle pending events (repaints, clicks) before each file and between
+    // the slices of a large one.
     virtual void LetEventsRun() = 0;
     // After each log read: channel 3 selected and its option on, then the navigation update.
     virtual void LogRead() = 0;

@@ -32,7 +32,7 @@ SavingCommands::SavingCommands(const Loading& loading, std::string decimalSepara
 
 void SavingCommands::WriteNextToLog(const char* extension, std::string& writtenPath,
                                     const WriteFunction& write) {
-    const std::string* log = loading_.LastLog();
+    const std::string* log = loading_.LastLogRead();
     if (log == nullptr) {
         hooks_.showStatus(QString::fromLatin1(kNoInputFile));
         return;
@@ -61,7 +61,7 @@ void SavingCommands::WriteCSVFile() {
 }
 
 void SavingCommands::SaveScreenshot() {
-    const std::string* log = loading_.LastLog();
+    const std::string* log = loading_.LastLogRead();
     if (log == nullptr) {
         hooks_.showStatus(QString::fromLatin1(kNoInputFile));
         return;

@@ -49,7 +49,8 @@ class SavingCommands : public QObject {
 
   private:
     using WriteFunction = std::function<std::string(const std::string& path)>;
-    // Writes the output named after the log ("no input file" before any) and reports it.
+    // Writes the output named after the last log read in full ("no input file" while there is
+    // none) and reports it.
     void WriteNextToLog(const char* extension, std::string& writtenPath,
                         const WriteFunction& write);
     void ShowError(const QString& text);

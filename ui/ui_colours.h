@@ -13,5 +13,7 @@ inline constexpr QColor kBoxColour(255, 255, 255);
 inline constexpr QColor kSelectedBoxColour(255, 255, 192);
 inline constexpr QColor kGreyText(128, 128, 128);
 inline constexpr QColor kNavyText(0, 0, 128);
+// Bars and line of the chart alike, so that a switch of mode keeps the colour.
+inline constexpr QColor kSeriesColour(32, 159, 223);
 
 }  // namespace hk

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 #include <QTest>
 
@@ -35,6 +36,48 @@ QPoint ThumbCentre(QScrollBar* bar) {
     return bar->style()
         ->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar)
         .center();
+}
+
+// The width a line edit has for its text: inside its frame and its fixed side margins.
+int TextRoom(QLineEdit* box) {
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+    constexpr int kLineEditSideMargin = 2;
+    return contents.width() - box->textMargins().left() - box->textMargins().right() -
+           2 * kLineEditSideMargin;
+}
+
+TEST_F(BeaconViewTest, TheWidestCounterShowsAllItsDigits) {
+    struct Case {
+        int channel;
+        std::int64_t raw;
+        const char* text;
+    };
+    const Case cases[] = {
+        {.channel = 100, .raw = 4294967295, .text = "4294967295"},
+        {.channel = 101, .raw = 4294967295, .text = "4294967295"},
+        {.channel = 100, .raw = 2548078769, .text = "2548078769"},
+        {.channel = 3, .raw = 65535, .text = "65535"},
+    };
+    testkit::LogBuilder log;
+    for (const Case& c : cases) {
+        testkit::BeaconBuilder beacon;
+        beacon.ChannelRaw(c.channel, c.raw);
+        log.Beacon(beacon);
+    }
+    OpenLogs({Log("wide.kss", log)});
+    for (int n = 0; n < std::ssize(cases); ++n) {
+        const Case& c = cases[n];
+        form->ui().HScroll1->setValue(n + 1);
+        QLineEdit* box = form->grid().Text1[c.channel];
+        ASSERT_EQ(box->text(), c.text);
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), TextRoom(box))
+            << c.channel << " " << c.text;
+    }
 }
 
 TEST_F(BeaconViewTest, AfterAFileOfTwelveBeaconsShowsTheFirst) {

@@ -1,12 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QGroupBox>
+#include <QImage>
 #include <QLineSeries>
+#include <QRegularExpression>
 #include <QValueAxis>
+#include <algorithm>
 
 #include "channel_chart.h"
+#include "ui_colours.h"
 #include "window_fixture.h"
 
 namespace hk::uitest {
@@ -28,6 +39,165 @@ QList<int> EveryRow(int rows, int step) {
         result.append(row);
     }
     return result;
+}
+
+// The chart's texts as drawn, with their places in the chart view.
+struct DrawnText {
+    QString text;
+    QRectF place;
+};
+
+QList<DrawnText> DrawnTexts(ChannelChart& chart) {
+    // Layout happens on posted events.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QList<DrawnText> texts;
+    for (QGraphicsItem* item : chart.MSChart1->scene()->items()) {
+        auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item);
+        if (text != nullptr && text->isVisible() && !text->toPlainText().isEmpty()) {
+            texts.append({text->toPlainText(),
+                          chart.MSChart1->mapFromScene(text->sceneBoundingRect()).boundingRect()});
+        }
+    }
+    return texts;
+}
+
+// The value axis labels from bottom to top: the texts left of the plot area.
+QStringList ValueLabels(ChannelChart& chart) {
+    QList<DrawnText> texts = DrawnTexts(chart);
+    const qreal plotLeft = chart.MSChart1->chart()->plotArea().left();
+    texts.removeIf([&](const DrawnText& t) { return t.place.right() > plotLeft; });
+    std::sort(texts.begin(), texts.end(), [](const DrawnText& a, const DrawnText& b) {
+        return a.place.center().y() > b.place.center().y();
+    });
+    QStringList labels;
+    for (const DrawnText& t : texts) {
+        labels.append(t.text);
+    }
+    return labels;
+}
+
+// A log of 1000 beacons whose channel 3 is zero but at the given rows.
+testkit::LogBuilder ZeroLogWithOutliers(const QList<int>& rows, int value) {
+    testkit::LogBuilder log;
+    for (int row = 0; row < 1000; ++row) {
+        testkit::BeaconBuilder beacon;
+        beacon.ChannelRaw(3, rows.contains(row) ? value : 0);
+        log.TimeStamp(StampOf(row)).Beacon(beacon);
+    }
+    return log;
+}
+
+bool NearSeriesColour(QRgb pixel) {
+    return std::abs(qRed(pixel) - kSeriesColour.red()) +
+               std::abs(qGreen(pixel) - kSeriesColour.green()) +
+               std::abs(qBlue(pixel) - kSeriesColour.blue()) <
+           60;
+}
+
+TEST_F(ChartTest, EveryOutlierOfAThousandBeaconsLeavesAMarkInBothModes) {
+    const QList<int> outliers = {3, 250, 333, 500, 501, 777, 998};
+    constexpr int kOutlier = 50000;
+    OpenLogs({Log("thousand.kss", ZeroLogWithOutliers(outliers, kOutlier))});
+    ASSERT_EQ(loading.BeaconCount(), 1000);
+    for (bool bar : {true, false}) {
+        if (form->ui().Check1->isChecked() != bar) {
+            ClickCheck1();
+        }
+        QApplication::processEvents();
+        QChartView* view = form->chart().MSChart1;
+        const QImage image = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = image.devicePixelRatio();
+        QChart* chart = view->chart();
+        QAbstractSeries* series = bar ? static_cast<QAbstractSeries*>(form->chart().Bars())
+                                      : static_cast<QAbstractSeries*>(form->chart().Line());
+        for (int row : outliers) {
+            // The upper half of the outlier's column, where nothing but the outlier can be.
+            const QPointF top =
+                view->mapFromScene(chart->mapToPosition(QPointF(row, kOutlier), series));
+            const QPointF middle =
+                view->mapFromScene(chart->mapToPosition(QPointF(row, kOutlier / 2.0), series));
+            const int x = qRound(top.x() * ratio);
+            int marked = 0;
+            int rowsLookedAt = 0;
+            for (int y = qRound(top.y() * ratio) + 2; y < qRound(middle.y() * ratio); ++y) {
+                ++rowsLookedAt;
+                bool found = false;
+                for (int dx = -1; dx <= 1; ++dx) {
+                    found = found || NearSeriesColour(image.pixel(x + dx, y));
+                }
+                marked += found;
+            }
+            ASSERT_GT(rowsLookedAt, 20);
+            EXPECT_EQ(marked, rowsLookedAt) << (bar ? "bars" : "line") << ", row " << row;
+        }
+    }
+}
+
+TEST_F(ChartTest, BarsAndLineShareOneColour) {
+    OpenLogs({Log("pass.kss", NumberedLog(1, 5))});
+    QBarSet* bars = form->chart().Bars()->barSets().at(0);
+    EXPECT_EQ(bars->color(), kSeriesColour);
+    EXPECT_EQ(bars->pen().color(), kSeriesColour);
+    EXPECT_EQ(form->chart().Line()->color(), kSeriesColour);
+    ClickCheck1();
+    EXPECT_EQ(form->chart().Line()->color(), kSeriesColour);
+    EXPECT_EQ(bars->color(), kSeriesColour);
+}
+
+TEST_F(ChartTest, ValueLabelsFollowTheChannelsDisplayForm) {
+    const QString sep = QString::fromStdString(form->DecimalSeparator());
+    const QRegularExpression whole(QStringLiteral("^-?\\d+$"));
+    const QRegularExpression twoDecimals(
+        QStringLiteral("^-?\\d+") + QRegularExpression::escape(sep) + QStringLiteral("\\d\\d$"));
+    struct Case {
+        const char* what;
+        int first;
+        int beacons;
+        int channel;
+        bool bar;
+        const QRegularExpression& form;
+    };
+    const Case cases[] = {
+        {"counter, bars", 59940, 60, 3, true, whole},
+        {"counter, line", 59940, 60, 3, false, whole},
+        {"volts, bars", 100, 60, 4, true, twoDecimals},
+        {"volts, line", 100, 60, 4, false, twoDecimals},
+        {"one counter", 7, 1, 3, true, whole},
+    };
+    for (const Case& c : cases) {
+        OpenLogs({Log("pass.kss", NumberedLog(c.first, c.beacons))});
+        if (form->ui().Check1->isChecked() != c.bar) {
+            ClickCheck1();
+        }
+        ClickOption(c.channel);
+        const QStringList labels = ValueLabels(form->chart());
+        ASSERT_GE(labels.size(), 2) << c.what;
+        for (const QString& label : labels) {
+            EXPECT_TRUE(c.form.match(label).hasMatch()) << c.what << ": " << label.toStdString();
+        }
+        EXPECT_EQ(labels.size(), QSet<QString>(labels.begin(), labels.end()).size()) << c.what;
+    }
+}
+
+TEST_F(ChartTest, AnEmptyChartOfACounterReadsZeroAndOne) {
+    OpenLogs({Log("empty.kss", testkit::LogBuilder())});
+    EXPECT_EQ(ValueLabels(form->chart()), (QStringList{"0", "1"}));
+}
+
+TEST_F(ChartTest, TheCheckBoxStaysClearOfTheTimeLabels) {
+    for (int beacons : {7, 40, 1000}) {
+        OpenLogs({Log("pass" + std::to_string(beacons) + ".kss", NumberedLog(0, beacons))});
+        QCheckBox* box = form->ui().Check1;
+        // Both in the chart view's coordinates; the box sits beside it in the frame.
+        const QRect boxPlace = box->geometry().translated(-form->chart().MSChart1->pos());
+        const QList<DrawnText> texts = DrawnTexts(form->chart());
+        ASSERT_FALSE(texts.isEmpty());
+        for (const DrawnText& t : texts) {
+            EXPECT_FALSE(t.place.intersects(boxPlace))
+                << beacons << " beacons: \"" << t.text.toStdString() << "\"";
+        }
+    }
 }
 
 TEST_F(ChartTest, OneBarPerBeaconInStoreOrderWithTheTimeOfDayBelow) {

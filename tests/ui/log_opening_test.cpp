@@ -18,6 +18,7 @@
 #include "channel_chart.h"
 #include "channel_grid.h"
 #include "kiss_framing.h"
+#include "kiss_reader.h"
 #include "log_opening.h"
 #include "window_fixture.h"
 
@@ -254,6 +255,63 @@ TEST_F(LogOpeningTest, ALargeLogShowsProgressInTheStatusLine) {
         << shown.join(" | ").toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("%1 (%2 %)").arg(big).arg((2 << 20) * 100 / size)))
         << shown.join(" | ").toStdString();
+}
+
+// Two beacons, a little over two read blocks of frames that are no beacons, two beacons.
+testkit::LogBuilder LargeLog() {
+    testkit::LogBuilder log;
+    log.Verbatim(NumberedLog(1, 2).bytes());
+    const testkit::Bytes filler(30000, 0x55);
+    for (int i = 0; i < 75; ++i) {
+        log.Frame(filler);
+    }
+    log.Verbatim(NumberedLog(3, 2).bytes());
+    return log;
+}
+
+TEST_F(LogOpeningTest, TheWindowAnswersWithinALargeLogAndReadsWhatAReadInOneGoReads) {
+    const QString big = Log("big.kss", LargeLog());
+    QStringList statusWhileAnswering;
+    whileEventsRun = [&](int) { statusWhileAnswering.append(Status()); };
+    OpenLogs({big});
+    const qint64 size = QFileInfo(big).size();
+    for (qint64 block : {1 << 20, 2 << 20}) {
+        EXPECT_TRUE(statusWhileAnswering.contains(
+            QStringLiteral("%1 (%2 %)").arg(big).arg(block * 100 / size)))
+            << statusWhileAnswering.join(" | ").toStdString();
+    }
+
+    Loading inOneGo;
+    inOneGo.Begin();
+    ReadKissLog(inOneGo, big.toStdString());
+    ASSERT_EQ(loading.BeaconCount(), inOneGo.BeaconCount());
+    ASSERT_EQ(loading.BeaconCount(), 4);
+    for (int slot = 1; slot <= 4; ++slot) {
+        EXPECT_EQ(loading.Beacons()[slot].Values, inOneGo.Beacons()[slot].Values) << slot;
+        EXPECT_EQ(loading.Beacons()[slot].RxText, inOneGo.Beacons()[slot].RxText) << slot;
+    }
+}
+
+TEST_F(LogOpeningTest, ExitOrTheCloseBoxWithinALargeLogEndsTheReadThere) {
+    const QString big = Log("big.kss", LargeLog());
+    const QString later = Log("later.kss", NumberedLog(11, 2));
+    for (const WayToClose& closing : WaysToClose()) {
+        form->show();
+        whileEventsRun = [&](int) {
+            if (Status().endsWith(QStringLiteral(" %)"))) {
+                closing.close(*form);
+            }
+        };
+        OpenLogs({big, later});
+        EXPECT_FALSE(form->isVisible()) << closing.how;
+        EXPECT_FALSE(form->opening().Running()) << closing.how;
+        ASSERT_EQ(loading.Logs().size(), 2U) << closing.how;
+        EXPECT_TRUE(loading.Logs()[0].result.cancelled) << closing.how;
+        EXPECT_FALSE(loading.Logs()[1].reached) << closing.how;
+        EXPECT_EQ(loading.BeaconCount(), 2) << "the beacons before the end of the read";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        whileEventsRun = nullptr;
+    }
 }
 
 TEST_F(LogOpeningTest, LogsGivenAtStartAreOpenedAsIfChosen) {

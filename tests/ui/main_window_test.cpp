@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -20,6 +23,7 @@
 #include "channel_placement.h"
 #include "program_info.h"
 #include "window_fixture.h"
+#include "window_font.h"
 
 #include <QChartView>
 
@@ -41,28 +45,30 @@ TEST_F(MainWindow, HasAFixedClientAreaACaptionWithCreditAndAMinimiseButtonOnly) 
     EXPECT_NEAR(form->frameGeometry().center().y(), centre.y(), 2);
 }
 
-TEST_F(MainWindow, MenuItemsCarryTheirNamesAndTexts) {
+TEST_F(MainWindow, MenuItemsCarryTheirNamesTextsMnemonicsAndShortcuts) {
     const Form1Ui& ui = form->ui();
-    EXPECT_EQ(ui.MnuFile->title(), "File");
-    EXPECT_EQ(ui.MnuSettings->title(), "TLM File");
+    EXPECT_EQ(ui.MnuFile->title(), "&File");
+    EXPECT_EQ(ui.MnuSettings->title(), "&TLM File");
     struct Case {
         QAction* action;
         const char* name;
         const char* text;
         bool visible;
+        QKeySequence shortcut;
     };
     const Case cases[] = {
-        {ui.MenuFileOpen, "MenuFileOpen", "Open Kissfile", true},
-        {ui.MnuOpenServerlog, "MnuOpenServerlog", "Open Serverlog", false},
-        {ui.MenuFileExit, "MenuFileExit", "Exit", true},
-        {ui.WriteCSVFile, "WriteCSVFile", "Write CSV File", true},
-        {ui.WriteTLMFile, "WriteTLMFile", "Write TLM File", true},
-        {ui.MnuInfo, "MnuInfo", "Info", true},
+        {ui.MenuFileOpen, "MenuFileOpen", "&Open Kissfile", true, QKeySequence("Ctrl+O")},
+        {ui.MnuOpenServerlog, "MnuOpenServerlog", "Open Serverlog", false, {}},
+        {ui.MenuFileExit, "MenuFileExit", "E&xit", true, QKeySequence("Ctrl+Q")},
+        {ui.WriteCSVFile, "WriteCSVFile", "Write &CSV File", true, {}},
+        {ui.WriteTLMFile, "WriteTLMFile", "Write &TLM File", true, {}},
+        {ui.MnuInfo, "MnuInfo", "&Info", true, {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.action->objectName(), c.name);
         EXPECT_EQ(c.action->text(), c.text);
         EXPECT_EQ(c.action->isVisible(), c.visible) << c.name;
+        EXPECT_EQ(c.action->shortcut(), c.shortcut) << c.name;
     }
     EXPECT_EQ(ui.MnuFile->actions(),
               (QList<QAction*>{ui.MenuFileOpen, ui.MnuOpenServerlog, ui.MenuFileExit}));
@@ -70,6 +76,60 @@ TEST_F(MainWindow, MenuItemsCarryTheirNamesAndTexts) {
     // "Info" is an item of the bar itself, without a menu of its own.
     EXPECT_TRUE(form->menuBar()->actions().contains(ui.MnuInfo));
     EXPECT_EQ(ui.MnuInfo->menu(), nullptr);
+}
+
+TEST_F(MainWindow, MenusOpenFromTheKeyboard) {
+    struct Case {
+        const char* keys;
+        QMenu* menu;
+    };
+    const Case cases[] = {
+        {"Alt+F", form->ui().MnuFile},
+        {"Alt+T", form->ui().MnuSettings},
+        {"F10", form->ui().MnuFile},
+    };
+    const auto activate = [this] {
+        form->activateWindow();
+        return QTest::qWaitForWindowActive(form.get());
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(activate());
+        QTest::keySequence(form.get(), QKeySequence(c.keys));
+        EXPECT_TRUE(c.menu->isVisible()) << c.keys;
+        // Escape closes the menu, a second one leaves the menu bar, as a user does.
+        QTest::keyClick(c.menu, Qt::Key_Escape);
+        EXPECT_FALSE(c.menu->isVisible()) << c.keys;
+        QTest::keyClick(form->menuBar(), Qt::Key_Escape);
+    }
+
+    ASSERT_TRUE(activate());
+    QTest::keySequence(form.get(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(chooser->calls, 1);
+    QTest::keySequence(form.get(), QKeySequence("Ctrl+Q"));
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(MainWindow, MenusDialogsAndMessageBoxesUseTheWindowsFace) {
+    const QFont face = WindowFont();
+    QMessageBox box(QMessageBox::Information, "Error", "text", QMessageBox::Ok, form.get());
+    QFileDialog dialog(form.get());
+    struct Case {
+        const char* what;
+        QFont font;
+    };
+    const Case cases[] = {
+        {"window", form->font()},
+        {"File menu", form->ui().MnuFile->font()},
+        {"TLM File menu", form->ui().MnuSettings->font()},
+        {"menu bar", form->menuBar()->font()},
+        {"message box", box.font()},
+        {"file dialog", dialog.font()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.font.families(), face.families()) << c.what;
+        EXPECT_DOUBLE_EQ(c.font.pointSizeF(), 8.25) << c.what;
+        EXPECT_FALSE(c.font.bold()) << c.what;
+    }
 }
 
 TEST_F(MainWindow, ControlsSitAtTheirPlacesWithTheirStartTexts) {
@@ -155,7 +215,9 @@ TEST_F(MainWindow, GridHasThreeTabsAndOneRowPerChannelOnItsTab) {
         EXPECT_EQ(unit->x() - option->x(), 184) << channel;
         EXPECT_EQ(value->y(), option->y()) << channel;
         EXPECT_EQ(unit->y(), option->y()) << channel;
-        EXPECT_EQ(value->size(), QSize(49, 19));
+        // The 32-bit counters without a unit run on through the unit's room.
+        const int width = channel == 100 || channel == 101 ? 81 : 49;
+        EXPECT_EQ(value->size(), QSize(width, 19)) << channel;
         EXPECT_TRUE(value->isReadOnly());
         EXPECT_TRUE(value->text().isEmpty());
         // Value boxes start on the window's background.

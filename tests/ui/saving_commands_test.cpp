@@ -81,16 +81,56 @@ TEST_F(SavingCommandsTest, AFailedWriteIsNeverReportedAsWritten) {
 
 TEST_F(SavingCommandsTest, NoOutputIsNamedOverALogTheBatchDidNotReach) {
     const QString a = Log("a.kss", NumberedLog(1, 2));
-    // A folder cannot be read, so the batch ends there and never reaches b.tlm.
-    std::filesystem::create_directory(folder.path() / "b.kss");
-    const QString tlmLog = Log("b.tlm", NumberedLog(5, 1));
+    // A folder cannot be read, so the batch ends there and never reaches a.tlm.
+    std::filesystem::create_directory(folder.path() / "a.lst");
+    const QString tlmLog = Log("a.tlm", NumberedLog(5, 1));
     const QByteArray log = FileBytes(tlmLog);
-    OpenLogs({a, folder.PathOf("b.kss"), tlmLog});
+    OpenLogs({a, folder.PathOf("a.lst"), tlmLog});
     ASSERT_EQ(loading.BeaconCount(), 2);
 
     form->ui().WriteTLMFile->trigger();
-    EXPECT_EQ(Status(), folder.PathOf("b.tlm.tlm") + " has been written");
+    EXPECT_EQ(Status(), folder.PathOf("a.tlm.tlm") + " has been written");
     EXPECT_EQ(FileBytes(tlmLog), log);
+}
+
+TEST_F(SavingCommandsTest, OutputsAreNamedAfterTheLastLogThatWasRead) {
+    const QString a = Log("a.kss", NumberedLog(1, 2));
+    const QString b = Log("b.kss", NumberedLog(3, 2));
+    std::filesystem::create_directory(folder.path() / "shots");
+    form->saving().SetImageFolder((folder.path() / "shots").string() + "/");
+    // A folder cannot be read as a log.
+    std::filesystem::create_directory(folder.path() / "d.kss");
+    const std::function<void()> tlm = [&] { form->ui().WriteTLMFile->trigger(); };
+    struct Case {
+        const char* unreadable;  // the last log of the loading
+        std::function<void()> write;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"c.kss", tlm, "b.tlm"},
+        {"c.kss", [&] { form->ui().WriteCSVFile->trigger(); }, "b.csv"},
+        {"c.kss", [&] { QTest::mouseClick(form->ui().Command1, Qt::LeftButton); }, "shots/b.png"},
+        {"d.kss", tlm, "b.tlm"},
+    };
+    for (const Case& c : cases) {
+        OpenLogs({a, b, folder.PathOf(c.unreadable)});
+        ASSERT_EQ(loading.BeaconCount(), 4);
+        c.write();
+        const QString written = folder.PathOf(c.written);
+        EXPECT_TRUE(QFile::exists(written)) << c.written;
+        EXPECT_TRUE(Status().startsWith(written)) << Status().toStdString();
+        QFile::remove(written);
+    }
+}
+
+TEST_F(SavingCommandsTest, NoOutputWhenNoLogOfTheLoadingWasRead) {
+    for (QAction* action : {form->ui().WriteTLMFile, form->ui().WriteCSVFile}) {
+        OpenLogs({folder.PathOf("absent.kss")});
+        action->trigger();
+        EXPECT_EQ(Status(), "no input file") << action->text().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(folder.PathOf("absent.tlm")));
+    EXPECT_FALSE(QFile::exists(folder.PathOf("absent.csv")));
 }
 
 TEST_F(SavingCommandsTest, AfterAFailedChoiceNoReportReplacesTheLastOne) {
@@ -182,6 +222,25 @@ TEST_F(SavingCommandsTest, InfoIsOneWindowWithTheVersion) {
     form->ui().MnuInfo->trigger();
     ASSERT_NE(form->saving().info(), nullptr);
     EXPECT_TRUE(form->saving().info()->isVisible());
+}
+
+TEST_F(SavingCommandsTest, AboutShowsPlainTextThatLeadsNowhereAndEscapeClosesIt) {
+    form->ui().MnuInfo->trigger();
+    Info* info = form->saving().info();
+    ASSERT_NE(info, nullptr);
+    const QColor text = info->Label6->palette().color(QPalette::WindowText);
+    for (QLabel* label : {info->Label4, info->Label5}) {
+        EXPECT_EQ(label->text(), "see README.md");
+        EXPECT_FALSE(label->font().underline());
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), text);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_FALSE(label->openExternalLinks());
+    }
+
+    QTest::keyClick(info, Qt::Key_Escape);
+    EXPECT_FALSE(info->isVisible());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->saving().info(), nullptr);
 }
 
 }  // namespace
