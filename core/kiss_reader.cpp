@@ -69,7 +69,9 @@ ReadResult ReadKissLog(Loading& loading, LogOutcome& log, const ReadObserver& ob
             if (found.timeStamp && observer.onTimeStamp) {
                 observer.onTimeStamp(reader.context().LastRxStamp);
             }
-            if (found.beacon) {
+            if (found.beacon && !observer.onBeacon && !loading.StoresNextBeacon()) {
+                loading.NoteBeaconNotStored();
+            } else if (found.beacon) {
                 const BeaconRecord& record = loading.AddBeacon(content.subspan(1));
                 if (observer.onBeacon) {
                     observer.onBeacon(record);

@@ -38,8 +38,18 @@ const std::string* Loading::LastLogRead() const {
     return read == logs_.rend() ? nullptr : &read->path;
 }
 
+bool Loading::StoresNextBeacon() const {
+    return options_.storeBeacons && beaconCount_ < beacons_.size();
+}
+
+void Loading::NoteBeaconNotStored() {
+    if (options_.storeBeacons) {
+        ++beaconsNotStored_;
+    }
+}
+
 const BeaconRecord& Loading::AddBeacon(PayloadBytes payload) {
-    const bool stored = options_.storeBeacons && beaconCount_ < beacons_.size();
+    const bool stored = StoresNextBeacon();
     BeaconRecord& record = stored ? beacons_[beaconCount_ + 1] : unstored_;
     DecodeBeaconHeader(payload, frame().LastRxStamp, record);
     if (options_.decodeChannels) {
@@ -50,8 +60,8 @@ const BeaconRecord& Loading::AddBeacon(PayloadBytes payload) {
     }
     if (stored) {
         ++beaconCount_;
-    } else if (options_.storeBeacons) {
-        ++beaconsNotStored_;
+    } else {
+        NoteBeaconNotStored();
     }
     return record;
 }

@@ -79,6 +79,10 @@ class Loading {
     // Decodes a beacon of the frame just examined into the store's next slot, or into a record
     // of its own once the store is full or keeps nothing; valid until the next beacon.
     const BeaconRecord& AddBeacon(PayloadBytes payload);
+    // Whether the next beacon would go into the store; one that would not and that nobody
+    // looks at is only counted (NoteBeaconNotStored), as decoding it shows nothing.
+    bool StoresNextBeacon() const;
+    void NoteBeaconNotStored();
 
     // The store, slots numbered 1..kStoreCapacity; only 1..BeaconCount() belong to the loading.
     const Slots<BeaconRecord>& Beacons() const { return beacons_; }
