@@ -93,10 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     parts.emplace_back(hk::fuzz::AsText(input.Rest()));
 
-    hk::Loading loading = streaming ? hk::Loading({.keepLists = false,
-                                                   .storeBeacons = false,
-                                                   .readSpecialFiles = throughPipe})
-                                    : NearlyFull(throughPipe);
+    hk::Loading loading =
+        streaming
+            ? hk::Loading(
+                  {.keepLists = false, .storeBeacons = false, .readSpecialFiles = throughPipe})
+            : NearlyFull(throughPipe);
     int progressCalls = 0;
     hk::ReadObserver observer;
     observer.onProgress = [&](std::uint64_t done, std::uint64_t total) {

@@ -94,10 +94,11 @@ void SavingCommands::ShowInfo() {
 }
 
 void SavingCommands::ShowError(const QString& text) {
-    messages_.Show(window_,
-                   Message{.title = QStringLiteral("Error"),
-                           .text = ElidedText(QString::fromStdString(OneLineText(text.toStdString()))),
-                           .icon = QMessageBox::Information});
+    messages_.Show(
+        window_,
+        Message{.title = QStringLiteral("Error"),
+                .text = ElidedText(QString::fromStdString(OneLineText(text.toStdString()))),
+                .icon = QMessageBox::Information});
 }
 
 }  // namespace hk

@@ -14,8 +14,8 @@
 #include "form1.h"
 #include "hostile_logs.h"
 #include "one_line_text.h"
-#include "start_up.h"
 #include "saving_commands.h"
+#include "start_up.h"
 #include "window_fixture.h"
 
 namespace hk::uitest {
@@ -120,7 +120,8 @@ TEST_F(HostileInputTest, ConfIniThatCannotBeUsedGivesNoSettingsAndTheStatusLineS
         StartUp(*form, QFile::decodeName(program.path().c_str()));
 
         EXPECT_EQ(form->ui().Command1->isVisible(), c.buttonShown) << c.what;
-        EXPECT_EQ(form->saving().ImageFolder(), c.imageFolder.value_or(program.path() + "/")) << c.what;
+        EXPECT_EQ(form->saving().ImageFolder(), c.imageFolder.value_or(program.path() + "/"))
+            << c.what;
         EXPECT_EQ(Status(), c.status) << c.what;
     }
 }

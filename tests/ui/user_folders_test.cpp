@@ -86,7 +86,8 @@ TEST_F(UserFoldersTest, ConfIniBesideTheProgramComesFirstThenTheUsersOwn) {
         form.show();
 
         EXPECT_EQ(form.ui().Command1->isVisible(), c.buttonShown) << c.label;
-        EXPECT_EQ(form.saving().ImageFolder(), c.imageFolder.value_or(program.path().string() + "/"))
+        EXPECT_EQ(form.saving().ImageFolder(),
+                  c.imageFolder.value_or(program.path().string() + "/"))
             << c.label;
     }
 }
