@@ -11,4 +11,5 @@ cmake --build build-asan
 cd build-asan
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/../scripts/lsan-qt.supp:print_suppressions=0
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure "$@"
