@@ -6,25 +6,27 @@
 namespace hk {
 
 void Unescape(std::span<const std::uint8_t> raw, std::vector<std::uint8_t>& content) {
-    if (raw.empty() || std::memchr(raw.data(), kFesc, raw.size()) == nullptr) {
-        content.assign(raw.begin(), raw.end());
-        return;
-    }
     content.clear();
     content.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const std::uint8_t byte = raw[i];
-        if (byte == kFesc && i + 1 < raw.size()) {
-            const std::uint8_t next = raw[i + 1];
-            if (next == kTfend || next == kTfesc) {
-                content.push_back(next == kTfend ? kFend : kFesc);
-                ++i;
-                continue;
-            }
+    const std::uint8_t* at = raw.data();
+    const std::uint8_t* const end = at + raw.size();
+    while (at < end) {
+        // The bytes up to the next FESC are taken as they are, in one copy.
+        const auto* fesc = static_cast<const std::uint8_t*>(
+            std::memchr(at, kFesc, static_cast<std::size_t>(end - at)));
+        content.insert(content.end(), at, fesc ? fesc : end);
+        if (!fesc) {
+            return;
         }
-        // A FESC without a partner is kept as it is and the next byte is read on its own:
-        // loggers that do not escape their time stamps still read back unchanged.
-        content.push_back(byte);
+        if (fesc + 1 < end && (fesc[1] == kTfend || fesc[1] == kTfesc)) {
+            content.push_back(fesc[1] == kTfend ? kFend : kFesc);
+            at = fesc + 2;
+        } else {
+            // A FESC without a partner is kept as it is and the next byte is read on its own:
+            // loggers that do not escape their time stamps still read back unchanged.
+            content.push_back(kFesc);
+            at = fesc + 1;
+        }
     }
 }
 
