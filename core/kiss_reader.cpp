@@ -52,7 +52,8 @@ ReadResult ReadKissLog(Loading& loading, LogOutcome& log, const ReadObserver& ob
     KissDeframer deframer;
     FrameProcessor& reader = loading.reader();
     std::uint64_t bytesRead = 0;
-    // The window keeps every frame; a log larger than memory ends as an error, not a crash.
+    // The window's lists grow by a byte or two a frame; should memory still run out, the
+    // reading ends as an error, not a crash.
     try {
         reader.BeginLog(path);
         std::vector<std::uint8_t> scratch;
@@ -103,7 +104,7 @@ ReadResult ReadKissLog(Loading& loading, LogOutcome& log, const ReadObserver& ob
             }
         }
     } catch (const std::bad_alloc&) {
-        result.error = "not enough memory to keep this log's frames";
+        result.error = "not enough memory to list this log's frames";
     }
     result.counts.bytes = bytesRead;
     return result;
