@@ -6,10 +6,10 @@
 namespace hk::cli {
 
 void JsonlSink::OnBeacon(const BeaconRecord& record, std::uint64_t index, const std::string& file) {
-    line_.clear();
+    line_.Clear();
     writer_.Append(line_, record, index, file);
-    line_ += '\n';
-    target().Write(line_);
+    line_.Append('\n');
+    target().Write(line_.View());
 }
 
 void CsvSink::Begin() {

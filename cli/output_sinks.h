@@ -17,7 +17,7 @@ class JsonlSink : public BeaconSink {
 
   private:
     JsonLineWriter writer_;
-    std::string line_;
+    TextBuffer line_;
 };
 
 class CsvSink : public BeaconSink {

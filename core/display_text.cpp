@@ -28,23 +28,26 @@ std::string DecimalSeparatorFor(std::string_view localeSeparator) {
 }
 
 std::string IntegerText(double value) {
+    char buffer[kIntegerTextRoom];
+    return std::string(buffer, PutIntegerText(buffer, value));
+}
+
+char* PutIntegerText(char* out, double value) {
     if (!std::isfinite(value)) {
-        return {};
+        return out;
     }
     // nearbyint rounds halves to even in the default rounding mode.
     const double whole = std::nearbyint(value);
     if (whole == 0) {
-        return "0";
+        *out = '0';
+        return out + 1;
     }
-    char buffer[400];
     // Whole numbers of the 64-bit range (every counter) print faster as integers, same digits.
     if (std::fabs(whole) < 0x1p63) {
-        const auto result =
-            std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(whole));
-        return std::string(buffer, result.ptr);
+        return std::to_chars(out, out + kIntegerTextRoom, static_cast<std::int64_t>(whole)).ptr;
     }
-    std::snprintf(buffer, sizeof buffer, "%.0f", whole);
-    return buffer;
+    const int length = std::snprintf(out, kIntegerTextRoom, "%.0f", whole);
+    return out + std::clamp(length, 0, static_cast<int>(kIntegerTextRoom) - 1);
 }
 
 std::string TwoDecimalsText(double value, std::string_view decimalSeparator) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,11 @@ std::string DecimalSeparatorFor(std::string_view localeSeparator);
 
 // A whole number, halves to even, full width (the 32-bit counters go up to 2^32 - 1).
 std::string IntegerText(double value);
+
+// The most bytes PutIntegerText writes: every digit of the largest double.
+inline constexpr std::size_t kIntegerTextRoom = 400;
+// Writes IntegerText(value) at out, which has room for kIntegerTextRoom bytes; returns its end.
+char* PutIntegerText(char* out, double value);
 
 // Exactly two decimals, halves rounded away from zero as people round by hand. No sign is
 // shown on a result of zero.

@@ -22,19 +22,19 @@ CsvFileWriter::CsvFileWriter(OutputTarget& target, const ChannelCaptions& captio
 }
 
 void CsvFileWriter::AddBeacon(const BeaconRecord& record) {
-    line_.clear();
+    line_.Clear();
     for (std::size_t channel = 0; channel < kChannels.size(); ++channel) {
         const double value = record.Values[channel];
         // Whole numbers print faster than they are found again.
         if (kChannels[channel].form == DisplayForm::Integer) {
-            line_ += IntegerText(value);
+            line_.EndAt(PutIntegerText(line_.Room(kIntegerTextRoom), value));
         } else {
             texts_.Append(line_, channel, value);
         }
-        line_ += ';';
+        line_.Append(';');
     }
-    line_ += kLineEnd;
-    target_.Write(line_);
+    line_.Append(kLineEnd);
+    target_.Write(line_.View());
 }
 
 std::string WriteCsvFile(const std::string& path, std::span<const BeaconRecord> beacons,

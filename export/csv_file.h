@@ -7,6 +7,7 @@
 #include "beacon_record.h"
 #include "grid_texts.h"
 #include "output_target.h"
+#include "text_buffer.h"
 #include "value_text_cache.h"
 
 namespace hk {
@@ -31,7 +32,7 @@ class CsvFileWriter {
   private:
     OutputTarget& target_;
     ValueTextCache texts_;
-    std::string line_;
+    TextBuffer line_;
 };
 
 // Writes the CSV of the beacons; returns an error text naming the path and the reason, or ""

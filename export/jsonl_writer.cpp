@@ -29,10 +29,12 @@ bool IsPlain(const std::string& text) {
     return true;
 }
 
-void AppendQuoted(std::string& out, const std::string& text) {
-    out += '"';
-    out += text;
-    out += '"';
+void AppendQuoted(TextBuffer& out, std::string_view text) {
+    char* at = out.Room(text.size() + 2);
+    *at++ = '"';
+    at = std::copy(text.begin(), text.end(), at);
+    *at++ = '"';
+    out.EndAt(at);
 }
 
 // Counters are written as whole numbers; the shortest round-trip form covers the rest.
@@ -47,55 +49,55 @@ JsonLineWriter::JsonLineWriter()
     : numbers_(kChannels.size(),
                [](std::size_t /*channel*/, double value) { return Dumped(Json(value + 0.0)); }) {}
 
-void JsonLineWriter::AppendText(std::string& out, const std::string& latin1) {
+void JsonLineWriter::AppendText(TextBuffer& out, const std::string& latin1) {
     if (IsPlain(latin1)) {
         AppendQuoted(out, latin1);
     } else {
-        out += Dumped(Json(Latin1ToUtf8(latin1)));
+        out.Append(Dumped(Json(Latin1ToUtf8(latin1))));
     }
 }
 
-void JsonLineWriter::Append(std::string& out, const BeaconRecord& record, std::uint64_t index,
+void JsonLineWriter::Append(TextBuffer& out, const BeaconRecord& record, std::uint64_t index,
                             const std::string& file) {
     if (file != file_ || fileJson_.empty()) {
         file_ = file;
         fileJson_ = Dumped(Json(file));
     }
-    char number[32];
-    out += "{\"index\":";
-    out.append(number, std::to_chars(number, number + sizeof number, index).ptr);
-    out += ",\"file\":";
-    out += fileJson_;
-    out += ",\"rx_time\":";
+    constexpr std::size_t kNumberRoom = 24;
+    out.Append("{\"index\":");
+    char* at = out.Room(kNumberRoom);
+    out.EndAt(std::to_chars(at, at + kNumberRoom, index).ptr);
+    out.Append(",\"file\":");
+    out.Append(fileJson_);
+    out.Append(",\"rx_time\":");
     AppendText(out, record.RxText);
-    out += ",\"obc_time\":";
+    out.Append(",\"obc_time\":");
     AppendText(out, record.ObcTime);
-    out += ",\"address\":";
+    out.Append(",\"address\":");
     AppendText(out, record.Address);
-    out += ",\"spacecraft\":";
+    out.Append(",\"spacecraft\":");
     const char* spacecraft = SpacecraftName(record.Address);
     if (spacecraft) {
         AppendQuoted(out, spacecraft);
     } else {
-        out += "null";
+        out.Append("null");
     }
-    out += ",\"hex\":";
+    out.Append(",\"hex\":");
     AppendQuoted(out, record.HexText);
-    out += ",\"values\":[";
+    out.Append(",\"values\":[");
     for (std::size_t channel = 0; channel < kChannels.size(); ++channel) {
         if (channel > 0) {
-            out += ',';
+            out.Append(',');
         }
         const double value = record.Values[channel];
         if (IsWholeCounter(channel, value)) {
-            out.append(number, std::to_chars(number, number + sizeof number,
-                                             static_cast<std::int64_t>(value))
-                                   .ptr);
+            at = out.Room(kNumberRoom);
+            out.EndAt(std::to_chars(at, at + kNumberRoom, static_cast<std::int64_t>(value)).ptr);
         } else {
             numbers_.Append(out, channel, value);
         }
     }
-    out += "]}";
+    out.Append("]}");
 }
 
 }  // namespace hk

@@ -17,12 +17,12 @@ class JsonLineWriter {
     JsonLineWriter();
 
     // Appends the line of the beacon to out.
-    void Append(std::string& out, const BeaconRecord& record, std::uint64_t index,
+    void Append(TextBuffer& out, const BeaconRecord& record, std::uint64_t index,
                 const std::string& file);
 
   private:
     // A text field as JSON: quoted as it is when plain, else through the library.
-    void AppendText(std::string& out, const std::string& latin1);
+    void AppendText(TextBuffer& out, const std::string& latin1);
 
     ValueTextCache numbers_;
     std::string file_;

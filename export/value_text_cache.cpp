@@ -6,35 +6,25 @@ namespace hk {
 
 namespace {
 
-constexpr std::size_t kFirstSize = 256;
-// 2 Ki texts a channel hold what most channels show in a pass and keep memory to a few MiB,
-// so that all three outputs together stay well within the batch decoder's memory bound.
-constexpr std::size_t kMostTexts = std::size_t{1} << 11;
-
-// Fibonacci hashing: the top bits of the product depend on every bit of the value, which
-// matters as calibrated values differ mostly in their upper bits.
-std::size_t SlotOf(std::uint64_t bits, std::size_t size) {
-    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15u) >> (64 - std::countr_zero(size)));
-}
+constexpr std::size_t kFirstSize = 64;
+// 1.5 Ki texts a channel hold what most channels show over many passes while keeping the
+// tables to 64 KiB a channel, so that all outputs together stay well within the batch
+// decoder's memory bound.
+constexpr std::size_t kMostTexts = 1536;
 
 }  // namespace
 
 ValueTextCache::ValueTextCache(std::size_t channels, Formatter format)
-    : format_(std::move(format)), tables_(channels) {}
-
-ValueTextCache::Entry* ValueTextCache::Find(Table& table, std::uint64_t bits) {
-    const std::size_t size = table.entries.size();
-    for (std::size_t slot = SlotOf(bits, size);; slot = (slot + 1) & (size - 1)) {
-        Entry& entry = table.entries[slot];
-        if (entry.length == kEmpty || entry.bits == bits) {
-            return &entry;
-        }
+    : format_(std::move(format)), tables_(channels) {
+    // Never empty, so that finding needs no check; an empty slot ends every search.
+    for (Table& table : tables_) {
+        table.entries.assign(kFirstSize, Entry{});
     }
 }
 
 void ValueTextCache::Grow(Table& table) {
     std::vector<Entry> old = std::move(table.entries);
-    table.entries.assign(old.empty() ? kFirstSize : 2 * old.size(), Entry{});
+    table.entries.assign(2 * old.size(), Entry{});
     for (const Entry& entry : old) {
         if (entry.length != kEmpty) {
             *Find(table, entry.bits) = entry;
@@ -42,26 +32,42 @@ void ValueTextCache::Grow(Table& table) {
     }
 }
 
-void ValueTextCache::Append(std::string& out, std::size_t channel, double value) {
+void ValueTextCache::AppendRare(TextBuffer& out, std::size_t channel, double value) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     Table& table = tables_[channel];
-    if (2 * (table.used + 1) > table.entries.size() && table.used < kMostTexts) {
-        Grow(table);
-    }
-    Entry* entry = table.entries.empty() ? nullptr : Find(table, bits);
-    if (entry && entry->length != kEmpty) {
-        out.append(texts_, entry->offset, entry->length);
+    const Entry& entry = *Find(table, bits);
+    if (entry.length == kPooled) {
+        std::uint32_t place[2];
+        std::memcpy(place, entry.text, sizeof place);
+        out.Append(std::string_view(pool_).substr(place[0], place[1]));
         return;
     }
     const std::string text = format_(channel, value);
-    out += text;
-    if (entry && table.used < kMostTexts && texts_.size() + text.size() < kEmpty) {
-        *entry = Entry{.bits = bits,
-                       .offset = static_cast<std::uint32_t>(texts_.size()),
-                       .length = static_cast<std::uint32_t>(text.size())};
-        texts_ += text;
-        ++table.used;
+    out.Append(text);
+    if (table.used < kMostTexts) {
+        Keep(table, bits, text);
     }
+}
+
+void ValueTextCache::Keep(Table& table, std::uint64_t bits, const std::string& text) {
+    if (4 * (table.used + 1) > 3 * table.entries.size()) {
+        Grow(table);
+    }
+    Entry& entry = *Find(table, bits);
+    entry.bits = bits;
+    if (text.size() <= kInline) {
+        text.copy(entry.text, text.size());
+        entry.length = static_cast<std::uint8_t>(text.size());
+    } else if (pool_.size() + text.size() <= UINT32_MAX) {
+        const std::uint32_t place[2] = {static_cast<std::uint32_t>(pool_.size()),
+                                        static_cast<std::uint32_t>(text.size())};
+        std::memcpy(entry.text, place, sizeof place);
+        entry.length = kPooled;
+        pool_ += text;
+    } else {
+        return;
+    }
+    ++table.used;
 }
 
 }  // namespace hk

@@ -43,9 +43,9 @@ std::string LibraryLine(const BeaconRecord& record, std::uint64_t index, const s
 
 std::string WriterLine(JsonLineWriter& writer, const BeaconRecord& record, std::uint64_t index,
                        const std::string& file) {
-    std::string out;
+    TextBuffer out;
     writer.Append(out, record, index, file);
-    return out;
+    return std::string(out.View());
 }
 
 TEST(JsonLineWriter, WritesWhatTheLibraryWritesForEveryGeneratedBeacon) {

@@ -9,10 +9,11 @@ namespace hk {
 namespace {
 
 // Far more values than the cache keeps, each seen several times, in two channels whose
-// formatters differ: every text must be the formatter's own.
+// formatters differ, short texts and long ones: every text must be the formatter's own.
 TEST(ValueTextCache, GivesTheFormattersTextWhetherKeptOrNot) {
     auto format = [](std::size_t channel, double value) {
-        return std::to_string(channel) + ":" + std::to_string(value);
+        const std::string text = std::to_string(channel) + ":" + std::to_string(value);
+        return value > 20 ? text + std::string(static_cast<std::size_t>(value), '#') : text;
     };
     ValueTextCache cache(2, format);
     std::mt19937 random(3);
@@ -20,9 +21,10 @@ TEST(ValueTextCache, GivesTheFormattersTextWhetherKeptOrNot) {
     for (int i = 0; i < 200000; ++i) {
         const std::size_t channel = static_cast<std::size_t>(i % 2);
         const double value = raw(random) * 2.5 / 4096;
-        std::string out = "x";
+        TextBuffer out;
+        out.Append('x');
         cache.Append(out, channel, value);
-        ASSERT_EQ(out, "x" + format(channel, value)) << i;
+        ASSERT_EQ(out.View(), "x" + format(channel, value)) << i;
     }
 }
 
