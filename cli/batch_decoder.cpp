@@ -8,6 +8,7 @@
 #include "output_names.h"
 #include "output_sinks.h"
 #include "program_info.h"
+#include "sink_fan_out.h"
 
 namespace hk::cli {
 
@@ -77,6 +78,7 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
     for (auto& sink : sinks) {
         sink->Start();
     }
+    SinkFanOut fanOut(sinks, environment.outputsInBackground);
     const bool printSummary = sinks.empty();
 
     // One loading carries the receive stamp from log to log; it stores no beacon and no list,
@@ -96,9 +98,7 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
         observer.onBeacon = [&](const BeaconRecord& record) {
             ++beaconIndex;
             summary.AddBeacon(record);
-            for (auto& sink : sinks) {
-                sink->OnBeacon(record, beaconIndex, path);
-            }
+            fanOut.OnBeacon(record, beaconIndex, path);
         };
         observer.onTimeStamp = [&](const std::string& payload) { summary.AddTimeStamp(payload); };
         std::optional<ProgressLine> progress;
@@ -147,6 +147,7 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
         err << kProgramName << ": interrupted, nothing written\n";
         return kExitInterrupted;
     }
+    fanOut.Drain();
     for (auto& sink : sinks) {
         if (std::string error = sink->Finish(); !error.empty()) {
             err << kProgramName << ": " << OneLineText(error) << '\n';

@@ -23,6 +23,8 @@ struct BatchEnvironment {
     std::string decimalSeparator = ".";
     // True once the user asked the program to stop (Ctrl+C): reading ends, nothing is written.
     std::function<bool()> stopRequested = nullptr;
+    // Each output formats on a thread of its own (worth it with more than one core).
+    bool outputsInBackground = false;
 };
 
 // Reads the logs once, in order, as one loading, and feeds every requested output, or prints

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch_decoder.h"
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
                                  .err = std::cerr,
                                  .showProgress = isatty(STDERR_FILENO) != 0,
                                  .decimalSeparator = hk::DecimalSeparatorFor(point ? point : ""),
-                                 .stopRequested = [] { return hk::cli::StopSignal() != 0; }});
+                                 .stopRequested = [] { return hk::cli::StopSignal() != 0; },
+                                 .outputsInBackground = std::thread::hardware_concurrency() > 1});
     // As a shell reports a program ended by the signal.
     return hk::cli::StopSignal() != 0 ? 128 + hk::cli::StopSignal() : status;
 }

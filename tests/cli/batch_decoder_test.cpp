@@ -10,6 +10,7 @@
 
 #include "cli_run.h"
 #include "golden_fixture.h"
+#include "telemetry_generator.h"
 #include "test_files.h"
 #include "tlm_report.h"
 
@@ -253,6 +254,48 @@ TEST(BatchDecoder, EveryBeaconIsWrittenBeyondTheWindowsStore) {
     ASSERT_EQ(csvLines.size(), 1u + kBeacons);
     EXPECT_TRUE(csvLines.back().starts_with("0;1001;"));
     EXPECT_EQ(testkit::CrLfLines(ReadBytes(tlm)).size(), 3u + kBeacons + 1u + 51u);
+}
+
+// Outputs formatted on threads of their own write the very bytes of a run without threads:
+// batches that span two logs, full and part-filled, and a run stopped half way.
+TEST(BatchDecoder, OutputsInTheBackgroundWriteWhatTheForegroundWrites) {
+    TempFolder folder;
+    const testkit::Bytes first = testkit::MakeTelemetryLog(5, 8);
+    const testkit::Bytes second = testkit::MakeTelemetryLog(6, 3);
+    const std::string log1 = folder.Write("a.kss", std::span<const std::uint8_t>(first));
+    const std::string log2 = folder.Write("b.kss", std::span<const std::uint8_t>(second));
+    struct Written {
+        int status;
+        std::string jsonl, csv, tlm;
+    };
+    auto run = [&](bool background, std::function<bool()> stop) {
+        const std::string name = background ? "bg" : "fg";
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = cli::RunCommandLine(
+            {"--jsonl", "-", "--csv", folder.Path(name + ".csv"), "--tlm",
+             folder.Path(name + ".tlm"), "--view", "300", log1, log2},
+            {.out = out, .err = err, .stopRequested = stop, .outputsInBackground = background});
+        if (status != 0) {
+            return Written{status, out.str(), "", ""};
+        }
+        return Written{status, out.str(), ReadBytes(folder.Path(name + ".csv")),
+                       ReadBytes(folder.Path(name + ".tlm"))};
+    };
+    const Written foreground = run(false, nullptr);
+    const Written background = run(true, nullptr);
+    ASSERT_EQ(foreground.status, 0);
+    EXPECT_EQ(background.status, 0);
+    EXPECT_GT(NewlineLines(foreground.jsonl).size(), 300u);
+    EXPECT_EQ(background.jsonl, foreground.jsonl);
+    EXPECT_EQ(background.csv, foreground.csv);
+    EXPECT_EQ(background.tlm, foreground.tlm);
+
+    int progressCalls = 0;
+    std::filesystem::remove(folder.Path("bg.csv"));
+    const Written stopped = run(true, [&] { return ++progressCalls > 1; });
+    EXPECT_EQ(stopped.status, 130);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("bg.csv")));
 }
 
 TEST(BatchDecoder, OnlyTheCsvAndTheReportTableFollowTheDecimalSeparator) {

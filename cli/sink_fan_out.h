@@ -1,0 +1,61 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "beacon_sink.h"
+
+namespace hk::cli {
+
+// Hands every decoded beacon to every output, in order. In the background each output runs on
+// a thread of its own, fed in batches, so that formatting overlaps with decoding and the
+// outputs with one another; as each output still takes the beacons one after the other, what
+// it writes is the same as without threads.
+class SinkFanOut {
+  public:
+    SinkFanOut(std::span<const std::unique_ptr<BeaconSink>> sinks, bool background);
+    // Stops the threads; beacons not yet taken are dropped (the outputs are then abandoned).
+    ~SinkFanOut();
+    SinkFanOut(const SinkFanOut&) = delete;
+    SinkFanOut& operator=(const SinkFanOut&) = delete;
+
+    // file must outlive the fan-out (the logs named on the command line do).
+    void OnBeacon(const BeaconRecord& record, std::uint64_t index, const std::string& file);
+    // Returns once every output has taken every beacon; rethrows what an output threw.
+    void Drain();
+
+  private:
+    struct Item {
+        BeaconRecord record;
+        std::uint64_t index = 0;
+        const std::string* file = nullptr;
+    };
+    struct Batch {
+        std::vector<Item> items;
+        std::size_t count = 0;
+    };
+
+    void Publish();
+    std::uint64_t SlowestDone() const;  // under mutex_
+    void Work(std::size_t output);
+
+    std::span<const std::unique_ptr<BeaconSink>> sinks_;
+    bool background_;
+    std::vector<Batch> batches_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint64_t published_ = 0;      // batches handed over, numbered from 0
+    std::vector<std::uint64_t> done_;  // batches each output has taken
+    bool stopping_ = false;
+    std::exception_ptr failure_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace hk::cli
