@@ -27,6 +27,10 @@ class StreamReading {
     // The end of the stream: a frame it cut off is read with the bytes it has.
     void Finish(const ReadObserver& observer);
 
+    // The next byte fed lies at this offset of the log, as bytes fed before were not all
+    // written to it. Between frames only.
+    void MoveTo(std::uint64_t offset) { startOffset_ = offset - fed_; }
+
     std::uint64_t BytesFed() const { return fed_; }
     // Whether memory ran out, which ends the reading.
     bool failed() const { return failed_; }
