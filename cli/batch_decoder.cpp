@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "kiss_reader.h"
+#include "live_input.h"
 #include "log_summary.h"
 #include "one_line_text.h"
 #include "output_names.h"
@@ -90,7 +91,12 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
     LogSummary total;
     std::uint64_t beaconIndex = 0;
     bool anyReadInFull = false;
-    for (const std::string& path : options.logs) {
+    const bool liveInput = options.follow || options.kissServer;
+    const std::vector<std::string> sources =
+        options.kissServer ? std::vector{*options.kissServer} : options.logs;
+    for (const std::string& path : sources) {
+        // The last source of a live input is read until a stop, which is then its normal end.
+        const bool live = liveInput && &path == &sources.back();
         LogSummary summary;
         ReadObserver observer;
         observer.onBeacon = [&](const BeaconRecord& record) {
@@ -99,10 +105,13 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
             for (auto& sink : sinks) {
                 sink->OnBeacon(record, beaconIndex, path);
             }
+            if (live) {
+                environment.out.flush();  // a pipeline sees each beacon as it arrives
+            }
         };
         observer.onTimeStamp = [&](const std::string& payload) { summary.AddTimeStamp(payload); };
         std::optional<ProgressLine> progress;
-        if (environment.showProgress) {
+        if (environment.showProgress && !live) {
             progress.emplace(err, OneLineText(FileNameOf(path)));
         }
         observer.onProgress = [&](std::uint64_t done, std::uint64_t size) {
@@ -111,9 +120,14 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
             }
             return !StopRequested(environment);
         };
-        const ReadResult result = ReadKissLog(loading, path, observer);
+        const ReadResult result =
+            !live ? ReadKissLog(loading, path, observer)
+            : options.kissServer
+                ? ReceiveFromServer(loading, path, options.recordFolder.value_or(""), observer,
+                                    environment)
+                : FollowLog(loading, path, observer, environment);
         progress.reset();
-        if (result.cancelled || StopRequested(environment)) {
+        if (!live && (result.cancelled || StopRequested(environment))) {
             // The outputs are dropped unwritten: older files of their names stay as they were.
             err << kProgramName << ": interrupted, nothing written\n";
             return kExitInterrupted;
@@ -143,7 +157,7 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
         err << kProgramName << ": no log could be read, nothing written\n";
         return kExitFailed;
     }
-    if (StopRequested(environment)) {
+    if (StopRequested(environment) && !liveInput) {
         err << kProgramName << ": interrupted, nothing written\n";
         return kExitInterrupted;
     }

@@ -42,6 +42,14 @@ bool LogFollower::HasNewBytes() const {
     return !regular || size != BytesRead();
 }
 
+bool LogFollower::RegularFile() const {
+    bool regular = false;
+    if (opened_.file) {
+        RegularFileSize(opened_.file.get(), &regular);
+    }
+    return regular;
+}
+
 void LogFollower::ReadNew(const ReadObserver& observer) {
     if (!ok()) {
         return;

@@ -28,6 +28,8 @@ class LogFollower {
 
     // Whether the log holds bytes not read yet (for a regular file: its size is larger).
     bool HasNewBytes() const;
+    // Whether the log is a regular file, which can be asked for its size without waiting.
+    bool RegularFile() const;
     std::uint64_t BytesRead() const { return reading_.BytesFed(); }
     // Whether the reading can go on: the log opened and no error or cancel so far.
     bool ok() const { return log_.result.ok(); }
