@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "kiss_reader.h"
+#include "live_input.h"
 #include "log_summary.h"
 #include "one_line_text.h"
 #include "output_names.h"
@@ -78,7 +79,11 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
     for (auto& sink : sinks) {
         sink->Start();
     }
-    SinkFanOut fanOut(sinks, environment.outputsInBackground);
+    const bool liveInput = options.follow || options.kissServer;
+    const std::vector<std::string> sources =
+        options.kissServer ? std::vector{*options.kissServer} : options.logs;
+    // Live beacons go out one by one as they arrive, never held back in a batch.
+    SinkFanOut fanOut(sinks, environment.outputsInBackground && !liveInput);
     const bool printSummary = sinks.empty();
 
     // One loading carries the receive stamp from log to log; it stores no beacon and no list,
@@ -92,17 +97,22 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
     LogSummary total;
     std::uint64_t beaconIndex = 0;
     bool anyReadInFull = false;
-    for (const std::string& path : options.logs) {
+    for (const std::string& path : sources) {
+        // The last source of a live input is read until a stop, which is then its normal end.
+        const bool live = liveInput && &path == &sources.back();
         LogSummary summary;
         ReadObserver observer;
         observer.onBeacon = [&](const BeaconRecord& record) {
             ++beaconIndex;
             summary.AddBeacon(record);
             fanOut.OnBeacon(record, beaconIndex, path);
+            if (live) {
+                environment.out.flush();  // a pipeline sees each beacon as it arrives
+            }
         };
         observer.onTimeStamp = [&](const std::string& payload) { summary.AddTimeStamp(payload); };
         std::optional<ProgressLine> progress;
-        if (environment.showProgress) {
+        if (environment.showProgress && !live) {
             progress.emplace(err, OneLineText(FileNameOf(path)));
         }
         observer.onProgress = [&](std::uint64_t done, std::uint64_t size) {
@@ -111,9 +121,14 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
             }
             return !StopRequested(environment);
         };
-        const ReadResult result = ReadKissLog(loading, path, observer);
+        const ReadResult result =
+            !live ? ReadKissLog(loading, path, observer)
+            : options.kissServer
+                ? ReceiveFromServer(loading, path, options.recordFolder.value_or(""), observer,
+                                    environment)
+                : FollowLog(loading, path, observer, environment);
         progress.reset();
-        if (result.cancelled || StopRequested(environment)) {
+        if (!live && (result.cancelled || StopRequested(environment))) {
             // The outputs are dropped unwritten: older files of their names stay as they were.
             err << kProgramName << ": interrupted, nothing written\n";
             return kExitInterrupted;
@@ -143,7 +158,7 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
         err << kProgramName << ": no log could be read, nothing written\n";
         return kExitFailed;
     }
-    if (StopRequested(environment)) {
+    if (StopRequested(environment) && !liveInput) {
         err << kProgramName << ": interrupted, nothing written\n";
         return kExitInterrupted;
     }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "kiss_tcp_client.h"
 #include "option_value.h"
 #include "output_names.h"
 
@@ -84,6 +85,24 @@ std::string OutputConflict(const CliOptions& options) {
     return "";
 }
 
+std::string LiveInputConflict(const CliOptions& options) {
+    if (options.kissServer) {
+        if (!options.logs.empty()) {
+            return "--kiss-tcp reads from the server instead of logs: no LOG can be given with it";
+        }
+        if (options.follow) {
+            return "--follow follows a log, --kiss-tcp a server: not both";
+        }
+        std::string error;
+        ParseServerAddress(*options.kissServer, error);
+        return error;
+    }
+    if (options.recordFolder) {
+        return "--record records what --kiss-tcp receives: it needs --kiss-tcp";
+    }
+    return "";
+}
+
 }  // namespace
 
 ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
@@ -101,10 +120,14 @@ ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
             options.help = true;
         } else if (argument == "--version") {
             options.version = true;
+        } else if (argument == "--follow") {
+            options.follow = true;
         } else if (!TakeValue(arguments, i, "--jsonl", options.jsonlPath, parsed.error) &&
                    !TakeValue(arguments, i, "--csv", options.csvPath, parsed.error) &&
                    !TakeValue(arguments, i, "--tlm", options.tlmPath, parsed.error) &&
-                   !TakeValue(arguments, i, "--view", view, parsed.error)) {
+                   !TakeValue(arguments, i, "--view", view, parsed.error) &&
+                   !TakeValue(arguments, i, "--kiss-tcp", options.kissServer, parsed.error) &&
+                   !TakeValue(arguments, i, "--record", options.recordFolder, parsed.error)) {
             parsed.error = "unknown option " + argument;
         }
     }
@@ -119,7 +142,11 @@ ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
             return parsed;
         }
     }
-    if (options.logs.empty()) {
+    if (std::string error = LiveInputConflict(options); !error.empty()) {
+        parsed.error = error;
+        return parsed;
+    }
+    if (options.logs.empty() && !options.kissServer) {
         parsed.error = "no receive log given";
         return parsed;
     }
@@ -129,6 +156,7 @@ ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
 
 std::string UsageText() {
     return R"(Usage: hkdecoder-cli [options] LOG...
+       hkdecoder-cli [options] --kiss-tcp HOST:PORT
 
 Decodes the housekeeping beacons of Perivane and Velmorra in KISS receive logs.
 The logs are read once, in the order given, as one loading: a beacon at the
@@ -146,23 +174,39 @@ Options:
                  dump), then the channel table of the beacon on view
   --view N       the beacon on view in the report's table (default 1; with no
                  beacon N the table has empty values)
+  --follow       after reading the logs, keep reading the last one as it grows
+                 (like tail -f) until Ctrl+C or SIGTERM, then write the outputs
+  --kiss-tcp HOST:PORT
+                 read from a KISS TCP server (a TNC or software modem, usually
+                 port 8001) instead of logs, until Ctrl+C or SIGTERM, then write
+                 the outputs; each frame is dated by its arrival (UTC) unless
+                 the server sends receive stamps. A server that cannot be
+                 reached at the start ends the run (status 1); a connection lost
+                 later is said on stderr and made again every 3 seconds
+  --record FOLDER
+                 with --kiss-tcp: also write what arrives to receive logs in
+                 FOLDER, one per UTC day (YYYY-MM-DD.kss, appended to when there)
   -h, --help     this text
   --version      the program's version
 
 Any mix of outputs comes from one reading of the logs. A FILE of "-" is the
 standard output (for one output at most). A file appears only when it is
-complete; an older file of that name stays until then.
+complete; an older file of that name stays until then. With --follow and
+--kiss-tcp, "--jsonl -" writes each beacon's line as it arrives.
 
 Exit status: 0 all logs read and all outputs written, 1 a log could not be
 read (the other logs are still read; when none could, nothing is written) or
 an output could not be written, 2 bad usage, 128 + N ended by signal N (130
 Ctrl+C, 143 SIGTERM, 129 SIGHUP; nothing is written, also while a pipe is
-waited on).
+waited on). With --follow and --kiss-tcp the signal is the normal end: the
+outputs are written and the status is 0.
 
 Examples:
   hkdecoder-cli passes/*.kss
   hkdecoder-cli --csv week.csv --tlm week.tlm --view 12 passes/*.kss
   hkdecoder-cli --jsonl - pass1.kss
+  hkdecoder-cli --follow --jsonl - today.kss
+  hkdecoder-cli --kiss-tcp localhost:8001 --record ~/passes --jsonl -
 )";
 }
 

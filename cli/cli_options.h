@@ -16,6 +16,11 @@ struct CliOptions {
     std::optional<std::string> csvPath;
     std::optional<std::string> tlmPath;
     std::uint64_t view = 1;  // the beacon on view for the report's table
+    // Live input: the last log is read on as it grows, or a KISS server (HOST:PORT) is read
+    // instead of logs, its frames recorded into a folder when asked.
+    bool follow = false;
+    std::optional<std::string> kissServer;
+    std::optional<std::string> recordFolder;
     bool help = false;
     bool version = false;
 };

@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
                                  .decimalSeparator = hk::DecimalSeparatorFor(point ? point : ""),
                                  .stopRequested = [] { return hk::cli::StopSignal() != 0; },
                                  .outputsInBackground = std::thread::hardware_concurrency() > 1});
-    // As a shell reports a program ended by the signal.
-    return hk::cli::StopSignal() != 0 ? 128 + hk::cli::StopSignal() : status;
+    // As a shell reports a program ended by the signal; live input ends by a signal normally.
+    return hk::cli::StopSignal() != 0 && status == hk::cli::kExitInterrupted
+               ? 128 + hk::cli::StopSignal()
+               : status;
 }

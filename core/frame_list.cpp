@@ -5,6 +5,7 @@
 
 #include "kiss_framing.h"
 #include "log_file_open.h"
+#include "receive_stamp.h"
 
 namespace hk {
 
@@ -54,6 +55,11 @@ std::string LogFrameList::operator[](std::size_t i) const {
 
 std::string LogTimeStampList::operator[](std::size_t i) const {
     const std::string frame = (*frames_)[frameNumbers_[i]];
+    // A binary stamp is listed in the text form a logger's stamp has.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(frame.data());
+    if (std::optional<std::string> stamp = BinaryStampText({bytes, frame.size()})) {
+        return *stamp;
+    }
     return frame.empty() ? frame : frame.substr(1);
 }
 

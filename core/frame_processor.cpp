@@ -7,6 +7,7 @@
 
 #include "beacon_decoder.h"
 #include "kiss_framing.h"
+#include "receive_stamp.h"
 
 namespace hk {
 
@@ -132,9 +133,14 @@ FrameFindings FrameProcessor::Process(std::span<const std::uint8_t> content, std
     if (IsTimeStampPayload(payload)) {
         found.timeStamp = true;
         context_.LastRxStamp = AsText(payload);
-        if (keepLists_) {
-            context_.TimeStampList.AddLastFrame();
+    } else if (content.size() == kBinaryStampLength) {
+        if (std::optional<std::string> stamp = BinaryStampText(content)) {
+            found.timeStamp = true;
+            context_.LastRxStamp = std::move(*stamp);
         }
+    }
+    if (found.timeStamp && keepLists_) {
+        context_.TimeStampList.AddLastFrame();
     }
     found.beacon =
         context_.FrameLength == kBeaconFrameLength && payload[kBeaconTypeOffset] == kBeaconType;

@@ -1,0 +1,77 @@
+#include "live_reception.h"
+
+#include <algorithm>
+
+namespace hk {
+
+LiveReception::LiveReception(Loading& loading, std::string sourceName, std::string recordFolder)
+    : loading_(loading), sourceName_(std::move(sourceName)) {
+    if (!recordFolder.empty()) {
+        recorder_ = std::make_unique<ReceiveLogRecorder>(std::move(recordFolder));
+    }
+}
+
+std::string LiveReception::Receive(std::span<const std::uint8_t> raw, bool overflowed,
+                                   std::chrono::system_clock::time_point arrival,
+                                   const ReadObserver& observer) {
+    ++framesReceived_;
+    std::span<const std::uint8_t> content = ContentOf(raw, scratch_);
+    if (overflowed) {
+        // Only the part kept is recorded; it still reads as too long to examine.
+        Unescape(raw, scratch_);
+        scratch_.resize(std::max(scratch_.size(), kMaxFrameContent + 1));
+        content = scratch_;
+    }
+    std::string report;
+    std::span<const std::uint8_t> logBytes;
+    std::string path = sourceName_;
+    std::uint64_t offset = 0;
+    if (recorder_) {
+        const std::string error = recorder_->Record(content, arrival);
+        if (error != recordError_) {
+            report = error;
+            recordError_ = error;
+        }
+        logBytes = recorder_->LastBytes();
+        path = recorder_->CurrentPath();
+        offset = recorder_->LastOffset();
+    } else {
+        bytes_.clear();
+        encoder_.Append(content, arrival, bytes_);
+        logBytes = bytes_;
+    }
+    if (!reading_ || path != readingPath_) {
+        reading_ = std::make_unique<StreamReading>(loading_, loading_.AddLog(path), offset);
+        readingPath_ = path;
+    } else if (recorder_) {
+        // Bytes that could not be recorded are not in the log: the frame list points past them.
+        reading_->MoveTo(offset);
+    }
+    reading_->Feed(logBytes, observer);
+    return report;
+}
+
+std::string LiveReception::Feed(std::span<const std::uint8_t> bytes,
+                                std::chrono::system_clock::time_point arrival,
+                                const ReadObserver& observer) {
+    std::string report;
+    deframer_.Feed(bytes, [&](std::span<const std::uint8_t> raw, bool overflowed) {
+        if (std::string error = Receive(raw, overflowed, arrival, observer); !error.empty()) {
+            report = error;
+        }
+    });
+    return report;
+}
+
+std::string LiveReception::EndOfConnection(std::chrono::system_clock::time_point arrival,
+                                           const ReadObserver& observer) {
+    std::string report;
+    deframer_.Finish([&](std::span<const std::uint8_t> raw, bool overflowed) {
+        report = Receive(raw, overflowed, arrival, observer);
+    });
+    // The next connection's first bytes are noise up to its first FEND, as a new stream's are.
+    deframer_ = KissDeframer();
+    return report;
+}
+
+}  // namespace hk

@@ -1,0 +1,107 @@
+#include "receive_log_recorder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "receive_stamp.h"
+
+namespace hk {
+
+namespace {
+
+std::string WriteError(const std::string& path, const std::string& reason) {
+    return "could not write " + path + ": " + reason;
+}
+
+// Writes all bytes, going on after a signal; false with errno set when the rest cannot be
+// written.
+bool WriteAll(int descriptor, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            if (written == 0) {
+                errno = ENOSPC;
+            }
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
+ReceiveLogRecorder::ReceiveLogRecorder(std::string folder) : folder_(std::move(folder)) {}
+
+ReceiveLogRecorder::~ReceiveLogRecorder() { Close(); }
+
+void ReceiveLogRecorder::Close() {
+    if (descriptor_ >= 0) {
+        close(descriptor_);
+        descriptor_ = -1;
+    }
+}
+
+std::string ReceiveLogRecorder::OpenDay(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder_, ignored);
+    // Not waiting on a pipe someone put there under the day's name.
+    const int descriptor =
+        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (descriptor < 0) {
+        return WriteError(path, std::strerror(errno));
+    }
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(descriptor);
+        return WriteError(path, "not a regular file");
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    descriptor_ = descriptor;
+    return {};
+}
+
+std::string ReceiveLogRecorder::Record(std::span<const std::uint8_t> content,
+                                       std::chrono::system_clock::time_point arrival) {
+    bytes_.clear();
+    encoder_.Append(content, arrival, bytes_);
+    const std::string stamp = UtcStampText(arrival);
+    if (stamp.empty()) {
+        return "could not record a frame: the clock is outside the years 1970 to 9999";
+    }
+    const std::string path = (std::filesystem::path(folder_) / (stamp.substr(0, 10) + ".kss"));
+    if (path != path_) {
+        Close();
+        path_ = path;
+    }
+    if (descriptor_ < 0) {
+        if (std::string error = OpenDay(path_); !error.empty()) {
+            return error;
+        }
+    }
+    struct stat info {};
+    if (fstat(descriptor_, &info) != 0) {
+        return WriteError(path_, std::strerror(errno));
+    }
+    offset_ = static_cast<std::uint64_t>(info.st_size);
+    if (!WriteAll(descriptor_, bytes_)) {
+        const int error = errno;
+        // The log keeps whole frames only: a part written is taken back.
+        if (ftruncate(descriptor_, static_cast<off_t>(offset_)) != 0) {
+            // Left as it is; the next frame's opening FEND closes the part off.
+        }
+        return WriteError(path_, std::strerror(error));
+    }
+    return {};
+}
+
+}  // namespace hk

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "received_frames.h"
+
+namespace hk {
+
+// Records frames received live into receive logs of this program's own form (ReceiveLogEncoder),
+// one log per UTC day named "YYYY-MM-DD.kss" in a folder. A log of that name already there is
+// appended to, never cut. Each frame is written with one write call of its own, so a crash or
+// power cut loses at most the frame being written; a frame that could not be written whole is
+// taken back out of the log.
+class ReceiveLogRecorder {
+  public:
+    // The folder is made when a frame is first recorded, if it is not there.
+    explicit ReceiveLogRecorder(std::string folder);
+    ReceiveLogRecorder(const ReceiveLogRecorder&) = delete;
+    ReceiveLogRecorder& operator=(const ReceiveLogRecorder&) = delete;
+    ~ReceiveLogRecorder();
+
+    // Records one received frame (content: command byte first, unescaped), with a stamp frame
+    // of its arrival time before it unless the stream carries stamps of its own. Gives "" when
+    // recorded, else why not ("could not write PATH: reason"); a later frame tries again.
+    std::string Record(std::span<const std::uint8_t> content,
+                       std::chrono::system_clock::time_point arrival);
+
+    // The day's log the last frame went to (or was meant for); empty before the first frame.
+    const std::string& CurrentPath() const { return path_; }
+    // The log bytes of the last frame (stamp frame and frame), recorded or not, and where they
+    // begin in CurrentPath(): reading them with a StreamReading started at that offset gives
+    // frame-list offsets that point into the recorded log.
+    std::span<const std::uint8_t> LastBytes() const { return bytes_; }
+    std::uint64_t LastOffset() const { return offset_; }
+    const std::string& folder() const { return folder_; }
+
+  private:
+    std::string OpenDay(const std::string& path);
+    void Close();
+
+    std::string folder_;
+    ReceiveLogEncoder encoder_;
+    std::string path_;
+    int descriptor_ = -1;
+    std::vector<std::uint8_t> bytes_;
+    std::uint64_t offset_ = 0;
+};
+
+}  // namespace hk

@@ -1,0 +1,90 @@
+#include "stream_reading.h"
+
+#include <algorithm>
+#include <new>
+
+namespace hk {
+
+namespace {
+
+constexpr const char* kOutOfMemory = "not enough memory to list this log's frames";
+
+void Count(ReadCounts& counts, const FrameFindings& found) {
+    counts.frames += found.examined;
+    counts.oversizeFrames += found.oversize;
+    counts.timeStamps += found.timeStamp;
+    counts.beacons += found.beacon;
+}
+
+}  // namespace
+
+StreamReading::StreamReading(Loading& loading, LogOutcome& log, std::uint64_t startOffset)
+    : loading_(loading), log_(log), startOffset_(startOffset) {
+    try {
+        loading_.reader().BeginLog(log_.path);
+    } catch (const std::bad_alloc&) {
+        Fail();
+    }
+}
+
+void StreamReading::Read(std::span<const std::uint8_t> raw, bool overflowed,
+                         const ReadObserver& observer) {
+    std::span<const std::uint8_t> content = ContentOf(raw, scratch_);
+    if (overflowed) {
+        // Keep the frame recognisably too long even if escapes shortened the kept part.
+        Unescape(raw, scratch_);
+        scratch_.resize(std::max(scratch_.size(), kMaxFrameContent + 1));
+        content = scratch_;
+    }
+    FrameProcessor& reader = loading_.reader();
+    const FrameFindings found = reader.Process(content, startOffset_ + deframer_.FrameStart());
+    Count(log_.result.counts, found);
+    if (found.timeStamp && observer.onTimeStamp) {
+        observer.onTimeStamp(reader.context().LastRxStamp);
+    }
+    if (found.beacon && !observer.onBeacon && !loading_.StoresNextBeacon()) {
+        loading_.NoteBeaconNotStored();
+    } else if (found.beacon) {
+        const BeaconRecord& record = loading_.AddBeacon(content.subspan(1));
+        if (observer.onBeacon) {
+            observer.onBeacon(record);
+        }
+    }
+}
+
+void StreamReading::Fail() {
+    failed_ = true;
+    log_.result.error = kOutOfMemory;
+}
+
+void StreamReading::Feed(std::span<const std::uint8_t> bytes, const ReadObserver& observer) {
+    if (failed_) {
+        return;
+    }
+    fed_ += bytes.size();
+    log_.result.counts.bytes = fed_;
+    // The window's lists grow by a byte or two a frame; should memory still run out, the
+    // reading ends as an error, not a crash.
+    try {
+        deframer_.Feed(bytes, [&](std::span<const std::uint8_t> raw, bool overflowed) {
+            Read(raw, overflowed, observer);
+        });
+    } catch (const std::bad_alloc&) {
+        Fail();
+    }
+}
+
+void StreamReading::Finish(const ReadObserver& observer) {
+    if (failed_) {
+        return;
+    }
+    try {
+        deframer_.Finish([&](std::span<const std::uint8_t> raw, bool overflowed) {
+            Read(raw, overflowed, observer);
+        });
+    } catch (const std::bad_alloc&) {
+        Fail();
+    }
+}
+
+}  // namespace hk

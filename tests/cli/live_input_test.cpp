@@ -1,0 +1,311 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli_run.h"
+#include "kiss_reader.h"
+#include "log_builder.h"
+#include "receive_stamp.h"
+#include "test_files.h"
+
+extern char** environ;
+
+namespace hk {
+namespace {
+
+using testkit::BeaconBuilder;
+using testkit::Bytes;
+using testkit::LogBuilder;
+using testkit::TempFolder;
+
+// Long enough for any machine; a wait that reaches it is the fault looked for.
+constexpr int kPatienceMs = 20000;
+
+// The batch decoder as its own process, its standard output a pipe the test reads line by
+// line, so that signals reach it as from a shell and buffering shows.
+class RunningCli {
+  public:
+    explicit RunningCli(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), HK_CLI_PROGRAM);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        int ends[2];
+        EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        out_ = ends[0];
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(ends[1]);
+    }
+    ~RunningCli() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        close(out_);
+    }
+
+    // The next line of its standard output, or "" when none comes.
+    std::string ReadLine() {
+        for (;;) {
+            if (const auto end = pending_.find('\n'); end != std::string::npos) {
+                std::string line = pending_.substr(0, end);
+                pending_.erase(0, end + 1);
+                return line;
+            }
+            pollfd waited{.fd = out_, .events = POLLIN, .revents = 0};
+            char buffer[4096];
+            if (poll(&waited, 1, kPatienceMs) <= 0) {
+                return "";
+            }
+            const ssize_t got = read(out_, buffer, sizeof buffer);
+            if (got <= 0) {
+                return "";
+            }
+            pending_.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+
+    // Sends the signal and gives the exit status (-1: still running after long).
+    int Stop(int signal) {
+        kill(pid_, signal);
+        for (int waited = 0; waited < kPatienceMs; waited += 20) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string pending_;
+};
+
+// A KISS server inside the test: one listening socket on a free local port.
+class TestServer {
+  public:
+    TestServer() {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(listen(listener_, 4), 0);
+        socklen_t length = sizeof address;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~TestServer() {
+        Hangup();
+        close(listener_);
+    }
+
+    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+    // Waits for the decoder to connect (again).
+    bool Accept() {
+        pollfd waited{.fd = listener_, .events = POLLIN, .revents = 0};
+        if (poll(&waited, 1, kPatienceMs) <= 0) {
+            return false;
+        }
+        client_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        return client_ >= 0;
+    }
+    void Send(std::span<const std::uint8_t> bytes) {
+        EXPECT_EQ(send(client_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+    void Hangup() {
+        if (client_ >= 0) {
+            close(client_);
+            client_ = -1;
+        }
+    }
+
+  private:
+    int listener_ = -1;
+    int client_ = -1;
+    int port_ = 0;
+};
+
+void Append(const std::string& path, std::span<const std::uint8_t> bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::app)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes Framed(const BeaconBuilder& beacon) { return LogBuilder().Beacon(beacon).bytes(); }
+
+nlohmann::json Parsed(const std::string& line) {
+    return line.empty() ? nlohmann::json() : nlohmann::json::parse(line);
+}
+
+TEST(FollowLog, EachBeaconAppendedIsWrittenAtOnceAndAStopWritesTheFiles) {
+    TempFolder folder;
+    const std::string log = folder.Write(
+        "today.kss", std::span<const std::uint8_t>(LogBuilder()
+                                                       .TimeStamp("2026-12-12 20:47:16")
+                                                       .Beacon(BeaconBuilder().U16(32, 1))
+                                                       .bytes()));
+    RunningCli cli({"--follow", "--jsonl", "-", "--csv", folder.Path("today.csv"), log});
+    EXPECT_EQ(Parsed(cli.ReadLine())["values"][3], 1);
+
+    // The logger writes in pieces that cut frames; a cut frame is read once its rest arrives.
+    Bytes more = LogBuilder().TimeStamp("2026-12-12 20:48:00").bytes();
+    const Bytes second = Framed(BeaconBuilder().U16(32, 2).Byte(70, 0xC0));
+    const Bytes third = Framed(BeaconBuilder().U16(32, 3));
+    more.insert(more.end(), second.begin(), second.begin() + 100);
+    Append(log, more);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Bytes rest(second.begin() + 100, second.end());
+    rest.insert(rest.end(), third.begin(), third.begin() + 3);
+    Append(log, rest);
+    const nlohmann::json line2 = Parsed(cli.ReadLine());
+    EXPECT_EQ(line2["index"], 2);
+    EXPECT_EQ(line2["values"][3], 2);
+    EXPECT_EQ(line2["rx_time"], "2026-12-12 20:48:00");
+    Append(log, std::span(third).subspan(3));
+    EXPECT_EQ(Parsed(cli.ReadLine())["values"][3], 3);
+
+    EXPECT_EQ(cli.Stop(SIGINT), 0);
+    EXPECT_EQ(testkit::CrLfLines(testkit::ReadBytes(folder.Path("today.csv"))).size(), 4u);
+}
+
+TEST(KissTcp, BeaconsArriveLineByLineAcrossALostConnectionAndAreRecorded) {
+    TempFolder folder;
+    TestServer server;
+    const std::string before = UtcStampText(std::chrono::system_clock::now());
+    RunningCli cli(
+        {"--kiss-tcp", server.Address(), "--jsonl", "-", "--record", folder.Path("records")});
+    ASSERT_TRUE(server.Accept());
+
+    // Noise before the first FEND, then a beacon dated by its arrival.
+    server.Send(Bytes{0x12, 0x34});
+    server.Send(Framed(BeaconBuilder().U16(32, 1)));
+    const nlohmann::json line1 = Parsed(cli.ReadLine());
+    EXPECT_EQ(line1["values"][3], 1);
+    const std::string arrival = line1.value("rx_time", "");
+    EXPECT_GE(arrival, before);
+    EXPECT_LE(arrival, UtcStampText(std::chrono::system_clock::now()));
+
+    const Bytes second = Framed(BeaconBuilder().U16(32, 2).Byte(80, 0xDB));
+    server.Send(std::span(second).first(50));
+    server.Send(std::span(second).subspan(50));
+    EXPECT_EQ(Parsed(cli.ReadLine())["values"][3], 2);
+
+    // Closed in the middle of a frame: the decoder connects again by itself.
+    const Bytes cut = Framed(BeaconBuilder().U16(32, 9));
+    server.Send(std::span(cut).first(120));
+    server.Hangup();
+    ASSERT_TRUE(server.Accept());
+    // This server sends stamps of its own.
+    const Bytes stamped = LogBuilder()
+                              .Frame(Bytes{0x09, 0, 0, 1, 0x9A, 0x5B, 0x3D, 0xC0, 0x00})
+                              .Beacon(BeaconBuilder().U16(32, 3))
+                              .bytes();
+    server.Send(stamped);
+    const nlohmann::json line3 = Parsed(cli.ReadLine());
+    EXPECT_EQ(line3["index"], 3);
+    EXPECT_EQ(line3["rx_time"], "2025-11-06 22:16:04");
+    EXPECT_EQ(cli.Stop(SIGTERM), 0);
+
+    // The recorded log gives the same beacons and receive times.
+    std::vector<std::string> logs;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path("records"))) {
+        logs.push_back(entry.path().string());
+    }
+    std::sort(logs.begin(), logs.end());
+    ASSERT_FALSE(logs.empty());
+    Loading reopened;
+    std::vector<std::string> times;
+    ReadObserver observer;
+    observer.onBeacon = [&](const BeaconRecord& record) { times.push_back(record.RxText); };
+    for (const std::string& log : logs) {
+        ReadKissLog(reopened, log, observer);
+    }
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_EQ(times[0], arrival);
+    EXPECT_EQ(times[2], "2025-11-06 22:16:04");
+}
+
+TEST(KissTcp, AServerThatCannotBeReachedEndsTheRunAtOnce) {
+    // A bound socket that does not listen: its port refuses.
+    const int closed = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(closed, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    getsockname(closed, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string refused = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+    TempFolder folder;
+    const testkit::CliRun run =
+        testkit::RunCli({"--kiss-tcp", refused, "--csv", folder.Path("out.csv")});
+    close(closed);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("could not connect to " + refused + ": Connection refused"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(folder.Names().empty());
+
+    const testkit::CliRun unknown = testkit::RunCli({"--kiss-tcp", "no-such-host.invalid:8001"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("could not connect to no-such-host.invalid:8001: "),
+              std::string::npos)
+        << unknown.err;
+}
+
+TEST(LiveInputUsage, LiveOptionsThatDoNotFitAreRefused) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* error;
+    } cases[] = {
+        {{"--kiss-tcp", "localhost:8001", "pass.kss"},
+         "--kiss-tcp reads from the server instead of logs: no LOG can be given with it"},
+        {{"--kiss-tcp", "localhost:8001", "--follow"},
+         "--follow follows a log, --kiss-tcp a server: not both"},
+        {{"--record", "rec", "pass.kss"},
+         "--record records what --kiss-tcp receives: it needs --kiss-tcp"},
+        {{"--kiss-tcp", "localhost"}, "--kiss-tcp needs HOST:PORT, not localhost"},
+        {{"--kiss-tcp", "localhost:0"},
+         "--kiss-tcp needs HOST:PORT with a port from 1 to 65535, not localhost:0"},
+        {{"--kiss-tcp", ":8001"},
+         "--kiss-tcp needs HOST:PORT with a port from 1 to 65535, not :8001"},
+        {{"--follow"}, "no receive log given"},
+    };
+    for (const auto& c : cases) {
+        const testkit::CliRun run = testkit::RunCli(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.error;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), std::string("hkdecoder-cli: ") + c.error);
+    }
+}
+
+}  // namespace
+}  // namespace hk
