@@ -15,6 +15,9 @@ struct CliOptions {
     std::optional<std::string> jsonlPath;
     std::optional<std::string> csvPath;
     std::optional<std::string> tlmPath;
+    std::optional<std::string> statsPath;
+    // The bounds every beacon is checked against.
+    std::optional<std::string> limitsPath;
     std::uint64_t view = 1;  // the beacon on view for the report's table
     bool help = false;
     bool version = false;
@@ -26,7 +29,7 @@ struct ParsedOptions {
 };
 
 // Also refuses outputs that would meet: two on the standard output, two in one file, or one
-// in place of a log being read.
+// in place of a log or the limits file being read.
 ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments);
 
 std::string UsageText();
