@@ -163,4 +163,22 @@ LimitsFile ReadLimitsFile(const std::string& path) {
     return result;
 }
 
+std::string LimitsFileProblem(const LimitsFile& file, std::string_view name) {
+    if (file.missing) {
+        return {};
+    }
+    if (!file.error.empty()) {
+        return std::string(name) + " not read: " + file.error;
+    }
+    const std::vector<std::string>& problems = file.parsed.problems;
+    if (problems.empty()) {
+        return {};
+    }
+    std::string text = std::string(name) + ' ' + problems.front() + ", line ignored";
+    if (problems.size() > 1) {
+        text += " (and " + std::to_string(problems.size() - 1) + " more)";
+    }
+    return text;
+}
+
 }  // namespace hk

@@ -35,4 +35,8 @@ inline constexpr std::size_t kMaxLimitsBytes = 64 * 1024;
 // Reads a limits file; a missing one sets no bounds and says so in missing (and error).
 LimitsFile ReadLimitsFile(const std::string& path);
 
+// One line for a status line on what of the file could not be used ("" for nothing or no
+// file): why it was not read, or its first bad line and how many more there are.
+std::string LimitsFileProblem(const LimitsFile& file, std::string_view name);
+
 }  // namespace hk
