@@ -79,6 +79,9 @@ StatisticsWindow::StatisticsWindow(std::string decimalSeparator, QWidget* parent
         table_->horizontalHeaderItem(column)->setToolTip(QString::fromLatin1(tip));
     }
     table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    // Channel order first; a click on a header sorts by that column.
+    table_->horizontalHeader()->setSortIndicator(kChannelColumn, Qt::AscendingOrder);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setToolTip(QStringLiteral("A double click on a minimum or maximum shows its beacon"));
@@ -86,7 +89,7 @@ StatisticsWindow::StatisticsWindow(std::string decimalSeparator, QWidget* parent
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(table_);
     connect(table_, &QTableWidget::cellDoubleClicked, this, &StatisticsWindow::CellDoubleClicked);
-    resize(760, 520);
+    resize(700, 560);
 }
 
 void StatisticsWindow::Show(const StoreStatistics& store) {
