@@ -113,6 +113,11 @@ void ChannelGrid::Highlight(int channel) {
 }
 
 void ChannelGrid::ShowLimitLevel(int channel, LimitLevel level) {
+    // Stepping through beacons restyles only the boxes whose level changes.
+    if (levels[channel] == level) {
+        return;
+    }
+    levels[channel] = level;
     QLineEdit* box = Text1[channel];
     QPalette palette = box->palette();
     const QColor inRange = channel == kGreyTextChannel

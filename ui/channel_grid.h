@@ -27,6 +27,8 @@ class ChannelGrid {
     std::array<QLabel*, kChannelCount> Label2{};
     // One exclusive group across the tabs; its ids are the channel numbers.
     QButtonGroup* options = nullptr;
+    // What each value box shows of its limits now.
+    std::array<LimitLevel, kChannelCount> levels{};
 
     // Captions of every channel, units of the channels that have one; other units untouched.
     void WriteCaptionsAndUnits();

@@ -184,8 +184,10 @@ void Form1::LogRead() {
 void Form1::SetLimits(const Limits& limits) {
     statistics_.SetLimits(limits, loading_);
     CountNewBeacons();
-    view_->ShowBeacon();
-    PlotChannel(SelectedChannel_);
+    if (loading_.BeaconCount() > 0) {
+        view_->ShowBeacon();
+        PlotChannel(SelectedChannel_);
+    }
 }
 
 void Form1::ShowStatistics() {
