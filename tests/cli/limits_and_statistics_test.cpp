@@ -40,7 +40,8 @@ TEST(BatchStatistics, OneCsvLinePerChannelInTheCLocalesShortestNumbers) {
     const std::vector<std::string> lines = testkit::CrLfLines(testkit::ReadBytes(stats));
     ASSERT_EQ(lines.size(), 1u + kChannelCount);
     EXPECT_EQ(lines[0], "channel;caption;unit;count;min;min_beacon;max;max_beacon;mean;last");
-    EXPECT_EQ(lines[1 + kBattery], "19;EPS1 VBatSat;V;4;7.8125;2;9.765625;4;8.36181640625;9.765625");
+    EXPECT_EQ(lines[1 + kBattery],
+              "19;EPS1 VBatSat;V;4;7.8125;2;9.765625;4;8.36181640625;9.765625");
     EXPECT_EQ(lines[1], "0;Phase;;4;0;1;0;1;0;0");
     EXPECT_EQ(lines[1 + 28], "28;EPS2 GND;V;4;0;1;0;1;0;0");
 }
