@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "kiss_reader.h"
+#include "limit_watch.h"
 #include "live_input.h"
 #include "log_summary.h"
 #include "one_line_text.h"
@@ -10,6 +11,7 @@
 #include "output_sinks.h"
 #include "program_info.h"
 #include "sink_fan_out.h"
+#include "statistics_sink.h"
 
 namespace hk::cli {
 
@@ -59,7 +61,16 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
         {options.jsonlPath, std::make_unique<JsonlSink>()},
         {options.csvPath, std::make_unique<CsvSink>(environment.decimalSeparator)},
         {options.tlmPath, std::make_unique<TlmSink>(options.view, environment.decimalSeparator)},
+        {options.statsPath, std::make_unique<StatisticsSink>()},
     };
+    std::optional<LimitWatch> limitWatch;
+    if (options.limitsPath) {
+        limitWatch = LoadLimitWatch(*options.limitsPath, err, std::string(kProgramName) + ": ",
+                                    environment.showProgress);
+        if (!limitWatch) {
+            return kExitFailed;
+        }
+    }
     std::vector<std::unique_ptr<BeaconSink>> sinks;
     bool opened = true;
     for (RequestedOutput& output : requested) {
@@ -91,7 +102,7 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
     Loading loading({.keepLists = false,
                      .storeBeacons = false,
                      .readSpecialFiles = true,
-                     .decodeChannels = !printSummary,
+                     .decodeChannels = !printSummary || limitWatch,
                      .hexText = options.jsonlPath || options.tlmPath});
     int status = kExitOk;
     LogSummary total;
@@ -105,6 +116,9 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
         observer.onBeacon = [&](const BeaconRecord& record) {
             ++beaconIndex;
             summary.AddBeacon(record);
+            if (limitWatch) {
+                limitWatch->Check(record, beaconIndex);
+            }
             fanOut.OnBeacon(record, beaconIndex, path);
             if (live) {
                 environment.out.flush();  // a pipeline sees each beacon as it arrives
@@ -168,6 +182,9 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
             err << kProgramName << ": " << OneLineText(error) << '\n';
             status = kExitFailed;
         }
+    }
+    if (status == kExitOk && limitWatch && limitWatch->RedCrossed()) {
+        return kExitRedLimit;
     }
     return status;
 }

@@ -12,6 +12,7 @@ namespace hk::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // a log not read, or an output not written
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitRedLimit = 3;  // otherwise all went well, but a red bound was crossed
 inline constexpr int kExitInterrupted = 130;
 
 // What the batch decoder takes from its surroundings; main fills it from the process.

@@ -52,8 +52,10 @@ bool IsDevice(const std::string& path) {
 }
 
 std::string OutputConflict(const CliOptions& options) {
-    const NamedOutput outputs[] = {
-        {"--jsonl", options.jsonlPath}, {"--csv", options.csvPath}, {"--tlm", options.tlmPath}};
+    const NamedOutput outputs[] = {{"--jsonl", options.jsonlPath},
+                                   {"--csv", options.csvPath},
+                                   {"--tlm", options.tlmPath},
+                                   {"--stats", options.statsPath}};
     for (std::size_t i = 0; i < std::size(outputs); ++i) {
         if (!outputs[i].path) {
             continue;
@@ -80,6 +82,10 @@ std::string OutputConflict(const CliOptions& options) {
             if (SameFile(path, log)) {
                 return std::string(outputs[i].option) + " would replace the receive log " + log;
             }
+        }
+        if (options.limitsPath && SameFile(path, *options.limitsPath)) {
+            return std::string(outputs[i].option) + " would replace the limits file " +
+                   *options.limitsPath;
         }
     }
     return "";
@@ -125,6 +131,8 @@ ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
         } else if (!TakeValue(arguments, i, "--jsonl", options.jsonlPath, parsed.error) &&
                    !TakeValue(arguments, i, "--csv", options.csvPath, parsed.error) &&
                    !TakeValue(arguments, i, "--tlm", options.tlmPath, parsed.error) &&
+                   !TakeValue(arguments, i, "--stats", options.statsPath, parsed.error) &&
+                   !TakeValue(arguments, i, "--limits", options.limitsPath, parsed.error) &&
                    !TakeValue(arguments, i, "--view", view, parsed.error) &&
                    !TakeValue(arguments, i, "--kiss-tcp", options.kissServer, parsed.error) &&
                    !TakeValue(arguments, i, "--record", options.recordFolder, parsed.error)) {
@@ -174,6 +182,13 @@ Options:
                  dump), then the channel table of the beacon on view
   --view N       the beacon on view in the report's table (default 1; with no
                  beacon N the table has empty values)
+  --stats FILE   each channel's count, minimum and maximum (with the first
+                 beacon showing each), mean and last value, as CSV with "."
+                 as decimal point in any locale
+  --limits FILE  check every beacon against the bounds in FILE (lines
+                 "CAPTION = red_low, yellow_low, yellow_high, red_high", as in
+                 limits.ini); each value beyond a bound is told on the
+                 standard error
   --follow       after reading the logs, keep reading the last one as it grows
                  (like tail -f) until Ctrl+C or SIGTERM, then write the outputs
   --kiss-tcp HOST:PORT
@@ -195,16 +210,18 @@ complete; an older file of that name stays until then. With --follow and
 --kiss-tcp, "--jsonl -" writes each beacon's line as it arrives.
 
 Exit status: 0 all logs read and all outputs written, 1 a log could not be
-read (the other logs are still read; when none could, nothing is written) or
-an output could not be written, 2 bad usage, 128 + N ended by signal N (130
-Ctrl+C, 143 SIGTERM, 129 SIGHUP; nothing is written, also while a pipe is
-waited on). With --follow and --kiss-tcp the signal is the normal end: the
-outputs are written and the status is 0.
+read (the other logs are still read; when none could, nothing is written),
+the limits file could not be read or an output could not be written, 2 bad
+usage, 3 all else went well but a value crossed a red bound of --limits,
+128 + N ended by signal N (130 Ctrl+C, 143 SIGTERM, 129 SIGHUP; nothing is
+written, also while a pipe is waited on). With --follow and --kiss-tcp the
+signal is the normal end: the outputs are written and the status is 0 (or 3).
 
 Examples:
   hkdecoder-cli passes/*.kss
   hkdecoder-cli --csv week.csv --tlm week.tlm --view 12 passes/*.kss
   hkdecoder-cli --jsonl - pass1.kss
+  hkdecoder-cli --limits limits.ini --stats week-stats.csv passes/*.kss
   hkdecoder-cli --follow --jsonl - today.kss
   hkdecoder-cli --kiss-tcp localhost:8001 --record ~/passes --jsonl -
 )";

@@ -15,6 +15,9 @@ struct CliOptions {
     std::optional<std::string> jsonlPath;
     std::optional<std::string> csvPath;
     std::optional<std::string> tlmPath;
+    std::optional<std::string> statsPath;
+    // The bounds every beacon is checked against.
+    std::optional<std::string> limitsPath;
     std::uint64_t view = 1;  // the beacon on view for the report's table
     // Live input: the last log is read on as it grows, or a KISS server (HOST:PORT) is read
     // instead of logs, its frames recorded into a folder when asked.
@@ -31,7 +34,7 @@ struct ParsedOptions {
 };
 
 // Also refuses outputs that would meet: two on the standard output, two in one file, or one
-// in place of a log being read.
+// in place of a log or the limits file being read.
 ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments);
 
 std::string UsageText();

@@ -7,7 +7,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 build/tools/hkdecoder-genlog --passes 1 --seed 7 --output "$log"
 rm -rf fuzz/corpus
-mkdir -p fuzz/corpus/{kiss_reader,kiss_framing,batch_decoder,config_file,output_names}
+mkdir -p fuzz/corpus/{kiss_reader,kiss_framing,batch_decoder,config_file,limits_file,output_names}
 
 piece() { dd if="$log" iflag=skip_bytes,count_bytes skip="$1" count="$2" status=none; }
 for i in 0 1 2; do
@@ -21,5 +21,8 @@ for i in 0 1 2; do
 done
 printf 'IMAGE_PATH = /tmp/pictures/\r\nSCREENSHOT = YES\r\n' >fuzz/corpus/config_file/plain
 printf '\xef\xbb\xbf# comment\nimage_path=pics/\nscreenshot = no\n' >fuzz/corpus/config_file/bom
+cp examples/limits.ini fuzz/corpus/limits_file/example
+printf 'CDH 1.5V = 1, 2, 3\nNo Such = 1,,,2\nEPS1 5V = x, , , 5\nRSSI = , -118, ,\n' \
+    >fuzz/corpus/limits_file/bad_lines
 printf '/tmp/pictures/\0/data/kss_pass1.kss\0/data/pass1.tlm' >fuzz/corpus/output_names/two
 printf '\0.hidden.kss\0pass.1.kss' >fuzz/corpus/output_names/hidden

@@ -52,6 +52,12 @@ void BeaconView::ShowBeacon() {
         // A text wider than its box shows its beginning, as a text box does.
         box->setCursorPosition(0);
     }
+    const bool checked = limits_ != nullptr && LimitsApplyTo(record);
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        grid_.ShowLimitLevel(
+            channel, checked ? CheckValue(limits_->For(channel), record.Values[channel]).level
+                             : LimitLevel::InRange);
+    }
     controls_.Label1->setText(FromLatin1(record.ObcTime));
     controls_.Label5->setText(FromLatin1(record.RxText).left(kRxTimeLength));
     controls_.Label6->setText(SpacecraftLabel(record.Address));

@@ -3,6 +3,7 @@
 #include <QString>
 #include <string>
 
+#include "channel_limits.h"
 #include "loading.h"
 
 class QLabel;
@@ -33,6 +34,8 @@ class BeaconView {
 
     // Changes nothing while no beacon is stored at the scroll position.
     void ShowBeacon();
+    // The bounds the value boxes are coloured by (kept by the caller); nullptr: none.
+    void SetLimits(const Limits* limits) { limits_ = limits; }
     // New scroll range, then position text and beacon when the position holds one.
     void UpdateNavigation();
 
@@ -41,6 +44,7 @@ class BeaconView {
     ChannelGrid& grid_;
     BeaconViewControls controls_;
     std::string decimalSeparator_;
+    const Limits* limits_ = nullptr;
 };
 
 // The spacecraft label of a beacon: "NAME (address)" for the two known senders, and the address

@@ -106,9 +106,23 @@ ChannelChart::ChannelChart(QWidget* frame, const QFont& font, const std::string&
         series->attachAxis(axisX_);
         series->attachAxis(axisY_);
     }
+    const QColor boundColours[] = {kRedLimitText, kYellowLimitText, kYellowLimitText,
+                                   kRedLimitText};
+    for (std::size_t i = 0; i < boundLines_.size(); ++i) {
+        auto* bound = new QLineSeries;
+        QPen dashed(boundColours[i]);
+        dashed.setStyle(Qt::DashLine);
+        dashed.setCosmetic(true);
+        bound->setPen(dashed);
+        chart_->addSeries(bound);
+        bound->attachAxis(axisX_);
+        bound->attachAxis(axisY_);
+        boundLines_[i] = bound;
+    }
 }
 
-void ChannelChart::PlotChannel(std::span<const BeaconRecord> beacons, int channel, bool bar) {
+void ChannelChart::PlotChannel(std::span<const BeaconRecord> beacons, int channel, bool bar,
+                               const ChannelLimits& bounds) {
     bars_->setVisible(bar);
     line_->setVisible(!bar);
 
@@ -122,8 +136,15 @@ void ChannelChart::PlotChannel(std::span<const BeaconRecord> beacons, int channe
         labels.append(FromLatin1(ChartLabel(record.RxText)));
     }
     SetRowLabels(labels, LabelStep(rows));
-    SetValueRange(values, bar,
+    QList<qreal> reached = values;
+    for (const auto& bound : {bounds.redLow, bounds.yellowLow, bounds.yellowHigh, bounds.redHigh}) {
+        if (bound) {
+            reached.append(*bound);
+        }
+    }
+    SetValueRange(reached, bar,
                   kChannels[static_cast<std::size_t>(channel)].form == DisplayForm::Integer);
+    DrawBounds(bounds, rows);
 
     // The series data is replaced in one go: the chart lays out once per switch, not per point.
     if (bar) {
@@ -140,6 +161,20 @@ void ChannelChart::PlotChannel(std::span<const BeaconRecord> beacons, int channe
         line_->replace(points);
         // A line of one point draws nothing; its point is shown instead.
         line_->setPointsVisible(rows == 1);
+    }
+}
+
+void ChannelChart::DrawBounds(const ChannelLimits& bounds, int rows) {
+    const std::optional<double> values[] = {bounds.redLow, bounds.yellowLow, bounds.yellowHigh,
+                                            bounds.redHigh};
+    // Across every row, however far the time axis is zoomed.
+    const qreal end = std::max(rows, 1) - 0.5;
+    for (std::size_t i = 0; i < boundLines_.size(); ++i) {
+        if (values[i]) {
+            boundLines_[i]->replace({QPointF(-0.5, *values[i]), QPointF(end, *values[i])});
+        } else {
+            boundLines_[i]->clear();
+        }
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QStringList>
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "beacon_record.h"
+#include "channel_limits.h"
 
 class QFont;
 class QPoint;
@@ -32,7 +34,10 @@ class ChannelChart {
 
     QChartView* MSChart1 = nullptr;
 
-    void PlotChannel(std::span<const BeaconRecord> beacons, int channel, bool bar);
+    // The channel's bounds are drawn as dashed lines across the chart, and the value axis
+    // reaches them, so that the values are seen against their limits.
+    void PlotChannel(std::span<const BeaconRecord> beacons, int channel, bool bar,
+                     const ChannelLimits& bounds = {});
 
     // What the last plot put on the category axis, by row (0-based), label text as shown.
     struct AxisLabel {
@@ -43,6 +48,8 @@ class ChannelChart {
     QBarSeries* Bars() const { return bars_; }
     QLineSeries* Line() const { return line_; }
     QValueAxis* ValueAxis() const { return axisY_; }
+    // Red low, yellow low, yellow high, red high; a line without points is a bound not set.
+    const std::array<QLineSeries*, 4>& BoundLines() const { return boundLines_; }
 
     // Rows of the last plot, one per beacon.
     int Rows() const { return static_cast<int>(rowLabels_.size()); }
@@ -66,6 +73,7 @@ class ChannelChart {
     // Category labels for the rows from first to last (row coordinates).
     void PlaceLabels(qreal first, qreal last);
     void SetValueRange(const QList<qreal>& values, bool bar, bool wholeNumbers);
+    void DrawBounds(const ChannelLimits& bounds, int rows);
 
     QChart* chart_ = nullptr;
     QBarSeries* bars_ = nullptr;
@@ -73,6 +81,7 @@ class ChannelChart {
     QLineSeries* line_ = nullptr;
     QCategoryAxis* axisX_ = nullptr;
     QValueAxis* axisY_ = nullptr;
+    std::array<QLineSeries*, 4> boundLines_{};
     // The labels and spacing on the axis now; a channel switch in the same loading keeps them.
     QStringList rowLabels_;
     std::optional<int> labelStep_;

@@ -112,6 +112,27 @@ void ChannelGrid::Highlight(int channel) {
     }
 }
 
+void ChannelGrid::ShowLimitLevel(int channel, LimitLevel level) {
+    // Stepping through beacons restyles only the boxes whose level changes.
+    if (levels[channel] == level) {
+        return;
+    }
+    levels[channel] = level;
+    QLineEdit* box = Text1[channel];
+    QPalette palette = box->palette();
+    const QColor inRange = channel == kGreyTextChannel
+                               ? kGreyText
+                               : box->parentWidget()->palette().color(QPalette::Text);
+    palette.setColor(QPalette::Text, level == LimitLevel::Red      ? kRedLimitText
+                                     : level == LimitLevel::Yellow ? kYellowLimitText
+                                                                   : inRange);
+    box->setPalette(palette);
+    // Only the weight is set: the rest of the face stays the window's.
+    QFont weight;
+    weight.setBold(level == LimitLevel::Red);
+    box->setFont(weight);
+}
+
 void ChannelGrid::SetOptionOn(int channel) { Option1[channel]->setChecked(true); }
 
 void ChannelGrid::ShowTabOf(int channel) { SSTab1->setCurrentIndex(PlaceOfChannel(channel).tab); }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "beacon_record.h"
+#include "channel_limits.h"
 
 class QButtonGroup;
 class QLabel;
@@ -26,6 +27,8 @@ class ChannelGrid {
     std::array<QLabel*, kChannelCount> Label2{};
     // One exclusive group across the tabs; its ids are the channel numbers.
     QButtonGroup* options = nullptr;
+    // What each value box shows of its limits now.
+    std::array<LimitLevel, kChannelCount> levels{};
 
     // Captions of every channel, units of the channels that have one; other units untouched.
     void WriteCaptionsAndUnits();
@@ -33,6 +36,9 @@ class ChannelGrid {
     // Every other box white with its option off, the chosen box light yellow.
     void Highlight(int channel);
     void SetOptionOn(int channel);
+    // The value's text in dark orange beyond a yellow bound, red and bold beyond a red one;
+    // the box's background is left alone, so the selection still shows.
+    void ShowLimitLevel(int channel, LimitLevel level);
     // Brings the tab that holds the channel to the front.
     void ShowTabOf(int channel);
     // "caption (unit)", or the caption alone when the unit label is empty.

@@ -34,6 +34,7 @@
 #include "one_line_text.h"
 #include "program_info.h"
 #include "saving_commands.h"
+#include "statistics_window.h"
 #include "ui_colours.h"
 #include "window_capture.h"
 #include "window_font.h"
@@ -110,6 +111,9 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
     connect(ui_.WriteCSVFile, &QAction::triggered, this, &Form1::writeCsvRequested);
     connect(ui_.WriteTLMFile, &QAction::triggered, this, &Form1::writeTlmRequested);
     connect(ui_.MnuInfo, &QAction::triggered, this, &Form1::infoRequested);
+    MnuStatistics = AddStatisticsMenu(this, ui_.MnuInfo);
+    connect(MnuStatistics, &QAction::triggered, this, &Form1::ShowStatistics);
+    view_->SetLimits(&statistics_.tally().limits());
     connect(ui_.Command1, &QPushButton::clicked, this, &Form1::screenshotRequested);
     connect(this, &Form1::writeTlmRequested, saving_, &SavingCommands::WriteTLMFile);
     connect(this, &Form1::writeCsvRequested, saving_, &SavingCommands::WriteCSVFile);
@@ -145,7 +149,8 @@ void Form1::StepChannel(int step) {
 }
 
 void Form1::PlotChannel(int index) {
-    chart_->PlotChannel(loading_.StoredBeacons(), index, ui_.Check1->isChecked());
+    chart_->PlotChannel(loading_.StoredBeacons(), index, ui_.Check1->isChecked(),
+                        statistics_.tally().limits().For(index));
 }
 
 void Form1::OpenLogs() { opening_->OpenLogs(); }
@@ -155,6 +160,7 @@ void Form1::OpenLogsAtStart(const QStringList& paths) { opening_->OpenGiven(path
 void Form1::ShowScreenshotButton(bool shown) { ui_.Command1->setVisible(shown); }
 
 void Form1::SetStatus(const QString& text) {
+    status_ = text;
     ui_.Text4->setText(ElidedText(QString::fromStdString(OneLineText(text.toStdString()))));
     // Within a slice of a read no events run, so the line is painted now.
     ui_.Text4->repaint();
@@ -163,13 +169,60 @@ void Form1::SetStatus(const QString& text) {
 void Form1::LoadingBegun() {
     grid_->WriteCaptionsAndUnits();
     grid_->ClearValues();
+    statistics_.Reset();
+    CountNewBeacons();
 }
 
 void Form1::LogRead() {
+    CountNewBeacons();
     SelectChannel(kChannelAfterReading);
     grid_->SetOptionOn(kChannelAfterReading);
     grid_->ShowTabOf(kChannelAfterReading);
     view_->UpdateNavigation();
+}
+
+void Form1::SetLimits(const Limits& limits) {
+    statistics_.SetLimits(limits, loading_);
+    CountNewBeacons();
+    if (loading_.BeaconCount() > 0) {
+        view_->ShowBeacon();
+        PlotChannel(SelectedChannel_);
+    }
+}
+
+void Form1::ShowStatistics() {
+    if (statisticsWindow_ == nullptr) {
+        statisticsWindow_ = new StatisticsWindow(decimalSeparator_, this);
+        connect(statisticsWindow_, &StatisticsWindow::beaconRequested, this,
+                [this](int slot, int channel) {
+                    ui_.HScroll1->setValue(slot);
+                    SelectChannel(channel);
+                    grid_->SetOptionOn(channel);
+                    grid_->ShowTabOf(channel);
+                });
+        statisticsWindow_->Show(statistics_);
+    }
+    statisticsWindow_->show();
+    statisticsWindow_->raise();
+    statisticsWindow_->activateWindow();
+}
+
+void Form1::CountNewBeacons() {
+    statistics_.CatchUp(loading_);
+    if (statisticsWindow_ != nullptr) {
+        statisticsWindow_->Show(statistics_);
+    }
+}
+
+void Form1::BatchRunning(bool running) {
+    SetBatchRunning(running);
+    const std::uint64_t out = statistics_.tally().BeaconsOutOfLimits();
+    if (running || out == 0) {
+        return;
+    }
+    const QString note =
+        QStringLiteral("%1 beacon%2 out of limits").arg(out).arg(out == 1 ? "" : "s");
+    SetStatus(status_.isEmpty() ? note : QStringLiteral("%1; %2").arg(status_, note));
 }
 
 void Form1::SetBatchRunning(bool running) {

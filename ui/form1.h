@@ -10,6 +10,7 @@
 #include "loading.h"
 #include "message_boxes.h"
 #include "opening_display.h"
+#include "store_statistics.h"
 
 namespace hk {
 
@@ -19,6 +20,7 @@ class ChartMouse;
 class ChannelGrid;
 class LogOpening;
 class SavingCommands;
+class StatisticsWindow;
 
 // Stand-ins for the parts of the window that need a person: tests replace them.
 struct Form1Seams {
@@ -48,6 +50,10 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     void OpenLogsAtStart(const QStringList& paths);
     void ShowScreenshotButton(bool shown);
     void SetStatus(const QString& text);
+    // The bounds the value boxes, the chart and the statistics are shown against.
+    void SetLimits(const Limits& limits);
+    // View > Channel Statistics: opens the window, or brings it to the front.
+    void ShowStatistics();
     // Opening, the writers and "S" are unavailable while a batch runs (or a picture is taken).
     void SetBatchRunning(bool running);
     // Lets pending events run (repaints, clicks), as before each file of a batch.
@@ -67,6 +73,10 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     MessageBoxes& messages() { return *messages_; }
     SavingCommands& saving() { return *saving_; }
     const Loading& loading() const { return loading_; }
+    const StoreStatistics& statistics() const { return statistics_; }
+    // The statistics window once it was opened, else nullptr.
+    StatisticsWindow* statisticsWindow() const { return statisticsWindow_; }
+    QAction* MnuStatistics = nullptr;
 
   signals:
     // The writers, the About window and the screenshot connect here.
@@ -86,7 +96,9 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     void LoadingBegun() override;
     void ShowStatus(const QString& text) override { SetStatus(text); }
     void LogRead() override;
-    void BatchRunning(bool running) override { SetBatchRunning(running); }
+    void BatchRunning(bool running) override;
+    // After new beacons: statistics, and the statistics window when it is open.
+    void CountNewBeacons();
 
     QImage CaptureForScreenshot();
     void CentreOnScreen();
@@ -104,6 +116,10 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     std::unique_ptr<LogOpening> opening_;
     SavingCommands* saving_ = nullptr;  // a child of the window
     ChartMouse* chartMouse_ = nullptr;  // a child of the window
+    StoreStatistics statistics_;
+    StatisticsWindow* statisticsWindow_ = nullptr;  // a child of the window
+    // The status line's whole text, before it is shortened to fit.
+    QString status_;
 };
 
 }  // namespace hk

@@ -4,6 +4,7 @@
 
 #include "config_file.h"
 #include "form1.h"
+#include "limits_file.h"
 #include "qt_texts.h"
 #include "saving_commands.h"
 #include "user_folders.h"
@@ -23,8 +24,19 @@ void StartUp(Form1& form, const QString& programFolder) {
         form.saving().SetImageFolder(*settings.imagePath);
     }
     form.ShowScreenshotButton(settings.screenshotButton.value_or(true));
-    if (!settings.problem.empty()) {
-        form.SetStatus(QString::fromStdString(settings.problem));
+
+    const LimitsFile limits =
+        ReadLimitsFile(PathBytes(SettingsFilePath(programFolder, QStringLiteral("limits.ini"))));
+    form.SetLimits(limits.parsed.limits);
+
+    QStringList problems;
+    for (const std::string& problem : {settings.problem, LimitsFileProblem(limits, "limits.ini")}) {
+        if (!problem.empty()) {
+            problems.append(QString::fromStdString(problem));
+        }
+    }
+    if (!problems.isEmpty()) {
+        form.SetStatus(problems.join(QStringLiteral("; ")));
     }
 }
 

@@ -13,6 +13,10 @@ inline constexpr QColor kBoxColour(255, 255, 255);
 inline constexpr QColor kSelectedBoxColour(255, 255, 192);
 inline constexpr QColor kGreyText(128, 128, 128);
 inline constexpr QColor kNavyText(0, 0, 128);
+// Value texts beyond a yellow bound (dark orange) and a red one (red, and bold besides); also
+// the chart's bound lines.
+inline constexpr QColor kYellowLimitText(204, 102, 0);
+inline constexpr QColor kRedLimitText(204, 0, 0);
 // Bars and line of the chart alike, so that a switch of mode keeps the colour.
 inline constexpr QColor kSeriesColour(32, 159, 223);
 

@@ -7,12 +7,16 @@
 namespace hk {
 
 QString ConfigFilePath(const QString& programFolder) {
-    const QString beside = QDir(programFolder).filePath(QStringLiteral("conf.ini"));
+    return SettingsFilePath(programFolder, QStringLiteral("conf.ini"));
+}
+
+QString SettingsFilePath(const QString& programFolder, const QString& fileName) {
+    const QString beside = QDir(programFolder).filePath(fileName);
     if (QFileInfo::exists(beside)) {
         return beside;
     }
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/hkdecoder/conf.ini");
+           QStringLiteral("/hkdecoder/") + fileName;
 }
 
 QString DefaultImageFolder(const QString& programFolder) {

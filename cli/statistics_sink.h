@@ -1,0 +1,21 @@
+#pragma once
+
+#include "beacon_sink.h"
+#include "channel_statistics.h"
+
+namespace hk::cli {
+
+// --stats: every channel's statistics over all beacons read, written once the reading ends.
+class StatisticsSink : public BeaconSink {
+  public:
+    void OnBeacon(const BeaconRecord& record, std::uint64_t index,
+                  const std::string& file) override;
+
+  protected:
+    void End() override;
+
+  private:
+    ChannelStatistics statistics_;
+};
+
+}  // namespace hk::cli

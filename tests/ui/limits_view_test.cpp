@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
+#include <fstream>
+
+#include "channel_chart.h"
+#include "channel_grid.h"
+#include "limits_file.h"
+#include "start_up.h"
+#include "statistics_window.h"
+#include "ui_colours.h"
+#include "window_fixture.h"
+
+namespace hk::uitest {
+namespace {
+
+constexpr int kCdh15 = 4;  // CDH 1.5V: a numbered beacon's number / 100 volts
+constexpr int kGreyChannel = 14;
+
+// Beacons 1..3 show 0.01, 0.02 and 0.03 V: in range, beyond yellow, beyond red.
+class LimitsView : public WindowTest {
+  protected:
+    QString OpenThreeBeacons() {
+        form->SetLimits(ParseLimits("CDH 1.5V = , , 0.015, 0.025\n").limits);
+        const QString log = Log("three.kss", NumberedLog(1, 3));
+        OpenLogs({log});
+        return log;
+    }
+    void ShowBeacon(int slot) { form->ui().HScroll1->setValue(slot); }
+    QLineEdit* Box(int channel) const { return form->grid().Text1[channel]; }
+};
+
+TEST_F(LimitsView, ValueTextsTakeTheColourOfTheBoundCrossedAndKeepTheirBackground) {
+    OpenThreeBeacons();
+    ClickOption(kCdh15);
+    const struct {
+        int slot;
+        QColor text;
+        bool bold;
+    } cases[] = {
+        {1, QColor(Qt::black), false},
+        {2, kYellowLimitText, false},
+        {3, kRedLimitText, true},
+        {1, QColor(Qt::black), false},
+    };
+    for (const auto& c : cases) {
+        ShowBeacon(c.slot);
+        EXPECT_EQ(ValueText(kCdh15), QString::number(c.slot / 100.0, 'f', 2)) << c.slot;
+        EXPECT_EQ(Box(kCdh15)->palette().color(QPalette::Text), c.text) << c.slot;
+        EXPECT_EQ(Box(kCdh15)->font().bold(), c.bold) << c.slot;
+        EXPECT_EQ(Box(kCdh15)->palette().color(QPalette::Base), kSelectedBoxColour) << c.slot;
+        EXPECT_EQ(Box(kGreyChannel)->palette().color(QPalette::Text), kGreyText) << c.slot;
+    }
+    ClickOption(kGreyChannel);
+    ShowBeacon(3);
+    EXPECT_EQ(Box(kCdh15)->palette().color(QPalette::Base), kBoxColour);
+    EXPECT_EQ(Box(kCdh15)->palette().color(QPalette::Text), kRedLimitText);
+}
+
+TEST_F(LimitsView, ABeaconOfAnotherSenderIsNeverOutOfLimits) {
+    form->SetLimits(ParseLimits("CDH 1.5V = , , 0.015, 0.025\n").limits);
+    testkit::LogBuilder log;
+    log.TimeStamp(StampOf(5)).Beacon(NumberedBeacon(5, "DL0XYZ"));
+    OpenLogs({Log("other.kss", log)});
+    EXPECT_EQ(Box(kCdh15)->palette().color(QPalette::Text), QColor(Qt::black));
+    EXPECT_EQ(form->statistics().tally().BeaconsOutOfLimits(), 0u);
+    EXPECT_FALSE(Status().contains("out of limits"));
+}
+
+TEST_F(LimitsView, TheStatusLineCountsTheBeaconsOutOfLimitsAfterALoading) {
+    const QString log = OpenThreeBeacons();
+    EXPECT_EQ(Status(), log + "; 2 beacons out of limits");
+}
+
+TEST_F(LimitsView, TheChartDrawsTheSelectedChannelsBoundsDashed) {
+    OpenThreeBeacons();
+    ClickOption(kCdh15);
+    const auto& lines = form->chart().BoundLines();
+    EXPECT_TRUE(lines[0]->points().isEmpty());
+    EXPECT_TRUE(lines[1]->points().isEmpty());
+    ASSERT_EQ(lines[2]->points().size(), 2);
+    EXPECT_EQ(lines[2]->points()[0].y(), 0.015);
+    EXPECT_EQ(lines[2]->pen().style(), Qt::DashLine);
+    EXPECT_EQ(lines[3]->points()[1], QPointF(2.5, 0.025));
+    ClickOption(kGreyChannel);
+    EXPECT_TRUE(lines[3]->points().isEmpty());
+}
+
+TEST_F(LimitsView, DoubleClickOnAMinimumOrMaximumShowsItsBeacon) {
+    OpenThreeBeacons();
+    ShowBeacon(2);
+    form->MnuStatistics->trigger();
+    StatisticsWindow* window = form->statisticsWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTableWidget* table = window->table();
+    ASSERT_EQ(table->rowCount(), kChannelCount);
+
+    // Sorted by the red count, highest first: CDH 1.5V leads.
+    QHeaderView* header = table->horizontalHeader();
+    const QPoint redHeader(header->sectionViewportPosition(StatisticsWindow::kRedColumn) + 5,
+                           header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, redHeader);
+    if (table->item(0, StatisticsWindow::kRedColumn)->text() == "0") {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, redHeader);
+    }
+    ASSERT_EQ(table->item(0, StatisticsWindow::kCaptionColumn)->text(), "CDH 1.5V");
+    EXPECT_EQ(table->item(0, StatisticsWindow::kRedColumn)->text(), "1");
+    EXPECT_EQ(table->item(0, StatisticsWindow::kYellowColumn)->text(), "1");
+    EXPECT_EQ(table->item(0, StatisticsWindow::kMinColumn)->text(), "0.01");
+    EXPECT_EQ(table->item(0, StatisticsWindow::kMaxBeaconColumn)->text(), "#3");
+    EXPECT_EQ(table->item(0, StatisticsWindow::kMeanColumn)->text(), "0.02");
+
+    const auto doubleClick = [&](int column) {
+        table->scrollToItem(table->item(0, column));
+        const QRect cell = table->visualItemRect(table->item(0, column));
+        // As a person does it: the first click presses the cell the second one double-clicks.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    doubleClick(StatisticsWindow::kMaxColumn);
+    EXPECT_EQ(form->ui().HScroll1->value(), 3);
+    EXPECT_EQ(form->SelectedChannel(), kCdh15);
+    EXPECT_EQ(ValueText(kCdh15), "0.03");
+    doubleClick(StatisticsWindow::kMinColumn);
+    EXPECT_EQ(form->ui().HScroll1->value(), 1);
+    doubleClick(StatisticsWindow::kMeanColumn);
+    EXPECT_EQ(form->ui().HScroll1->value(), 1);
+}
+
+TEST(StartUpLimits, LimitsIniBesideConfIniSetsTheBoundsAndNamesItsBadLines) {
+    const TempFolder program;
+    std::ofstream(program.path() / "limits.ini", std::ios::binary)
+        << "CDH 1.5V = , , 0.015, 0.025\r\nNo Such = 1, 2, 3, 4\r\nCDH Temp = 9, 8, 7, 6\r\n";
+    Loading loading;
+    Form1 form(loading);
+    StartUp(form, QFile::decodeName(program.path().c_str()));
+    EXPECT_EQ(form.statistics().tally().limits().For(kCdh15).redHigh, 0.025);
+    EXPECT_EQ(form.ui().Text4->text(),
+              "limits.ini line 2: no channel is called \"No Such\", line ignored (and 1 more)");
+}
+
+}  // namespace
+}  // namespace hk::uitest
