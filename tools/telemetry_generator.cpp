@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 
 #include "other_traffic.h"
+#include "receive_stamp.h"
 
 namespace hk::testkit {
 
@@ -28,17 +28,7 @@ SimTime ClockSeconds(sys_days day) { return (day - kClockEpoch) / 1s; }
 }  // namespace
 
 std::string StampText(SimTime time) {
-    const sys_seconds when = kClockEpoch + seconds(time);
-    const sys_days day = floor<days>(when);
-    const year_month_day date{day};
-    const hh_mm_ss clock{when - day};
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(clock.hours().count()),
-                  static_cast<int>(clock.minutes().count()),
-                  static_cast<int>(clock.seconds().count()));
-    return text;
+    return UtcStampText(sys_time<milliseconds>(kClockEpoch + seconds(time)));
 }
 
 TelemetryGenerator::TelemetryGenerator(std::uint64_t seed) : random_(seed) {

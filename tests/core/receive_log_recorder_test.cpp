@@ -1,11 +1,10 @@
 #include "receive_log_recorder.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 
+#include "file_size_limit.h"
 #include "kiss_reader.h"
 #include "log_builder.h"
 #include "receive_stamp.h"
@@ -18,30 +17,11 @@ namespace {
 using namespace std::chrono;
 using testkit::BeaconBuilder;
 using testkit::Bytes;
+using testkit::FileSizeLimit;
 using testkit::LogBuilder;
 using testkit::ReadBytes;
 using testkit::TempFolder;
 using testkit::TextContent;
-
-// Makes every file write beyond a few bytes fail, as a full disk would, for root too.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, savedSignal_);
-    }
-
-  private:
-    rlimit saved_{};
-    void (*savedSignal_)(int) = nullptr;
-};
 
 system_clock::time_point At(sys_days day, seconds time, milliseconds extra = {}) {
     return system_clock::time_point(day + time + extra);

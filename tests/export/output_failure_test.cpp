@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 
 #include "csv_file.h"
+#include "file_size_limit.h"
 #include "golden_fixture.h"
 #include "test_files.h"
 #include "tlm_report.h"
@@ -15,6 +14,7 @@
 namespace hk {
 namespace {
 
+using testkit::FileSizeLimit;
 using testkit::ReadBytes;
 using testkit::TempFolder;
 using testkit::WriteBytes;
@@ -34,26 +34,6 @@ const Writer kWriters[] = {
      [](const std::string& path, std::span<const BeaconRecord> beacons) {
          return WriteCsvFile(path, beacons, TableGridTexts(nullptr, ".").captions, ".");
      }},
-};
-
-// Makes every file write beyond a few bytes fail, as a full disk would, for root too.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, savedSignal_);
-    }
-
-  private:
-    rlimit saved_{};
-    void (*savedSignal_)(int) = nullptr;
 };
 
 TEST(OutputFailure, AnUnwritablePlaceIsReportedWithPathAndReasonAndLeavesNothing) {
