@@ -25,6 +25,10 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash + 1);
 }
 
+// The outputs come a line at a time; a call to the system per few lines would cost more than
+// making the lines.
+void WriteInLargeBlocks(std::FILE* file) { std::setvbuf(file, nullptr, _IOFBF, 1 << 16); }
+
 }  // namespace
 
 AtomicFile::~AtomicFile() { Discard(); }
@@ -44,7 +48,11 @@ std::string AtomicFile::Open(const std::string& path) {
     if (exists && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
         // A device or a pipe takes the bytes as they come; replacing it would remove it.
         file_ = std::fopen(target_.c_str(), "wb");
-        return file_ ? "" : Failure(path, errno);
+        if (!file_) {
+            return Failure(path, errno);
+        }
+        WriteInLargeBlocks(file_);
+        return "";
     }
     std::string pattern = FolderOf(target_) + ".hkdecoder-XXXXXX";
     const int descriptor = mkstemp(pattern.data());
@@ -70,6 +78,7 @@ std::string AtomicFile::Open(const std::string& path) {
         Discard();
         return Failure(path, error);
     }
+    WriteInLargeBlocks(file_);
     return "";
 }
 
