@@ -12,4 +12,7 @@ QString ConfigFilePath(const QString& programFolder);
 // folder while it can be written, else the user's Pictures folder.
 QString DefaultImageFolder(const QString& programFolder);
 
+// Where receive logs are recorded until the user names a folder: the user's Documents folder.
+QString DefaultRecordFolder();
+
 }  // namespace hk
