@@ -35,6 +35,9 @@ class BeaconView {
     void ShowBeacon();
     // New scroll range, then position text and beacon when the position holds one.
     void UpdateNavigation();
+    // Beacons joined the loading, which held countBefore: a view on the newest beacon moves on
+    // to the new newest; any other stays where the user put it.
+    void ShowJoined(std::int32_t countBefore);
 
   private:
     const Loading& loading_;

@@ -17,6 +17,7 @@ class BeaconView;
 class ChannelChart;
 class ChartMouse;
 class ChannelGrid;
+class LiveInput;
 class LogOpening;
 class SavingCommands;
 
@@ -66,6 +67,7 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     LogOpening& opening() { return *opening_; }
     MessageBoxes& messages() { return *messages_; }
     SavingCommands& saving() { return *saving_; }
+    LiveInput& live() { return *live_; }
     const Loading& loading() const { return loading_; }
 
   signals:
@@ -104,6 +106,7 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     std::unique_ptr<LogOpening> opening_;
     SavingCommands* saving_ = nullptr;  // a child of the window
     ChartMouse* chartMouse_ = nullptr;  // a child of the window
+    LiveInput* live_ = nullptr;         // a child of the window
 };
 
 }  // namespace hk
