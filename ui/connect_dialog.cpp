@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -34,7 +35,9 @@ ConnectDialog::ConnectDialog(const ServerAddress& server, const QString& recordF
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&Host:"), HostText);
     form->addRow(QStringLiteral("&Port:"), PortBox);
-    form->addRow(QStringLiteral("&Record in:"), folderRow);
+    auto* folderLabel = new QLabel(QStringLiteral("&Record in:"), this);
+    folderLabel->setBuddy(RecordFolderText);
+    form->addRow(folderLabel, folderRow);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     ConnectButton = buttons->addButton(QStringLiteral("&Connect"), QDialogButtonBox::AcceptRole);

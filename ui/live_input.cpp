@@ -174,7 +174,8 @@ void LiveInput::Disconnect() {
     if (loading_.BeaconCount() != before) {
         hooks_.beaconsJoined(before);
     }
-    QString text = QStringLiteral("Disconnected from %1").arg(connection_->Server().Text());
+    QString text = QStringLiteral("Disconnected from %1 · %2")
+                       .arg(connection_->Server().Text(), BeaconsText());
     if (const LogOutcome* log = loading_.LastLogOutcome()) {
         text += QStringLiteral(" · recorded in %1").arg(Shown(log->path));
         // All of the recorded log has been read: following it later goes on from its end.
@@ -186,7 +187,7 @@ void LiveInput::Disconnect() {
     }
     UpdateActions();
     hooks_.connectionActive(false);
-    hooks_.showStatus(text + QStringLiteral(" · ") + BeaconsText());
+    hooks_.showStatus(text);
 }
 
 void LiveInput::Received(const QByteArray& bytes) {
@@ -239,15 +240,13 @@ QString LiveInput::BeaconsText() const {
 }
 
 void LiveInput::ShowLiveStatus() {
-    QStringList parts;
+    // Short enough for the status line; a recording problem comes last, where a line too long
+    // for its box is shown.
+    QStringList parts{connectionText_, BeaconsText()};
     if (!recordProblem_.isEmpty()) {
         parts << QStringLiteral("NOT RECORDED: %1").arg(recordProblem_);
-    }
-    parts << connectionText_ << BeaconsText();
-    if (recordProblem_.isEmpty()) {
-        if (const std::string* log = loading_.LastLog()) {
-            parts << QStringLiteral("recording to %1").arg(Shown(*log));
-        }
+    } else if (const std::string* log = loading_.LastLog(); log && connection_->Connected()) {
+        parts << QStringLiteral("recording to %1").arg(QFileInfo(PathText(*log)).fileName());
     }
     hooks_.showStatus(parts.join(QStringLiteral(" · ")));
 }

@@ -167,7 +167,8 @@ TEST_F(LiveInputTest, PlayedPassShowsEachBeaconAsItArrivesAndIsRecordedAsSeen) {
     form->live().MnuDisconnect->trigger();
     EXPECT_FALSE(form->live().Active());
     EXPECT_TRUE(form->ui().MenuFileOpen->isEnabled());
-    EXPECT_TRUE(Status().startsWith("Disconnected from 127.0.0.1:"));
+    EXPECT_TRUE(Status().startsWith("Disconnected from 127.0.0.1:")) << Status().toStdString();
+    EXPECT_TRUE(Status().contains(QStringLiteral("%1 beacons").arg(joined)));
     // The loading's log is the recording: outputs are named after it.
     EXPECT_EQ(InputPath(), RecordedLog());
 
@@ -357,7 +358,7 @@ TEST_F(LiveInputTest, FullDiskStopsTheRecordingButNotTheView) {
     }
     EXPECT_TRUE(OnNewest());
     EXPECT_EQ(ValueText(3), "4");
-    EXPECT_TRUE(Status().startsWith("NOT RECORDED")) << Status().toStdString();
+    EXPECT_TRUE(Status().contains("NOT RECORDED: could not write")) << Status().toStdString();
     EXPECT_FALSE(form->live().MnuFollow->isEnabled());
 
     // Room again: recording goes on with the next frame.
