@@ -170,6 +170,7 @@ void LiveInput::Disconnect() {
     const std::int32_t before = loading_.BeaconCount();
     // A frame the end of the connection cut off is kept as it came.
     reception_->EndOfConnection(std::chrono::system_clock::now(), {});
+    KeepLogSize();
     reception_.reset();
     if (loading_.BeaconCount() != before) {
         hooks_.beaconsJoined(before);
@@ -178,12 +179,6 @@ void LiveInput::Disconnect() {
                        .arg(connection_->Server().Text(), BeaconsText());
     if (const LogOutcome* log = loading_.LastLogOutcome()) {
         text += QStringLiteral(" · recorded in %1").arg(Shown(log->path));
-        // All of the recorded log has been read: following it later goes on from its end.
-        struct stat info {};
-        if (stat(log->path.c_str(), &info) == 0) {
-            loading_.LastLogOutcome()->result.counts.bytes =
-                static_cast<std::uint64_t>(info.st_size);
-        }
     }
     UpdateActions();
     hooks_.connectionActive(false);
@@ -200,10 +195,21 @@ void LiveInput::Received(const QByteArray& bytes) {
                                    static_cast<std::size_t>(bytes.size())),
                          std::chrono::system_clock::now(), {});
     NoteRecording(problem);
+    KeepLogSize();
     if (loading_.BeaconCount() != before) {
         hooks_.beaconsJoined(before);
     }
     ShowLiveStatus();
+}
+
+void LiveInput::KeepLogSize() {
+    // The reading counts the bytes it was given, not where they end in the log: following the
+    // log later goes on from the end of what was recorded.
+    LogOutcome* log = loading_.LastLogOutcome();
+    struct stat info {};
+    if (log != nullptr && stat(log->path.c_str(), &info) == 0) {
+        log->result.counts.bytes = static_cast<std::uint64_t>(info.st_size);
+    }
 }
 
 void LiveInput::NoteRecording(const std::string& problem) {
@@ -218,6 +224,7 @@ void LiveInput::Lost(const QString& reason) {
     const std::int32_t before = loading_.BeaconCount();
     // The next connection starts a new stream: a frame cut off here is kept as it came.
     NoteRecording(reception_->EndOfConnection(std::chrono::system_clock::now(), {}));
+    KeepLogSize();
     if (loading_.BeaconCount() != before) {
         hooks_.beaconsJoined(before);
     }

@@ -394,6 +394,17 @@ TEST_F(LiveInputTest, ConnectingShowsWhatTheDayRecordedBefore) {
     Loading reopened;
     ASSERT_TRUE(ReadKissLog(reopened, RecordedLog()).ok());
     ExpectSameBeacons(reopened, loading);
+
+    // Followed afterwards, the recorded log goes on from its end.
+    form->live().MnuFollow->trigger();
+    const Bytes fourth = NumberedLog(4, 1).bytes();
+    std::ofstream(RecordedLog(), std::ios::binary | std::ios::app)
+        .write(reinterpret_cast<const char*>(fourth.data()),
+               static_cast<std::streamsize>(fourth.size()));
+    ASSERT_TRUE(WaitForBeacons(4));
+    QTest::qWait(100);
+    EXPECT_EQ(loading.BeaconCount(), 4);
+    EXPECT_EQ(loading.Beacons()[4].Values[3], 4);
 }
 
 TEST_F(LiveInputTest, DialogOpensWithTheServerAndFolderUsedLast) {
