@@ -111,5 +111,29 @@ TEST(LiveReception, ARecordingErrorIsToldOnceAndTheFramesAreReadAllTheSame) {
     EXPECT_EQ(heard.receiveTimes.size(), 4u);
 }
 
+// Garbage, a frame of megabytes and a beacon after them: only a bounded part of the long frame
+// is kept and recorded, and the beacon is read.
+TEST(LiveReception, GarbageAndAFrameOfMegabytesStayBounded) {
+    testkit::TempFolder folder;
+    Loading live;
+    Heard heard;
+    LiveReception reception(live, "server", folder.path());
+    const Bytes noise(1 << 20, 0x5A);  // no FEND: nothing is collected
+    Bytes huge(1 << 20, 0x41);
+    huge.front() = 0xC0;
+    huge.back() = 0xC0;
+    const Bytes beacon = LogBuilder().Beacon(BeaconBuilder().U16(32, 5)).bytes();
+    for (const Bytes* piece : {&noise, static_cast<const Bytes*>(&huge), &beacon}) {
+        for (std::size_t at = 0; at < piece->size(); at += 65536) {
+            reception.Feed(
+                std::span(*piece).subspan(at, std::min<std::size_t>(65536, piece->size() - at)),
+                kArrival, heard.observer);
+        }
+    }
+    EXPECT_EQ(heard.counters, std::vector<double>{5});
+    EXPECT_EQ(live.Logs()[0].result.counts.oversizeFrames, 1u);
+    EXPECT_LE(testkit::ReadBytes(folder.Path("2026-12-12.kss")).size(), 70000u);
+}
+
 }  // namespace
 }  // namespace hk
