@@ -5,3 +5,7 @@ target_link_libraries(ui_chart_bench PRIVATE hkui hklogbuilder benchmark::benchm
 # Opening a large log in the window: time and (under /usr/bin/time) peak memory.
 add_executable(ui_open_bench ${CMAKE_CURRENT_LIST_DIR}/ui_open_bench.cpp)
 target_link_libraries(ui_open_bench PRIVATE hkui)
+
+# A beacon arriving live while 999 are loaded: grid, position and chart.
+add_executable(ui_live_bench ${CMAKE_CURRENT_LIST_DIR}/ui_live_bench.cpp)
+target_link_libraries(ui_live_bench PRIVATE hkui hklogbuilder benchmark::benchmark)

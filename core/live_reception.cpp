@@ -41,7 +41,12 @@ std::string LiveReception::Receive(std::span<const std::uint8_t> raw, bool overf
         logBytes = bytes_;
     }
     if (!reading_ || path != readingPath_) {
-        reading_ = std::make_unique<StreamReading>(loading_, loading_.AddLog(path), offset);
+        // The day's log opened before connecting is read on, not listed a second time.
+        LogOutcome* last = loading_.LastLogOutcome();
+        LogOutcome& log = !reading_ && last != nullptr && last->path == path && last->result.ok()
+                              ? *last
+                              : loading_.AddLog(path);
+        reading_ = std::make_unique<StreamReading>(loading_, log, offset);
         readingPath_ = path;
     } else if (recorder_) {
         // Bytes that could not be recorded are not in the log: the frame list points past them.

@@ -31,6 +31,12 @@ const std::string* Loading::LastLog() const {
     return reached == logs_.rend() ? nullptr : &reached->path;
 }
 
+LogOutcome* Loading::LastLogOutcome() {
+    const auto reached = std::find_if(logs_.rbegin(), logs_.rend(),
+                                      [](const LogOutcome& log) { return log.reached; });
+    return reached == logs_.rend() ? nullptr : &*reached;
+}
+
 const std::string* Loading::LastLogRead() const {
     const auto read = std::find_if(logs_.rbegin(), logs_.rend(), [](const LogOutcome& log) {
         return log.reached && log.result.ok();

@@ -75,6 +75,9 @@ class Loading {
     // The last log that was read in full, or nullptr when none was: outputs are named after it,
     // as it is the last whose beacons they hold.
     const std::string* LastLogRead() const;
+    // The outcome of the last log the reading came to, or nullptr before any: a log that grows
+    // is read on into it.
+    LogOutcome* LastLogOutcome();
 
     // Decodes a beacon of the frame just examined into the store's next slot, or into a record
     // of its own once the store is full or keeps nothing; valid until the next beacon.

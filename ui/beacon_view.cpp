@@ -80,4 +80,15 @@ void BeaconView::UpdateNavigation() {
     ShowBeacon();
 }
 
+void BeaconView::ShowJoined(std::int32_t countBefore) {
+    QScrollBar* scroll = controls_.HScroll1;
+    // With no beacon before, the value rests at the minimum: the view was on the (absent) newest.
+    if (countBefore == 0 || scroll->value() == countBefore) {
+        const QSignalBlocker blocker(scroll);
+        scroll->setRange(1, std::max(1, loading_.BeaconCount()));
+        scroll->setValue(loading_.BeaconCount());
+    }
+    UpdateNavigation();
+}
+
 }  // namespace hk

@@ -38,6 +38,9 @@ class BeaconView {
     void SetLimits(const Limits* limits) { limits_ = limits; }
     // New scroll range, then position text and beacon when the position holds one.
     void UpdateNavigation();
+    // Beacons joined the loading, which held countBefore: a view on the newest beacon moves on
+    // to the new newest; any other stays where the user put it.
+    void ShowJoined(std::int32_t countBefore);
 
   private:
     const Loading& loading_;

@@ -28,6 +28,7 @@
 #include "elided_text.h"
 #include "file_chooser.h"
 #include "keyboard_steps.h"
+#include "live_input.h"
 #include "log_drop.h"
 #include "log_opening.h"
 #include "message_boxes.h"
@@ -98,6 +99,19 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
                         .channel = [this] { return SelectedChannel_; },
                         .showBeacon = [this](int slot) { ui_.HScroll1->setValue(slot); }},
         this);
+    live_ = new LiveInput(
+        loading_, ui_.MnuFile, ui_.MenuFileExit,
+        LiveInputHooks{.showStatus = [this](const QString& text) { SetStatus(text); },
+                       .busy = [this] { return opening_->Running(); },
+                       .openLog = [this](const QString& path) { opening_->OpenGiven({path}); },
+                       .beaconsJoined =
+                           [this](std::int32_t countBefore) {
+                               CountNewBeacons();
+                               view_->ShowJoined(countBefore);
+                               PlotChannel(SelectedChannel_);
+                           },
+                       .connectionActive = [this](bool) { SetBatchRunning(false); }},
+        this);
     new KeyboardSteps(this, ui_.HScroll1, [this](int step) { StepChannel(step); });
     connect(grid_->options, &QButtonGroup::idClicked, this, &Form1::SelectChannel);
     connect(ui_.Check1, &QCheckBox::toggled, this, [this] { PlotChannel(SelectedChannel_); });
@@ -167,6 +181,7 @@ void Form1::SetStatus(const QString& text) {
 }
 
 void Form1::LoadingBegun() {
+    live_->LoadingBegun();
     grid_->WriteCaptionsAndUnits();
     grid_->ClearValues();
     statistics_.Reset();
@@ -229,6 +244,8 @@ void Form1::SetBatchRunning(bool running) {
     for (QAction* action : {ui_.MenuFileOpen, ui_.WriteCSVFile, ui_.WriteTLMFile}) {
         action->setEnabled(!running);
     }
+    // The loading of a connection is the pass being recorded: no opening replaces it.
+    ui_.MenuFileOpen->setEnabled(!running && !live_->Active());
     ui_.Command1->setEnabled(!running);
 }
 
@@ -248,14 +265,14 @@ void Form1::closeEvent(QCloseEvent* event) {
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent* event) {
-    if (!opening_->Running() && BringsFiles(*event->mimeData())) {
+    if (!opening_->Running() && !live_->Active() && BringsFiles(*event->mimeData())) {
         event->acceptProposedAction();
     }
 }
 
 void Form1::dropEvent(QDropEvent* event) {
     const QStringList logs = LogsDropped(*event->mimeData());
-    if (opening_->Running() || logs.isEmpty()) {
+    if (opening_->Running() || live_->Active() || logs.isEmpty()) {
         return;
     }
     event->acceptProposedAction();

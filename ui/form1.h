@@ -18,6 +18,7 @@ class BeaconView;
 class ChannelChart;
 class ChartMouse;
 class ChannelGrid;
+class LiveInput;
 class LogOpening;
 class SavingCommands;
 class StatisticsWindow;
@@ -72,6 +73,7 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     LogOpening& opening() { return *opening_; }
     MessageBoxes& messages() { return *messages_; }
     SavingCommands& saving() { return *saving_; }
+    LiveInput& live() { return *live_; }
     const Loading& loading() const { return loading_; }
     const StoreStatistics& statistics() const { return statistics_; }
     // The statistics window once it was opened, else nullptr.
@@ -120,6 +122,7 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     StatisticsWindow* statisticsWindow_ = nullptr;  // a child of the window
     // The status line's whole text, before it is shortened to fit.
     QString status_;
+    LiveInput* live_ = nullptr;  // a child of the window
 };
 
 }  // namespace hk

@@ -29,4 +29,8 @@ QString DefaultImageFolder(const QString& programFolder) {
     return QDir::toNativeSeparators(folder + QLatin1Char('/'));
 }
 
+QString DefaultRecordFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
 }  // namespace hk

@@ -14,4 +14,7 @@ QString SettingsFilePath(const QString& programFolder, const QString& fileName);
 // folder while it can be written, else the user's Pictures folder.
 QString DefaultImageFolder(const QString& programFolder);
 
+// Where receive logs are recorded until the user names a folder: the user's Documents folder.
+QString DefaultRecordFolder();
+
 }  // namespace hk

@@ -21,6 +21,7 @@
 #include "channel_chart.h"
 #include "channel_grid.h"
 #include "channel_placement.h"
+#include "live_input.h"
 #include "program_info.h"
 #include "window_fixture.h"
 #include "window_font.h"
@@ -70,8 +71,30 @@ TEST_F(MainWindow, MenuItemsCarryTheirNamesTextsMnemonicsAndShortcuts) {
         EXPECT_EQ(c.action->isVisible(), c.visible) << c.name;
         EXPECT_EQ(c.action->shortcut(), c.shortcut) << c.name;
     }
-    EXPECT_EQ(ui.MnuFile->actions(),
-              (QList<QAction*>{ui.MenuFileOpen, ui.MnuOpenServerlog, ui.MenuFileExit}));
+    const LiveInput& live = form->live();
+    const Case liveCases[] = {
+        {live.MnuConnect, "MnuConnect", "&Connect to KISS Server…", true, {}},
+        {live.MnuDisconnect, "MnuDisconnect", "&Disconnect", true, {}},
+        {live.MnuFollow, "MnuFollow", "&Follow Last Log", true, {}},
+    };
+    for (const Case& c : liveCases) {
+        EXPECT_EQ(c.action->objectName(), c.name);
+        EXPECT_EQ(c.action->text(), c.text);
+        EXPECT_EQ(c.action->isVisible(), c.visible) << c.name;
+        EXPECT_EQ(c.action->shortcut(), c.shortcut) << c.name;
+    }
+    EXPECT_TRUE(live.MnuFollow->isCheckable());
+    // The live items sit between separators before Exit.
+    const QList<QAction*> file = ui.MnuFile->actions();
+    ASSERT_EQ(file.size(), 8);
+    EXPECT_EQ(file[0], ui.MenuFileOpen);
+    EXPECT_EQ(file[1], ui.MnuOpenServerlog);
+    EXPECT_TRUE(file[2]->isSeparator());
+    EXPECT_EQ(file[3], live.MnuConnect);
+    EXPECT_EQ(file[4], live.MnuDisconnect);
+    EXPECT_EQ(file[5], live.MnuFollow);
+    EXPECT_TRUE(file[6]->isSeparator());
+    EXPECT_EQ(file[7], ui.MenuFileExit);
     EXPECT_EQ(ui.MnuSettings->actions(), (QList<QAction*>{ui.WriteCSVFile, ui.WriteTLMFile}));
     // "Info" is an item of the bar itself, without a menu of its own.
     EXPECT_TRUE(form->menuBar()->actions().contains(ui.MnuInfo));
