@@ -1,5 +1,6 @@
 # Window speed targets (run on Qt's offscreen platform).
-add_executable(ui_chart_bench ${CMAKE_CURRENT_LIST_DIR}/ui_chart_bench.cpp)
+add_executable(ui_chart_bench ${CMAKE_CURRENT_LIST_DIR}/ui_chart_bench.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/offscreen_bench_main.cpp)
 target_link_libraries(ui_chart_bench PRIVATE hkui hklogbuilder benchmark::benchmark)
 
 # Opening a large log in the window: time and (under /usr/bin/time) peak memory.
@@ -7,5 +8,6 @@ add_executable(ui_open_bench ${CMAKE_CURRENT_LIST_DIR}/ui_open_bench.cpp)
 target_link_libraries(ui_open_bench PRIVATE hkui)
 
 # A beacon arriving live while 999 are loaded: grid, position and chart.
-add_executable(ui_live_bench ${CMAKE_CURRENT_LIST_DIR}/ui_live_bench.cpp)
+add_executable(ui_live_bench ${CMAKE_CURRENT_LIST_DIR}/ui_live_bench.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/offscreen_bench_main.cpp)
 target_link_libraries(ui_live_bench PRIVATE hkui hklogbuilder benchmark::benchmark)

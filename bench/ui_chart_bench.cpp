@@ -194,14 +194,3 @@ void BM_ChartDoubleClickReset(benchmark::State& run) {
 BENCHMARK(BM_ChartDoubleClickReset)->Arg(1)->Arg(0)->ArgName("bar")->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

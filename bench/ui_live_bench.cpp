@@ -89,14 +89,3 @@ void BM_BeaconArrivesRepainted(benchmark::State& run) { RunArrivals(run, true); 
 BENCHMARK(BM_BeaconArrivesRepainted)->Arg(1)->Arg(0)->ArgName("bar")->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -13,14 +13,12 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 
-#include <sys/resource.h>
-
 #include "channel_chart.h"
 #include "connect_dialog.h"
+#include "file_size_limit.h"
 #include "kiss_reader.h"
 #include "kiss_test_server.h"
 #include "live_input.h"
@@ -35,6 +33,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testkit::Bytes;
+using testkit::FileSizeLimit;
 
 // The pieces of a stream as a network hands them over: cut anywhere, frames included.
 std::vector<Bytes> CutIntoPieces(const Bytes& bytes, std::size_t pieces) {
@@ -326,26 +325,6 @@ TEST_F(LiveInputTest, RecordFolderThatCannotBeWrittenRefusesTheConnection) {
     EXPECT_TRUE(form->ui().MenuFileOpen->isEnabled());
     EXPECT_EQ(server.Clients(), 0);
 }
-
-// Files may grow no further than a limit, as on a disk that is full.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, savedSignal_);
-    }
-
-  private:
-    rlimit saved_{};
-    void (*savedSignal_)(int) = nullptr;
-};
 
 TEST_F(LiveInputTest, FullDiskStopsTheRecordingButNotTheView) {
     KissTestServer server;
