@@ -108,7 +108,7 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
                            [this](std::int32_t countBefore) {
                                CountNewBeacons();
                                view_->ShowJoined(countBefore);
-                               PlotChannel(SelectedChannel_);
+                               PlotJoined();
                            },
                        .connectionActive = [this](bool) { SetBatchRunning(false); }},
         this);
@@ -160,6 +160,18 @@ void Form1::StepChannel(int step) {
     SelectChannel(channel);
     grid_->SetOptionOn(channel);
     grid_->ShowTabOf(channel);
+}
+
+void Form1::PlotJoined() {
+    // A part of the pass the user zoomed into stays on view while beacons arrive; a chart
+    // showing everything goes on showing everything.
+    const qreal first = chart_->FirstShown();
+    const qreal last = chart_->LastShown();
+    const bool zoomed = chart_->Rows() > 0 && (first > -0.5 || last < chart_->Rows() - 0.5);
+    PlotChannel(SelectedChannel_);
+    if (zoomed) {
+        chart_->ShowRows(first, last);
+    }
 }
 
 void Form1::PlotChannel(int index) {

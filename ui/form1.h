@@ -46,6 +46,8 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     // The channel step places further in the grid selected, its option on and its tab shown.
     void StepChannel(int step);
     void PlotChannel(int index);
+    // Plots again after live beacons joined.
+    void PlotJoined();
     void OpenLogs();
     // Logs named at start, opened as one loading as if chosen in the dialog.
     void OpenLogsAtStart(const QStringList& paths);

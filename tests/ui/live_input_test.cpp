@@ -227,6 +227,30 @@ TEST_F(LiveInputTest, ViewAwayFromTheNewestStaysWhereTheUserPutIt) {
     EXPECT_EQ(ValueText(3), "6");
 }
 
+// A part of the pass the user zoomed into stays on the chart while beacons arrive; a chart
+// showing the whole loading grows with it.
+TEST_F(LiveInputTest, ZoomedChartKeepsItsRowsWhileBeaconsArrive) {
+    KissTestServer server;
+    Connect(server);
+    ASSERT_TRUE(server.WaitForClient());
+    server.Send(NumberedLog(1, 20).bytes());
+    ASSERT_TRUE(WaitForBeacons(20));
+    ChannelChart& chart = form->chart();
+    chart.ShowRows(4.5, 12.5);
+
+    server.Send(NumberedLog(21, 5).bytes());
+    ASSERT_TRUE(WaitForBeacons(25));
+    EXPECT_EQ(chart.Rows(), 25);
+    EXPECT_DOUBLE_EQ(chart.FirstShown(), 4.5);
+    EXPECT_DOUBLE_EQ(chart.LastShown(), 12.5);
+
+    chart.ShowAllRows();
+    server.Send(NumberedLog(26, 1).bytes());
+    ASSERT_TRUE(WaitForBeacons(26));
+    EXPECT_DOUBLE_EQ(chart.FirstShown(), -0.5);
+    EXPECT_DOUBLE_EQ(chart.LastShown(), 25.5);
+}
+
 TEST_F(LiveInputTest, DroppedConnectionIsRetriedAndNothingReceivedIsLost) {
     KissTestServer server;
     Connect(server);
