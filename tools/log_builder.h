@@ -14,7 +14,7 @@ inline constexpr int kBeaconPayloadLength = 246;
 
 // A housekeeping beacon under construction: 246 payload bytes at explicit offsets.
 class BeaconBuilder {
-public:
+  public:
     // Destination "CQ" to the given source call sign, beacon type 8, everything else zero.
     explicit BeaconBuilder(std::string_view source = "QX0PRV");
 
@@ -32,7 +32,7 @@ public:
     // KISS content: command byte 0, then the payload.
     Bytes Content() const;
 
-private:
+  private:
     std::array<std::uint8_t, kBeaconPayloadLength> payload_{};
 };
 
@@ -42,7 +42,7 @@ std::int64_t RawForValue(int channel, double value);
 
 // A receive log assembled frame by frame, each frame in its own pair of FENDs.
 class LogBuilder {
-public:
+  public:
     LogBuilder& Frame(std::span<const std::uint8_t> content);
     LogBuilder& TimeStamp(std::string_view text);
     LogBuilder& Beacon(const BeaconBuilder& beacon) { return Frame(beacon.Content()); }
@@ -51,7 +51,7 @@ public:
 
     const Bytes& bytes() const { return bytes_; }
 
-private:
+  private:
     Bytes bytes_;
 };
 
