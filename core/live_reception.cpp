@@ -53,6 +53,10 @@ std::string LiveReception::Receive(std::span<const std::uint8_t> raw, bool overf
         reading_->MoveTo(offset);
     }
     reading_->Feed(logBytes, observer);
+    if (recorder_ && !recordError_.empty()) {
+        // The log ends where the recording stands, without the frame it could not keep.
+        reading_->MoveTo(offset);
+    }
     return report;
 }
 

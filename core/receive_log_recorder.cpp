@@ -70,15 +70,22 @@ std::string ReceiveLogRecorder::OpenDay(const std::string& path) {
     return {};
 }
 
+std::string DayLogPath(const std::string& folder, std::chrono::system_clock::time_point time) {
+    const std::string stamp = UtcStampText(time);
+    if (stamp.empty()) {
+        return {};
+    }
+    return std::filesystem::path(folder) / (stamp.substr(0, 10) + ".kss");
+}
+
 std::string ReceiveLogRecorder::Record(std::span<const std::uint8_t> content,
                                        std::chrono::system_clock::time_point arrival) {
     bytes_.clear();
     encoder_.Append(content, arrival, bytes_);
-    const std::string stamp = UtcStampText(arrival);
-    if (stamp.empty()) {
+    const std::string path = DayLogPath(folder_, arrival);
+    if (path.empty()) {
         return "could not record a frame: the clock is outside the years 1970 to 9999";
     }
-    const std::string path = (std::filesystem::path(folder_) / (stamp.substr(0, 10) + ".kss"));
     if (path != path_) {
         Close();
         path_ = path;

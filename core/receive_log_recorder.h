@@ -10,6 +10,10 @@
 
 namespace hk {
 
+// The day's log in a record folder for a time: "FOLDER/YYYY-MM-DD.kss" of its UTC date, or ""
+// for a time outside the years 1970 to 9999.
+std::string DayLogPath(const std::string& folder, std::chrono::system_clock::time_point time);
+
 // Records frames received live into receive logs of this program's own form (ReceiveLogEncoder),
 // one log per UTC day named "YYYY-MM-DD.kss" in a folder. A log of that name already there is
 // appended to, never cut. Each frame is written with one write call of its own, so a crash or

@@ -62,7 +62,7 @@ void StreamReading::Feed(std::span<const std::uint8_t> bytes, const ReadObserver
         return;
     }
     fed_ += bytes.size();
-    log_.result.counts.bytes = fed_;
+    log_.result.counts.bytes = startOffset_ + fed_;
     // The window's lists grow by a byte or two a frame; should memory still run out, the
     // reading ends as an error, not a crash.
     try {

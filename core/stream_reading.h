@@ -16,7 +16,8 @@ namespace hk {
 class StreamReading {
   public:
     // The frames read next belong to the log; their offsets in the frame list count from
-    // startOffset, where the first byte fed lies in the log.
+    // startOffset, where the first byte fed lies in the log. The log's byte count tells where
+    // the reading stands in the log, so that a later reading can go on from there.
     StreamReading(Loading& loading, LogOutcome& log, std::uint64_t startOffset = 0);
     StreamReading(const StreamReading&) = delete;
     StreamReading& operator=(const StreamReading&) = delete;
@@ -29,7 +30,10 @@ class StreamReading {
 
     // The next byte fed lies at this offset of the log, as bytes fed before were not all
     // written to it. Between frames only.
-    void MoveTo(std::uint64_t offset) { startOffset_ = offset - fed_; }
+    void MoveTo(std::uint64_t offset) {
+        startOffset_ = offset - fed_;
+        log_.result.counts.bytes = offset;
+    }
 
     std::uint64_t BytesFed() const { return fed_; }
     // Whether memory ran out, which ends the reading.

@@ -10,24 +10,16 @@
 #include <algorithm>
 #include <chrono>
 
-#include <sys/stat.h>
-
 #include "connect_dialog.h"
 #include "live_reception.h"
 #include "qt_texts.h"
-#include "receive_stamp.h"
+#include "receive_log_recorder.h"
 
 namespace hk {
 
 namespace {
 
 QString Shown(const std::string& path) { return QDir::toNativeSeparators(PathText(path)); }
-
-// The day's log as the recorder names it: the UTC date of the frame it records.
-QString DayLogPath(const QString& folder) {
-    const std::string stamp = UtcStampText(std::chrono::system_clock::now());
-    return QDir(folder).filePath(QString::fromLatin1(stamp.substr(0, 10)) + QStringLiteral(".kss"));
-}
 
 // Why the day's log cannot be recorded into, or "" when it can: it is made now if it is not
 // there (appended to later, never cut).
@@ -130,7 +122,8 @@ void LiveInput::Connect(const ServerAddress& server, const QString& recordFolder
         Disconnect();
     }
     SaveLiveSettings(server, recordFolder);
-    const QString dayLog = DayLogPath(recordFolder);
+    const QString dayLog =
+        PathText(DayLogPath(PathBytes(recordFolder), std::chrono::system_clock::now()));
     if (const QString refused = RecordingRefused(recordFolder, dayLog); !refused.isEmpty()) {
         hooks_.showStatus(QStringLiteral("Not connected: cannot record: %1").arg(refused));
         return;
@@ -170,7 +163,6 @@ void LiveInput::Disconnect() {
     const std::int32_t before = loading_.BeaconCount();
     // A frame the end of the connection cut off is kept as it came.
     reception_->EndOfConnection(std::chrono::system_clock::now(), {});
-    KeepLogSize();
     reception_.reset();
     if (loading_.BeaconCount() != before) {
         hooks_.beaconsJoined(before);
@@ -195,21 +187,10 @@ void LiveInput::Received(const QByteArray& bytes) {
                                    static_cast<std::size_t>(bytes.size())),
                          std::chrono::system_clock::now(), {});
     NoteRecording(problem);
-    KeepLogSize();
     if (loading_.BeaconCount() != before) {
         hooks_.beaconsJoined(before);
     }
     ShowLiveStatus();
-}
-
-void LiveInput::KeepLogSize() {
-    // The reading counts the bytes it was given, not where they end in the log: following the
-    // log later goes on from the end of what was recorded.
-    LogOutcome* log = loading_.LastLogOutcome();
-    struct stat info {};
-    if (log != nullptr && stat(log->path.c_str(), &info) == 0) {
-        log->result.counts.bytes = static_cast<std::uint64_t>(info.st_size);
-    }
 }
 
 void LiveInput::NoteRecording(const std::string& problem) {
@@ -224,7 +205,6 @@ void LiveInput::Lost(const QString& reason) {
     const std::int32_t before = loading_.BeaconCount();
     // The next connection starts a new stream: a frame cut off here is kept as it came.
     NoteRecording(reception_->EndOfConnection(std::chrono::system_clock::now(), {}));
-    KeepLogSize();
     if (loading_.BeaconCount() != before) {
         hooks_.beaconsJoined(before);
     }

@@ -89,7 +89,6 @@ class LiveInput : public QObject {
     void Lost(const QString& reason);
     // A recording problem reported, or the recording working again.
     void NoteRecording(const std::string& problem);
-    void KeepLogSize();
     void ReadFollowed();
     void StopFollowing(const QString& why);
     void UpdateActions();

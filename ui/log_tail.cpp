@@ -112,7 +112,6 @@ TailRead LogTail::ReadNew(std::uint64_t slice) {
         next_ += got;
         left -= got;
     }
-    log_->result.counts.bytes = next_;
     return {.more = next_ < size, .error = log_->result.error};
 }
 
