@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -88,7 +89,15 @@ StatisticsWindow::StatisticsWindow(std::string decimalSeparator, QWidget* parent
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(table_);
-    connect(table_, &QTableWidget::cellDoubleClicked, this, &StatisticsWindow::CellDoubleClicked);
+    connect(table_, &QTableWidget::cellDoubleClicked, this, &StatisticsWindow::ShowBeaconOfCell);
+    // From the keyboard: Enter on a minimum or maximum shows its beacon, Escape closes.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        connect(new QShortcut(QKeySequence(key), table_, nullptr, nullptr, Qt::WidgetShortcut),
+                &QShortcut::activated, this,
+                [this] { ShowBeaconOfCell(table_->currentRow(), table_->currentColumn()); });
+    }
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &QWidget::close);
     resize(700, 560);
 }
 
@@ -131,7 +140,7 @@ void StatisticsWindow::Show(const StoreStatistics& store) {
     table_->resizeColumnsToContents();
 }
 
-void StatisticsWindow::CellDoubleClicked(int row, int column) {
+void StatisticsWindow::ShowBeaconOfCell(int row, int column) {
     int beaconColumn = 0;
     if (column == kMinColumn || column == kMinBeaconColumn) {
         beaconColumn = kMinBeaconColumn;

@@ -40,12 +40,12 @@ class StatisticsWindow : public QWidget {
     QTableWidget* table() const { return table_; }
 
   signals:
-    // A double click on a minimum or maximum: that beacon (store slot) on view, its channel
-    // selected.
+    // A double click or Enter on a minimum or maximum: that beacon (store slot) on view, its
+    // channel selected.
     void beaconRequested(int slot, int channel);
 
   private:
-    void CellDoubleClicked(int row, int column);
+    void ShowBeaconOfCell(int row, int column);
 
     std::string decimalSeparator_;
     QTableWidget* table_ = nullptr;

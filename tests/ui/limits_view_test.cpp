@@ -133,6 +133,20 @@ TEST_F(LimitsView, DoubleClickOnAMinimumOrMaximumShowsItsBeacon) {
     EXPECT_EQ(form->ui().HScroll1->value(), 1);
     doubleClick(StatisticsWindow::kMeanColumn);
     EXPECT_EQ(form->ui().HScroll1->value(), 1);
+
+    // The same from the keyboard: Enter on the maximum, then Escape closes the table.
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Right);  // from the mean to the last value: nothing shown
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(form->ui().HScroll1->value(), 1);
+    for (int column = table->currentColumn(); column > StatisticsWindow::kMaxColumn; --column) {
+        QTest::keyClick(table, Qt::Key_Left);
+    }
+    ASSERT_EQ(table->currentColumn(), StatisticsWindow::kMaxColumn);
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(form->ui().HScroll1->value(), 3);
+    QTest::keyClick(table, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST(StartUpLimits, LimitsIniBesideConfIniSetsTheBoundsAndNamesItsBadLines) {
