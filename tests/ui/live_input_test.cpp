@@ -103,6 +103,11 @@ class LiveInputTest : public WindowTest {
     void Connect(const KissTestServer& server) {
         ConnectThroughDialog(QStringLiteral("127.0.0.1"), server.Port(), RecordFolder());
     }
+    // Connects and waits until the server has the window as its client.
+    bool Connected(KissTestServer& server) {
+        Connect(server);
+        return server.WaitForClient();
+    }
 
     static void Retype(QLineEdit* line, const QString& text) {
         line->selectAll();
@@ -131,8 +136,7 @@ struct Reference {
 TEST_F(LiveInputTest, PlayedPassShowsEachBeaconAsItArrivesAndIsRecordedAsSeen) {
     const Bytes pass = testkit::MakeTelemetryLog(5, 1);
     KissTestServer server;
-    Connect(server);
-    ASSERT_TRUE(server.WaitForClient());
+    ASSERT_TRUE(Connected(server));
     EXPECT_TRUE(form->live().Active());
     EXPECT_FALSE(form->ui().MenuFileOpen->isEnabled());
     EXPECT_FALSE(form->live().MnuConnect->isEnabled());
@@ -181,8 +185,7 @@ TEST_F(LiveInputTest, PlayedPassShowsEachBeaconAsItArrivesAndIsRecordedAsSeen) {
 
 TEST_F(LiveInputTest, BeaconsWithoutStampsAreDatedByTheirArrival) {
     KissTestServer server;
-    Connect(server);
-    ASSERT_TRUE(server.WaitForClient());
+    ASSERT_TRUE(Connected(server));
     const std::string before = UtcStampText(std::chrono::system_clock::now());
     testkit::LogBuilder beacons;
     beacons.Beacon(NumberedBeacon(1)).Beacon(NumberedBeacon(2, "QX0VLM"));
@@ -204,8 +207,7 @@ TEST_F(LiveInputTest, BeaconsWithoutStampsAreDatedByTheirArrival) {
 
 TEST_F(LiveInputTest, ViewAwayFromTheNewestStaysWhereTheUserPutIt) {
     KissTestServer server;
-    Connect(server);
-    ASSERT_TRUE(server.WaitForClient());
+    ASSERT_TRUE(Connected(server));
     server.Send(NumberedLog(1, 3).bytes());
     ASSERT_TRUE(WaitForBeacons(3));
     ClickScrollArrow(false);
@@ -231,8 +233,7 @@ TEST_F(LiveInputTest, ViewAwayFromTheNewestStaysWhereTheUserPutIt) {
 // showing the whole loading grows with it.
 TEST_F(LiveInputTest, ZoomedChartKeepsItsRowsWhileBeaconsArrive) {
     KissTestServer server;
-    Connect(server);
-    ASSERT_TRUE(server.WaitForClient());
+    ASSERT_TRUE(Connected(server));
     server.Send(NumberedLog(1, 20).bytes());
     ASSERT_TRUE(WaitForBeacons(20));
     ChannelChart& chart = form->chart();
@@ -253,8 +254,7 @@ TEST_F(LiveInputTest, ZoomedChartKeepsItsRowsWhileBeaconsArrive) {
 
 TEST_F(LiveInputTest, DroppedConnectionIsRetriedAndNothingReceivedIsLost) {
     KissTestServer server;
-    Connect(server);
-    ASSERT_TRUE(server.WaitForClient());
+    ASSERT_TRUE(Connected(server));
     server.Send(NumberedLog(1, 2).bytes());
     ASSERT_TRUE(WaitForBeacons(2));
     // The server goes away in the middle of a frame and is gone for a while.
@@ -309,8 +309,7 @@ TEST_F(LiveInputTest, ServersThatCannotBeReachedAreToldAndTriedAgain) {
 
 TEST_F(LiveInputTest, HostileStreamsLeaveTheWindowAnsweringAndLaterBeaconsShown) {
     KissTestServer server;
-    Connect(server);
-    ASSERT_TRUE(server.WaitForClient());
+    ASSERT_TRUE(Connected(server));
     Bytes garbage(200000);
     for (std::size_t i = 0; i < garbage.size(); ++i) {
         garbage[i] = static_cast<std::uint8_t>(i * 131 % 251);
@@ -352,8 +351,7 @@ TEST_F(LiveInputTest, RecordFolderThatCannotBeWrittenRefusesTheConnection) {
 
 TEST_F(LiveInputTest, FullDiskStopsTheRecordingButNotTheView) {
     KissTestServer server;
-    Connect(server);
-    ASSERT_TRUE(server.WaitForClient());
+    ASSERT_TRUE(Connected(server));
     server.Send(NumberedLog(1, 2).bytes());
     ASSERT_TRUE(WaitForBeacons(2));
     const auto recorded = std::filesystem::file_size(RecordedLog());
