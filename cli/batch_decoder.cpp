@@ -4,7 +4,8 @@
 
 #include "kiss_reader.h"
 #include "limit_watch.h"
-#include "live_input.h"
+#include "log_following.h"
+#include "server_reception.h"
 #include "log_summary.h"
 #include "one_line_text.h"
 #include "output_names.h"
@@ -16,8 +17,6 @@
 namespace hk::cli {
 
 namespace {
-
-constexpr const char* kProgramName = "hkdecoder-cli";
 
 // Rewrites one terminal line, only when the percentage changes.
 class ProgressLine {
@@ -43,10 +42,6 @@ class ProgressLine {
     std::string name_;
     int shown_ = -2;
 };
-
-bool StopRequested(const BatchEnvironment& environment) {
-    return environment.stopRequested && environment.stopRequested();
-}
 
 struct RequestedOutput {
     const std::optional<std::string>& path;

@@ -15,6 +15,8 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitRedLimit = 3;  // otherwise all went well, but a red bound was crossed
 inline constexpr int kExitInterrupted = 130;
 
+inline constexpr const char* kProgramName = "hkdecoder-cli";
+
 // What the batch decoder takes from its surroundings; main fills it from the process.
 struct BatchEnvironment {
     std::ostream& out;
@@ -27,6 +29,10 @@ struct BatchEnvironment {
     // Each output formats on a thread of its own (worth it with more than one core).
     bool outputsInBackground = false;
 };
+
+inline bool StopRequested(const BatchEnvironment& environment) {
+    return environment.stopRequested && environment.stopRequested();
+}
 
 // Reads the logs once, in order, as one loading, and feeds every requested output, or prints
 // the summary when none is requested. Returns the exit status.

@@ -33,11 +33,7 @@ void LogSummary::AddTimeStamp(const std::string& payload) {
 }
 
 void LogSummary::Add(const LogSummary& other) {
-    counts.bytes += other.counts.bytes;
-    counts.frames += other.counts.frames;
-    counts.timeStamps += other.counts.timeStamps;
-    counts.beacons += other.counts.beacons;
-    counts.oversizeFrames += other.counts.oversizeFrames;
+    counts += other.counts;
     for (const auto& [name, count] : other.beaconsBySpacecraft) {
         beaconsBySpacecraft[name] += count;
     }

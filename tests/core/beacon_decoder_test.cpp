@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "channel_table.h"
 #include "display_text.h"
 #include "frame_processor.h"
 #include "log_builder.h"

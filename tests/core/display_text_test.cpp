@@ -1,3 +1,4 @@
+#include "channel_table.h"
 #include "display_text.h"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 
 #include "beacon_view.h"
 #include "channel_grid.h"
+#include "channel_table.h"
 #include "display_text.h"
 #include "window_fixture.h"
 

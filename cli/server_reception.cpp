@@ -1,72 +1,25 @@
-#include "live_input.h"
+#include "server_reception.h"
 
 #include <poll.h>
 
 #include <array>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 
 #include "kiss_tcp_client.h"
 #include "live_reception.h"
-#include "log_follower.h"
 #include "one_line_text.h"
 
 namespace hk::cli {
 
 namespace {
 
-constexpr const char* kProgramName = "hkdecoder-cli";
 constexpr int kPollMs = 200;
 constexpr auto kRetryEvery = std::chrono::seconds(3);
-
-bool StopRequested(const BatchEnvironment& environment) {
-    return environment.stopRequested && environment.stopRequested();
-}
 
 // Sleeps a while; a signal ends the sleep early.
 void Pause(int milliseconds) { poll(nullptr, 0, milliseconds); }
 
-void AddCounts(ReadCounts& total, const ReadCounts& counts) {
-    total.bytes += counts.bytes;
-    total.frames += counts.frames;
-    total.timeStamps += counts.timeStamps;
-    total.beacons += counts.beacons;
-    total.oversizeFrames += counts.oversizeFrames;
-}
-
 }  // namespace
-
-ReadResult FollowLog(Loading& loading, const std::string& path, const ReadObserver& observer,
-                     const BatchEnvironment& environment) {
-    LogOutcome& log = loading.AddLog(path);
-    LogFollower follower(loading, log);
-    ReadObserver reading = observer;
-    reading.onProgress = [&](std::uint64_t, std::uint64_t) { return !StopRequested(environment); };
-    while (follower.ok() && !StopRequested(environment)) {
-        const std::uint64_t before = follower.BytesRead();
-        if (follower.HasNewBytes()) {
-            follower.ReadNew(reading);
-        }
-        if (follower.BytesRead() == before) {
-            Pause(kPollMs);
-        }
-    }
-    if (StopRequested(environment)) {
-        // A stop ends following as the end of a log ends reading it; a read it broke off too.
-        log.result.cancelled = false;
-        if (log.result.error == std::strerror(EINTR)) {
-            log.result.error.clear();
-        }
-    }
-    // What was appended to a file up to the stop is read too; a pipe is not waited on.
-    if (follower.RegularFile() && follower.HasNewBytes()) {
-        reading.onProgress = nullptr;
-        follower.ReadNew(reading);
-    }
-    follower.Finish(observer);
-    return log.result;
-}
 
 ReadResult ReceiveFromServer(Loading& loading, const std::string& server,
                              const std::string& recordFolder, const ReadObserver& observer,
@@ -129,7 +82,7 @@ ReadResult ReceiveFromServer(Loading& loading, const std::string& server,
     }
     reception.EndOfConnection(std::chrono::system_clock::now(), observer);
     for (std::size_t i = firstLog; i < loading.Logs().size(); ++i) {
-        AddCounts(result.counts, loading.Logs()[i].result.counts);
+        result.counts += loading.Logs()[i].result.counts;
     }
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "beacon_record.h"
@@ -25,5 +26,8 @@ int FieldWidth(FieldReader reader);
 
 // The 102 housekeeping channels in beacon order; the index is the channel number everywhere.
 extern const std::array<Channel, kChannelCount> kChannels;
+
+// The text the grid shows for a channel's value, in the channel's display form.
+std::string ChannelDisplayText(int channel, double value, std::string_view decimalSeparator);
 
 }  // namespace hk

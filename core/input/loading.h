@@ -35,6 +35,15 @@ struct ReadCounts {
     std::uint64_t beacons = 0;
     // Frames longer than kMaxFrameContent: listed in part, never examined further.
     std::uint64_t oversizeFrames = 0;
+
+    ReadCounts& operator+=(const ReadCounts& other) {
+        bytes += other.bytes;
+        frames += other.frames;
+        timeStamps += other.timeStamps;
+        beacons += other.beacons;
+        oversizeFrames += other.oversizeFrames;
+        return *this;
+    }
 };
 
 struct ReadResult {

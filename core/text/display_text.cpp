@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <system_error>
 
-#include "channel_table.h"
-
 namespace hk {
 
 namespace {
@@ -88,13 +86,6 @@ std::string TwoDecimalsText(double value, std::string_view decimalSeparator) {
     text += '.';
     text.append(hundredths.substr(hundredths.size() - 2));
     return WithSeparator(std::move(text), decimalSeparator);
-}
-
-std::string ChannelDisplayText(int channel, double value, std::string_view decimalSeparator) {
-    if (kChannels[static_cast<std::size_t>(channel)].form == DisplayForm::Integer) {
-        return IntegerText(value);
-    }
-    return TwoDecimalsText(value, decimalSeparator);
 }
 
 std::string ShortestFixedText(double value, std::string_view decimalSeparator) {

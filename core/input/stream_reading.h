@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kiss_framing.h"
-#include "kiss_reader.h"
+#include "read_observer.h"
 #include "loading.h"
 
 namespace hk {

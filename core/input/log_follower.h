@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "kiss_reader.h"
+#include "read_observer.h"
 #include "log_file_open.h"
 #include "stream_reading.h"
 

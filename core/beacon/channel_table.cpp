@@ -1,5 +1,7 @@
 #include "channel_table.h"
 
+#include "display_text.h"
+
 namespace hk {
 
 namespace {
@@ -145,5 +147,12 @@ const std::array<Channel, kChannelCount> kChannels = {{
     {"Bytes TX", 240, FieldReader::U32, Raw, "", DisplayForm::Integer},  // 101
 }};
 // clang-format on
+
+std::string ChannelDisplayText(int channel, double value, std::string_view decimalSeparator) {
+    if (kChannels[static_cast<std::size_t>(channel)].form == DisplayForm::Integer) {
+        return IntegerText(value);
+    }
+    return TwoDecimalsText(value, decimalSeparator);
+}
 
 }  // namespace hk

@@ -23,9 +23,6 @@ char* PutIntegerText(char* out, double value);
 // shown on a result of zero.
 std::string TwoDecimalsText(double value, std::string_view decimalSeparator);
 
-// The text the grid shows for a channel's value, in the channel's display form.
-std::string ChannelDisplayText(int channel, double value, std::string_view decimalSeparator);
-
 // Shortest text that reads back as the same double, fixed notation, never "-0".
 std::string ShortestFixedText(double value, std::string_view decimalSeparator);
 

@@ -7,6 +7,7 @@
 
 #include "beacon_decoder.h"
 #include "channel_grid.h"
+#include "channel_table.h"
 #include "display_text.h"
 #include "qt_texts.h"
 

@@ -4,10 +4,11 @@
 #include <functional>
 #include <string>
 
-#include "loading.h"
+#include "beacon_record.h"
 
 namespace hk {
 
+// What a reading tells as it goes; every member may be left empty.
 struct ReadObserver {
     // Called after each block read; returning false stops the reading.
     std::function<bool(std::uint64_t bytesRead, std::uint64_t fileSize)> onProgress;
@@ -16,13 +17,5 @@ struct ReadObserver {
     // Called with the payload text of every time-stamp frame.
     std::function<void(const std::string&)> onTimeStamp;
 };
-
-// Reads one receive log from start to end as the next log of the loading; its outcome is also
-// kept with the loading's logs.
-ReadResult ReadKissLog(Loading& loading, const std::string& path,
-                       const ReadObserver& observer = {});
-
-// The same for a log already added to the loading (AddLog), whose outcome it fills in.
-ReadResult ReadKissLog(Loading& loading, LogOutcome& log, const ReadObserver& observer = {});
 
 }  // namespace hk

@@ -1,0 +1,52 @@
+#include "log_following.h"
+
+#include <poll.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "log_follower.h"
+
+namespace hk::cli {
+
+namespace {
+
+constexpr int kPollMs = 200;
+
+// Sleeps a while; a signal ends the sleep early.
+void Pause(int milliseconds) { poll(nullptr, 0, milliseconds); }
+
+}  // namespace
+
+ReadResult FollowLog(Loading& loading, const std::string& path, const ReadObserver& observer,
+                     const BatchEnvironment& environment) {
+    LogOutcome& log = loading.AddLog(path);
+    LogFollower follower(loading, log);
+    ReadObserver reading = observer;
+    reading.onProgress = [&](std::uint64_t, std::uint64_t) { return !StopRequested(environment); };
+    while (follower.ok() && !StopRequested(environment)) {
+        const std::uint64_t before = follower.BytesRead();
+        if (follower.HasNewBytes()) {
+            follower.ReadNew(reading);
+        }
+        if (follower.BytesRead() == before) {
+            Pause(kPollMs);
+        }
+    }
+    if (StopRequested(environment)) {
+        // A stop ends following as the end of a log ends reading it; a read it broke off too.
+        log.result.cancelled = false;
+        if (log.result.error == std::strerror(EINTR)) {
+            log.result.error.clear();
+        }
+    }
+    // What was appended to a file up to the stop is read too; a pipe is not waited on.
+    if (follower.RegularFile() && follower.HasNewBytes()) {
+        reading.onProgress = nullptr;
+        follower.ReadNew(reading);
+    }
+    follower.Finish(observer);
+    return log.result;
+}
+
+}  // namespace hk::cli
