@@ -5,12 +5,12 @@
 #include "kiss_reader.h"
 #include "limit_watch.h"
 #include "log_following.h"
-#include "server_reception.h"
 #include "log_summary.h"
 #include "one_line_text.h"
 #include "output_names.h"
 #include "output_sinks.h"
 #include "program_info.h"
+#include "server_reception.h"
 #include "sink_fan_out.h"
 #include "statistics_sink.h"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "read_observer.h"
 #include "log_file_open.h"
+#include "read_observer.h"
 #include "stream_reading.h"
 
 namespace hk {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "kiss_framing.h"
-#include "read_observer.h"
 #include "loading.h"
+#include "read_observer.h"
 
 namespace hk {
 

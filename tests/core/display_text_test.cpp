@@ -1,5 +1,5 @@
-#include "channel_table.h"
 #include "display_text.h"
+#include "channel_table.h"
 
 #include <gtest/gtest.h>
 
