@@ -12,6 +12,7 @@
 #include "program_info.h"
 #include "server_reception.h"
 #include "sink_fan_out.h"
+#include "standard_output.h"
 #include "statistics_sink.h"
 
 namespace hk::cli {
@@ -43,145 +44,215 @@ class ProgressLine {
     int shown_ = -2;
 };
 
-struct RequestedOutput {
-    const std::optional<std::string>& path;
-    std::unique_ptr<BeaconSink> sink;
-};
+// One run over the sources: outputs opened, each source read into them, outputs put in place.
+class BatchRun {
+  public:
+    BatchRun(const CliOptions& options, const BatchEnvironment& environment)
+        : options_(options),
+          environment_(environment),
+          err_(environment.err),
+          liveInput_(options.follow || options.kissServer),
+          // One loading carries the receive stamp from log to log; it stores no beacon and no
+          // list, and decodes only what an output shows.
+          loading_({.keepLists = false,
+                    .storeBeacons = false,
+                    .readSpecialFiles = true,
+                    .decodeChannels = HasOutputs(options) || options.limitsPath,
+                    .hexText = options.jsonlPath || options.tlmPath}) {}
 
-}  // namespace
-
-int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
-    std::ostream& err = environment.err;
-    RequestedOutput requested[] = {
-        {options.jsonlPath, std::make_unique<JsonlSink>()},
-        {options.csvPath, std::make_unique<CsvSink>(environment.decimalSeparator)},
-        {options.tlmPath, std::make_unique<TlmSink>(options.view, environment.decimalSeparator)},
-        {options.statsPath, std::make_unique<StatisticsSink>()},
-    };
-    std::optional<LimitWatch> limitWatch;
-    if (options.limitsPath) {
-        limitWatch = LoadLimitWatch(*options.limitsPath, err, std::string(kProgramName) + ": ",
-                                    environment.showProgress);
-        if (!limitWatch) {
+    int Run() {
+        if (!LoadLimits()) {
             return kExitFailed;
         }
-    }
-    std::vector<std::unique_ptr<BeaconSink>> sinks;
-    bool opened = true;
-    for (RequestedOutput& output : requested) {
-        if (!output.path) {
-            continue;
+        if (!OpenOutputs()) {
+            // Nothing is read while an output cannot be made; the others are dropped unwritten.
+            return StopRequested(environment_) ? kExitInterrupted : kExitFailed;
         }
-        if (std::string error = output.sink->Open(*output.path, environment.out); !error.empty()) {
-            err << kProgramName << ": " << OneLineText(error) << '\n';
-            opened = false;
+        // Live beacons go out one by one as they arrive, never held back in a batch.
+        SinkFanOut fanOut(sinks_, environment_.outputsInBackground && !liveInput_);
+        if (environment_.standardOutput && liveInput_) {
+            environment_.standardOutput->BeginLive();
         }
-        sinks.push_back(std::move(output.sink));
+        const std::vector<std::string> sources = Sources();
+        for (const std::string& path : sources) {
+            // The last source of a live input is read until a stop, which is its normal end.
+            const bool live = liveInput_ && &path == &sources.back();
+            if (!ReadSource(path, live, fanOut)) {
+                return Interrupted();
+            }
+        }
+        if (environment_.standardOutput && liveInput_) {
+            environment_.standardOutput->EndLive();
+        }
+        if (sinks_.empty() && !PrintTotal()) {
+            return kExitFailed;
+        }
+        if (!sinks_.empty() && !anyReadInFull_) {
+            // Outputs made of nothing would only replace older files of their names.
+            err_ << kProgramName << ": no log could be read, nothing written\n";
+            return kExitFailed;
+        }
+        // A stop that comes while the outputs still take the last beacons is in time.
+        if ((StopRequested(environment_) && !liveInput_) ||
+            !fanOut.Drain([this] { return StopRequested(environment_) && !liveInput_; })) {
+            return Interrupted();
+        }
+        return FinishOutputs();
     }
-    // Nothing is read while an output cannot be made; the others are dropped unwritten.
-    if (!opened) {
-        return StopRequested(environment) ? kExitInterrupted : kExitFailed;
-    }
-    for (auto& sink : sinks) {
-        sink->Start();
-    }
-    const bool liveInput = options.follow || options.kissServer;
-    const std::vector<std::string> sources =
-        options.kissServer ? std::vector{*options.kissServer} : options.logs;
-    // Live beacons go out one by one as they arrive, never held back in a batch.
-    SinkFanOut fanOut(sinks, environment.outputsInBackground && !liveInput);
-    const bool printSummary = sinks.empty();
 
-    // One loading carries the receive stamp from log to log; it stores no beacon and no list,
-    // and decodes only what an output shows.
-    Loading loading({.keepLists = false,
-                     .storeBeacons = false,
-                     .readSpecialFiles = true,
-                     .decodeChannels = !printSummary || limitWatch,
-                     .hexText = options.jsonlPath || options.tlmPath});
-    int status = kExitOk;
-    LogSummary total;
-    std::uint64_t beaconIndex = 0;
-    bool anyReadInFull = false;
-    for (const std::string& path : sources) {
-        // The last source of a live input is read until a stop, which is then its normal end.
-        const bool live = liveInput && &path == &sources.back();
+  private:
+    static bool HasOutputs(const CliOptions& options) {
+        return options.jsonlPath || options.csvPath || options.tlmPath || options.statsPath;
+    }
+
+    bool LoadLimits() {
+        if (options_.limitsPath) {
+            limitWatch_ =
+                LoadLimitWatch(*options_.limitsPath, err_, std::string(kProgramName) + ": ",
+                               environment_.showProgress);
+            return limitWatch_.has_value();
+        }
+        return true;
+    }
+
+    bool OpenOutputs() {
+        struct RequestedOutput {
+            const std::optional<std::string>& path;
+            std::unique_ptr<BeaconSink> sink;
+        };
+        RequestedOutput requested[] = {
+            {options_.jsonlPath, std::make_unique<JsonlSink>()},
+            {options_.csvPath, std::make_unique<CsvSink>(environment_.decimalSeparator)},
+            {options_.tlmPath,
+             std::make_unique<TlmSink>(options_.view, environment_.decimalSeparator)},
+            {options_.statsPath, std::make_unique<StatisticsSink>()},
+        };
+        bool opened = true;
+        for (RequestedOutput& output : requested) {
+            if (!output.path) {
+                continue;
+            }
+            if (std::string error = output.sink->Open(*output.path, environment_.out);
+                !error.empty()) {
+                err_ << kProgramName << ": " << OneLineText(error) << '\n';
+                opened = false;
+            }
+            sinks_.push_back(std::move(output.sink));
+        }
+        if (opened) {
+            for (auto& sink : sinks_) {
+                sink->Start();
+            }
+        }
+        return opened;
+    }
+
+    std::vector<std::string> Sources() const {
+        return options_.kissServer ? std::vector{*options_.kissServer} : options_.logs;
+    }
+
+    // Reads one log (or the server) into the outputs; false when a stop broke off the reading.
+    bool ReadSource(const std::string& path, bool live, SinkFanOut& fanOut) {
         LogSummary summary;
         ReadObserver observer;
         observer.onBeacon = [&](const BeaconRecord& record) {
-            ++beaconIndex;
+            ++beaconIndex_;
             summary.AddBeacon(record);
-            if (limitWatch) {
-                limitWatch->Check(record, beaconIndex);
+            if (limitWatch_) {
+                limitWatch_->Check(record, beaconIndex_);
             }
-            fanOut.OnBeacon(record, beaconIndex, path);
+            fanOut.OnBeacon(record, beaconIndex_, path);
             if (live) {
-                environment.out.flush();  // a pipeline sees each beacon as it arrives
+                environment_.out.flush();  // a pipeline sees each beacon as it arrives
             }
         };
         observer.onTimeStamp = [&](const std::string& payload) { summary.AddTimeStamp(payload); };
         std::optional<ProgressLine> progress;
-        if (environment.showProgress && !live) {
-            progress.emplace(err, OneLineText(FileNameOf(path)));
+        if (environment_.showProgress && !live) {
+            progress.emplace(err_, OneLineText(FileNameOf(path)));
         }
         observer.onProgress = [&](std::uint64_t done, std::uint64_t size) {
             if (progress) {
                 progress->Show(done, size);
             }
-            return !StopRequested(environment);
+            return !StopRequested(environment_);
         };
-        const ReadResult result =
-            !live ? ReadKissLog(loading, path, observer)
-            : options.kissServer
-                ? ReceiveFromServer(loading, path, options.recordFolder.value_or(""), observer,
-                                    environment)
-                : FollowLog(loading, path, observer, environment);
+        const ReadResult result = Read(path, live, observer);
         progress.reset();
-        if (!live && (result.cancelled || StopRequested(environment))) {
-            // The outputs are dropped unwritten: older files of their names stay as they were.
-            err << kProgramName << ": interrupted, nothing written\n";
-            return kExitInterrupted;
+        if (!live && (result.cancelled || StopRequested(environment_))) {
+            return false;
         }
         summary.counts = result.counts;
         summary.readInFull = result.error.empty();
-        anyReadInFull = anyReadInFull || summary.readInFull;
+        anyReadInFull_ = anyReadInFull_ || summary.readInFull;
         if (!summary.readInFull) {
-            err << kProgramName << ": cannot read " << OneLineText(path) << ": " << result.error
-                << '\n';
-            status = kExitFailed;
+            err_ << kProgramName << ": cannot read " << OneLineText(path) << ": " << result.error
+                 << '\n';
+            status_ = kExitFailed;
         }
-        if (printSummary) {
-            environment.out << SummaryLine(OneLineText(path), summary) << '\n';
+        if (sinks_.empty()) {
+            environment_.out << SummaryLine(OneLineText(path), summary) << '\n';
         }
-        total.Add(summary);
+        total_.Add(summary);
+        return true;
     }
-    if (printSummary) {
-        environment.out << SummaryLine("total", total) << '\n' << std::flush;
-        if (!environment.out) {
-            err << kProgramName << ": could not write the summary to the standard output\n";
-            return kExitFailed;
+
+    ReadResult Read(const std::string& path, bool live, const ReadObserver& observer) {
+        if (!live) {
+            return ReadKissLog(loading_, path, observer);
         }
+        if (options_.kissServer) {
+            return ReceiveFromServer(loading_, path, options_.recordFolder.value_or(""), observer,
+                                     environment_);
+        }
+        return FollowLog(loading_, path, observer, environment_);
     }
-    if (!anyReadInFull && !sinks.empty()) {
-        // Outputs made of nothing would only replace older files of their names.
-        err << kProgramName << ": no log could be read, nothing written\n";
-        return kExitFailed;
+
+    bool PrintTotal() {
+        environment_.out << SummaryLine("total", total_) << '\n' << std::flush;
+        if (!environment_.out) {
+            err_ << kProgramName << ": could not write the summary to the standard output\n";
+            return false;
+        }
+        return true;
     }
-    if (StopRequested(environment) && !liveInput) {
-        err << kProgramName << ": interrupted, nothing written\n";
+
+    int FinishOutputs() {
+        for (auto& sink : sinks_) {
+            if (std::string error = sink->Finish(); !error.empty()) {
+                err_ << kProgramName << ": " << OneLineText(error) << '\n';
+                status_ = kExitFailed;
+            }
+        }
+        if (status_ == kExitOk && limitWatch_ && limitWatch_->RedCrossed()) {
+            return kExitRedLimit;
+        }
+        return status_;
+    }
+
+    int Interrupted() {
+        // The outputs are dropped unwritten: older files of their names stay as they were.
+        err_ << kProgramName << ": interrupted, nothing written\n";
         return kExitInterrupted;
     }
-    fanOut.Drain();
-    for (auto& sink : sinks) {
-        if (std::string error = sink->Finish(); !error.empty()) {
-            err << kProgramName << ": " << OneLineText(error) << '\n';
-            status = kExitFailed;
-        }
-    }
-    if (status == kExitOk && limitWatch && limitWatch->RedCrossed()) {
-        return kExitRedLimit;
-    }
-    return status;
+
+    const CliOptions& options_;
+    const BatchEnvironment& environment_;
+    std::ostream& err_;
+    const bool liveInput_;
+    std::optional<LimitWatch> limitWatch_;
+    std::vector<std::unique_ptr<BeaconSink>> sinks_;
+    Loading loading_;
+    LogSummary total_;
+    std::uint64_t beaconIndex_ = 0;
+    bool anyReadInFull_ = false;
+    int status_ = kExitOk;
+};
+
+}  // namespace
+
+int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
+    return BatchRun(options, environment).Run();
 }
 
 int RunCommandLine(const std::vector<std::string>& arguments, const BatchEnvironment& environment) {

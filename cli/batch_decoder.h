@@ -9,6 +9,8 @@
 
 namespace hk::cli {
 
+class StandardOutputBuffer;
+
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // a log not read, or an output not written
 inline constexpr int kExitUsage = 2;
@@ -28,6 +30,9 @@ struct BatchEnvironment {
     std::function<bool()> stopRequested = nullptr;
     // Each output formats on a thread of its own (worth it with more than one core).
     bool outputsInBackground = false;
+    // The buffer behind out when it is the process's standard output, told when a live run
+    // begins and ends.
+    StandardOutputBuffer* standardOutput = nullptr;
 };
 
 inline bool StopRequested(const BatchEnvironment& environment) {

@@ -51,6 +51,32 @@ bool IsDevice(const std::string& path) {
     return std::filesystem::is_character_file(status) || std::filesystem::is_block_file(status);
 }
 
+// Whether a name is one a recording gives a day's log: "YYYY-MM-DD.kss".
+bool IsDayLogName(std::string_view name) {
+    static constexpr std::string_view kPattern = "dddd-dd-dd.kss";
+    if (name.size() != kPattern.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const bool digit = name[i] >= '0' && name[i] <= '9';
+        if (kPattern[i] == 'd' ? !digit : name[i] != kPattern[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An output inside the record folder under a day's log name would take the place of that
+// day's recording when the run ends.
+bool ReplacesRecording(const std::string& path, const std::string& recordFolder) {
+    if (SameFile(path, recordFolder)) {
+        return true;
+    }
+    const std::filesystem::path output(path);
+    const std::filesystem::path folder = output.has_parent_path() ? output.parent_path() : ".";
+    return IsDayLogName(FileNameOf(path)) && SameFile(folder.string(), recordFolder);
+}
+
 std::string OutputConflict(const CliOptions& options) {
     const NamedOutput outputs[] = {{"--jsonl", options.jsonlPath},
                                    {"--csv", options.csvPath},
@@ -86,6 +112,10 @@ std::string OutputConflict(const CliOptions& options) {
         if (options.limitsPath && SameFile(path, *options.limitsPath)) {
             return std::string(outputs[i].option) + " would replace the limits file " +
                    *options.limitsPath;
+        }
+        if (options.recordFolder && ReplacesRecording(path, *options.recordFolder)) {
+            return std::string(outputs[i].option) + " would replace the recording in " +
+                   *options.recordFolder;
         }
     }
     return "";

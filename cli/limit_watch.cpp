@@ -54,6 +54,9 @@ std::optional<LimitWatch> LoadLimitWatch(const std::string& path, std::ostream& 
         err << messagePrefix << OneLineText(path) << ' ' << OneLineText(problem)
             << ": the line is ignored\n";
     }
+    if (file.cut) {
+        err << messagePrefix << OneLineText(path) << ' ' << LimitsCutText() << '\n';
+    }
     // A crossing told while the progress line stands takes its place.
     return LimitWatch(file.parsed.limits, err, (progressShown ? "\r\x1b[K" : "") + messagePrefix);
 }

@@ -26,10 +26,13 @@ void LogSummary::AddTimeStamp(const std::string& payload) {
     // A stamp begins with its date and time in digits, so these bytes are the same in UTF-8;
     // the text keeps its room from stamp to stamp.
     const std::string_view time = std::string_view(payload).substr(0, kDateTimeLength);
-    if (firstRxTime.empty()) {
-        firstRxTime = time;
+    // "yyyy-MM-dd HH:mm:ss" sorts as text in time order.
+    if (earliestRxTime.empty() || time < earliestRxTime) {
+        earliestRxTime = time;
     }
-    lastRxTime = time;
+    if (time > latestRxTime) {
+        latestRxTime = time;
+    }
 }
 
 void LogSummary::Add(const LogSummary& other) {
@@ -38,11 +41,9 @@ void LogSummary::Add(const LogSummary& other) {
         beaconsBySpacecraft[name] += count;
     }
     beaconsFromOthers += other.beaconsFromOthers;
-    if (firstRxTime.empty()) {
-        firstRxTime = other.firstRxTime;
-    }
-    if (!other.lastRxTime.empty()) {
-        lastRxTime = other.lastRxTime;
+    if (!other.earliestRxTime.empty()) {
+        AddTimeStamp(other.earliestRxTime);
+        AddTimeStamp(other.latestRxTime);
     }
     readInFull = readInFull && other.readInFull;
 }
@@ -63,10 +64,10 @@ std::string SummaryLine(const std::string& name, const LogSummary& summary) {
     if (c.oversizeFrames > 0) {
         line += ", " + Counted(c.oversizeFrames, "frame", "frames") + " too long to examine";
     }
-    if (summary.firstRxTime.empty()) {
+    if (summary.earliestRxTime.empty()) {
         line += ", no receive time";
     } else {
-        line += ", received " + summary.firstRxTime + " to " + summary.lastRxTime;
+        line += ", received " + summary.earliestRxTime + " to " + summary.latestRxTime;
     }
     if (!summary.readInFull) {
         line += ", not read in full";

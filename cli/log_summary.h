@@ -13,8 +13,9 @@ struct LogSummary {
     ReadCounts counts;
     std::map<std::string, std::uint64_t> beaconsBySpacecraft;
     std::uint64_t beaconsFromOthers = 0;
-    std::string firstRxTime;
-    std::string lastRxTime;
+    // The earliest and latest receive times: logs need not come in the order they were made.
+    std::string earliestRxTime;
+    std::string latestRxTime;
     bool readInFull = true;
 
     void AddBeacon(const BeaconRecord& record);

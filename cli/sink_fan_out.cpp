@@ -1,6 +1,7 @@
 #include "sink_fan_out.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace hk::cli {
 
@@ -10,6 +11,8 @@ namespace {
 // that the copies stay within a couple of MiB.
 constexpr std::size_t kBatchBeacons = 256;
 constexpr std::size_t kBatches = 4;
+// How often waiting for the outputs looks whether a stop was asked for.
+constexpr auto kStopCheck = std::chrono::milliseconds(100);
 
 }  // namespace
 
@@ -73,18 +76,24 @@ void SinkFanOut::Publish() {
     batches_[published_ % kBatches].count = 0;
 }
 
-void SinkFanOut::Drain() {
+bool SinkFanOut::Drain(const std::function<bool()>& stop) {
     if (!background_) {
-        return;
+        return true;
     }
     if (batches_[published_ % kBatches].count > 0) {
         Publish();
     }
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return failure_ || SlowestDone() == published_; });
+    while (!changed_.wait_for(lock, kStopCheck,
+                              [this] { return failure_ || SlowestDone() == published_; })) {
+        if (stop && stop()) {
+            return false;
+        }
+    }
     if (failure_) {
         std::rethrow_exception(failure_);
     }
+    return true;
 }
 
 void SinkFanOut::Work(std::size_t output) {

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -28,8 +29,9 @@ class SinkFanOut {
 
     // file must outlive the fan-out (the logs named on the command line do).
     void OnBeacon(const BeaconRecord& record, std::uint64_t index, const std::string& file);
-    // Returns once every output has taken every beacon; rethrows what an output threw.
-    void Drain();
+    // Returns true once every output has taken every beacon, false as soon as stop() turns
+    // true (it is asked every tenth of a second); rethrows what an output threw.
+    bool Drain(const std::function<bool()>& stop = nullptr);
 
   private:
     struct Item {

@@ -1,5 +1,7 @@
 #include "channel_statistics.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace hk {
@@ -23,7 +25,11 @@ void ChannelStatistic::Add(double value, std::uint64_t beacon) {
 }
 
 double ChannelStatistic::Mean() const {
-    return count_ == 0 ? 0 : (sum_ + compensation_) / static_cast<double>(count_);
+    if (count_ == 0) {
+        return 0;
+    }
+    // The division rounds: identical values could give a mean a unit beside them.
+    return std::clamp((sum_ + compensation_) / static_cast<double>(count_), Min(), Max());
 }
 
 void ChannelStatistics::Add(const BeaconRecord& record, std::uint64_t beacon) {

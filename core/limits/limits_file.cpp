@@ -155,12 +155,13 @@ LimitsFile ReadLimitsFile(const std::string& path) {
         text = text.substr(0, text.rfind('\n') + 1);
     }
     result.parsed = ParseLimits(text);
-    if (file.cut) {
-        result.parsed.problems.push_back("read only up to " +
-                                         std::to_string(kMaxLimitsBytes / 1024) +
-                                         " KiB: the rest is ignored");
-    }
+    result.cut = file.cut;
     return result;
+}
+
+std::string LimitsCutText() {
+    return "read only up to " + std::to_string(kMaxLimitsBytes / 1024) +
+           " KiB: the rest is ignored";
 }
 
 std::string LimitsFileProblem(const LimitsFile& file, std::string_view name) {
@@ -172,11 +173,12 @@ std::string LimitsFileProblem(const LimitsFile& file, std::string_view name) {
     }
     const std::vector<std::string>& problems = file.parsed.problems;
     if (problems.empty()) {
-        return {};
+        return file.cut ? std::string(name) + ' ' + LimitsCutText() : std::string();
     }
     std::string text = std::string(name) + ' ' + problems.front() + ", line ignored";
-    if (problems.size() > 1) {
-        text += " (and " + std::to_string(problems.size() - 1) + " more)";
+    const std::size_t more = problems.size() - 1 + (file.cut ? 1 : 0);
+    if (more > 0) {
+        text += " (and " + std::to_string(more) + " more)";
     }
     return text;
 }

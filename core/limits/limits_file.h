@@ -27,10 +27,15 @@ struct LimitsFile {
     // Empty when read; otherwise why not.
     std::string error;
     bool missing = false;
+    // The file is longer than kMaxLimitsBytes: lines past that are not read.
+    bool cut = false;
 };
 
 // The most of a limits file that is read.
 inline constexpr std::size_t kMaxLimitsBytes = 64 * 1024;
+
+// What is said of a file cut at kMaxLimitsBytes.
+std::string LimitsCutText();
 
 // Reads a limits file; a missing one sets no bounds and says so in missing (and error).
 LimitsFile ReadLimitsFile(const std::string& path);

@@ -58,6 +58,12 @@ TEST(BatchDecoder, SummarisesEachLogAndTheLoading) {
                   std::to_string(sizeA + sizeB) +
                   " bytes, 8 frames, 3 time stamps, 4 beacons (PERIVANE 1, VELMORRA 2, other "
                   "senders 1), received 2026-12-12 20:47:16 to 2026-12-13 01:00:00\n");
+
+    // Logs out of order still give the earliest and the latest receive time.
+    const std::vector<std::string> reversed = testkit::NewlineLines(RunCli({b, a}).out);
+    ASSERT_EQ(reversed.size(), 3u);
+    EXPECT_TRUE(reversed[2].ends_with(", received 2026-12-12 20:47:16 to 2026-12-13 01:00:00"))
+        << reversed[2];
 }
 
 TEST(BatchDecoder, JsonLinesReadBackAsTheDecodedBeacons) {

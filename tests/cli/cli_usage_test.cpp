@@ -45,6 +45,16 @@ TEST(CliUsage, BadUsageIsNamedAndEndsWithStatusTwo) {
         {.arguments = {"--csv", csv, "--tlm", folder.Path("link/out.csv"), log},
          .message = "--csv and --tlm name the same file"},
         {.arguments = {"--tlm", log, log}, .message = "--tlm would replace the receive log " + log},
+        // The recording's folder and its day logs, today's or any other day's.
+        {.arguments = {"--kiss-tcp", "localhost:8001", "--record", folder.path(), "--csv",
+                       folder.Path("2026-12-13.kss")},
+         .message = "--csv would replace the recording in " + folder.path()},
+        {.arguments = {"--kiss-tcp", "localhost:8001", "--record", folder.Path("link"), "--jsonl",
+                       folder.Path("1999-01-01.kss")},
+         .message = "--jsonl would replace the recording in " + folder.Path("link")},
+        {.arguments = {"--kiss-tcp", "localhost:8001", "--record", folder.Path("rec"), "--stats",
+                       folder.Path("rec")},
+         .message = "--stats would replace the recording in " + folder.Path("rec")},
     };
     // A second name of the folder: the same file through another path.
     std::filesystem::create_directory_symlink(folder.path(), folder.Path("link"));

@@ -4,6 +4,7 @@
 
 #include "beacon_record.h"
 #include "cli_run.h"
+#include "limits_file.h"
 #include "log_builder.h"
 #include "test_files.h"
 
@@ -56,7 +57,7 @@ TEST(BatchStatistics, NoBeaconLeavesTheNumbersEmpty) {
 
 struct LimitsCase {
     const char* name;
-    const char* limits;
+    std::string limits;
     int status;
     std::string err;
 };
@@ -90,6 +91,10 @@ TEST(BatchLimits, EveryCrossingIsToldAndARedOneSetsTheExitStatus) {
          .err = p + "LIMITS line 2: no channel is called \"Battery\": the line is ignored\n" + p +
                 "beacon 1, received 2026-03-02 23:06:40: EPS1 VBatSat 8.056640625 above red "
                 "high 8\n"},
+        {.name = "too long",
+         .limits = std::string(kMaxLimitsBytes - 20, '#') + "\nEPS1 VBatSat = 7, 7.5, 7.9, 8\n",
+         .status = 0,
+         .err = p + "LIMITS read only up to 64 KiB: the rest is ignored\n"},
     };
     for (const LimitsCase& c : cases) {
         SCOPED_TRACE(c.name);

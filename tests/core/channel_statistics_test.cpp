@@ -72,6 +72,17 @@ TEST(ChannelStatistics, NoBeaconCountsNothing) {
 
 // Battery-like values in [4, 8): each is k * 2^-50 for a whole k, so their sum is a whole number
 // of 2^-50 and the exact mean is that sum over the count, a rational number.
+TEST(ChannelStatistic, TheMeanNeverLiesOutsideTheMinimumAndMaximum) {
+    // Summed and divided, three of these give a mean one unit in the last place below them.
+    for (const double value : {23.130352935791016, 0.1, -7.3, 1e-300}) {
+        ChannelStatistic statistic;
+        for (std::uint64_t beacon = 1; beacon <= 3; ++beacon) {
+            statistic.Add(value, beacon);
+        }
+        EXPECT_EQ(statistic.Mean(), value) << value;
+    }
+}
+
 TEST(ChannelStatistic, MeanOfAMillionValuesIsWithinOneUnitInTheLastPlace) {
     constexpr int kCount = 1'000'000;
     constexpr int kScale = 50;

@@ -119,8 +119,10 @@ TEST(LimitsFile, TheLineCutByTheSizeLimitIsNotRead) {
     text += "\nEPS1 VBatSat = 7, 7.4, 8.3, 8.45\n";
     const LimitsFile file = ReadLimitsFile(folder.Write("limits.ini", text));
     EXPECT_FALSE(file.parsed.limits.Any());
-    ASSERT_EQ(file.parsed.problems.size(), 1u);
-    EXPECT_EQ(file.parsed.problems[0], "read only up to 64 KiB: the rest is ignored");
+    EXPECT_TRUE(file.cut);
+    EXPECT_TRUE(file.parsed.problems.empty());
+    EXPECT_EQ(LimitsFileProblem(file, "limits.ini"),
+              "limits.ini read only up to 64 KiB: the rest is ignored");
 }
 
 struct CheckCase {
