@@ -7,7 +7,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 build/tools/hkdecoder-genlog --passes 1 --seed 7 --output "$log"
 rm -rf fuzz/corpus
-mkdir -p fuzz/corpus/{kiss_reader,kiss_framing,batch_decoder,config_file,limits_file,output_names}
+mkdir -p fuzz/corpus/{kiss_reader,kiss_framing,batch_decoder,config_file,limits_file,output_names,cli_options}
 
 piece() { dd if="$log" iflag=skip_bytes,count_bytes skip="$1" count="$2" status=none; }
 for i in 0 1 2; do
@@ -26,3 +26,7 @@ printf 'CDH 1.5V = 1, 2, 3\nNo Such = 1,,,2\nEPS1 5V = x, , , 5\nRSSI = , -118, 
     >fuzz/corpus/limits_file/bad_lines
 printf '/tmp/pictures/\0/data/kss_pass1.kss\0/data/pass1.tlm' >fuzz/corpus/output_names/two
 printf '\0.hidden.kss\0pass.1.kss' >fuzz/corpus/output_names/hidden
+printf -- '--jsonl\0-\0--csv\0out.csv\0--view=3\0pass1.kss' >fuzz/corpus/cli_options/outputs
+printf -- '--kiss-tcp\0[::1]:8001\0--record\0rec\0--stats\0rec/2026-12-13.kss' \
+    >fuzz/corpus/cli_options/live
+printf -- '--follow\0--limits\0limits.ini\0--tlm\0limits.ini\0a.kss' >fuzz/corpus/cli_options/limits
