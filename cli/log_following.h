@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "batch_decoder.h"
+#include "batch_environment.h"
 #include "kiss_reader.h"
 #include "loading.h"
 
