@@ -39,6 +39,16 @@ std::span<const std::uint8_t> ContentOf(std::span<const std::uint8_t> raw,
     return scratch;
 }
 
+std::span<const std::uint8_t> DeframedContent(std::span<const std::uint8_t> raw, bool overflowed,
+                                              std::vector<std::uint8_t>& scratch) {
+    if (!overflowed) {
+        return ContentOf(raw, scratch);
+    }
+    Unescape(raw, scratch);
+    scratch.resize(std::max(scratch.size(), kMaxFrameContent + 1));
+    return scratch;
+}
+
 void AppendEscaped(std::span<const std::uint8_t> content, std::vector<std::uint8_t>& out) {
     for (const std::uint8_t byte : content) {
         if (byte == kFend) {

@@ -25,6 +25,12 @@ void Unescape(std::span<const std::uint8_t> raw, std::vector<std::uint8_t>& cont
 std::span<const std::uint8_t> ContentOf(std::span<const std::uint8_t> raw,
                                         std::vector<std::uint8_t>& scratch);
 
+// The content of a frame as KissDeframer hands it over: ContentOf its raw bytes, and for a frame
+// whose bytes were dropped (overflowed) a content still recognisably too long to examine, even
+// when escapes shortened the part kept.
+std::span<const std::uint8_t> DeframedContent(std::span<const std::uint8_t> raw, bool overflowed,
+                                              std::vector<std::uint8_t>& scratch);
+
 // Appends content to out with FEND and FESC escaped (no delimiters).
 void AppendEscaped(std::span<const std::uint8_t> content, std::vector<std::uint8_t>& out);
 
