@@ -219,7 +219,7 @@ void Form1::SetLimits(const Limits& limits) {
 
 void Form1::ShowStatistics() {
     if (statisticsWindow_ == nullptr) {
-        statisticsWindow_ = new StatisticsWindow(decimalSeparator_, this);
+        statisticsWindow_ = new StatisticsWindow(statistics_, decimalSeparator_, this);
         connect(statisticsWindow_, &StatisticsWindow::beaconRequested, this,
                 [this](int slot, int channel) {
                     ui_.HScroll1->setValue(slot);
@@ -227,7 +227,6 @@ void Form1::ShowStatistics() {
                     grid_->SetOptionOn(channel);
                     grid_->ShowTabOf(channel);
                 });
-        statisticsWindow_->Show(statistics_);
     }
     statisticsWindow_->show();
     statisticsWindow_->raise();
@@ -237,7 +236,7 @@ void Form1::ShowStatistics() {
 void Form1::CountNewBeacons() {
     statistics_.CatchUp(loading_);
     if (statisticsWindow_ != nullptr) {
-        statisticsWindow_->Show(statistics_);
+        statisticsWindow_->Refresh();
     }
 }
 
