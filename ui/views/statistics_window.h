@@ -28,7 +28,7 @@ class StatisticsWindow : public QWidget {
     void Refresh();
 
     QTableView* table() const { return table_; }
-    StatisticsModel& model() const { return *model_; }
+    const StatisticsModel& model() const { return *model_; }
 
   signals:
     // A double click or Enter on a minimum or maximum: that beacon (store slot) on view, its
