@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <fstream>
 
@@ -14,6 +14,7 @@
 #include "channel_grid.h"
 #include "limits_file.h"
 #include "start_up.h"
+#include "statistics_model.h"
 #include "statistics_window.h"
 #include "ui_colours.h"
 #include "window_fixture.h"
@@ -100,38 +101,41 @@ TEST_F(LimitsView, DoubleClickOnAMinimumOrMaximumShowsItsBeacon) {
     StatisticsWindow* window = form->statisticsWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    QTableWidget* table = window->table();
-    ASSERT_EQ(table->rowCount(), kChannelCount);
+    QTableView* table = window->table();
+    ASSERT_EQ(table->model()->rowCount(), kChannelCount);
+    // The cells as the table shows them, in its order.
+    const auto cell = [&](int row, int column) { return table->model()->index(row, column); };
+    const auto text = [&](int row, int column) { return cell(row, column).data().toString(); };
 
     // Sorted by the red count, highest first: CDH 1.5V leads.
     QHeaderView* header = table->horizontalHeader();
-    const QPoint redHeader(header->sectionViewportPosition(StatisticsWindow::kRedColumn) + 5,
+    const QPoint redHeader(header->sectionViewportPosition(StatisticsModel::kRedColumn) + 5,
                            header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, redHeader);
-    if (table->item(0, StatisticsWindow::kRedColumn)->text() == "0") {
+    if (text(0, StatisticsModel::kRedColumn) == "0") {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, redHeader);
     }
-    ASSERT_EQ(table->item(0, StatisticsWindow::kCaptionColumn)->text(), "CDH 1.5V");
-    EXPECT_EQ(table->item(0, StatisticsWindow::kRedColumn)->text(), "1");
-    EXPECT_EQ(table->item(0, StatisticsWindow::kYellowColumn)->text(), "1");
-    EXPECT_EQ(table->item(0, StatisticsWindow::kMinColumn)->text(), "0.01");
-    EXPECT_EQ(table->item(0, StatisticsWindow::kMaxBeaconColumn)->text(), "#3");
-    EXPECT_EQ(table->item(0, StatisticsWindow::kMeanColumn)->text(), "0.02");
+    ASSERT_EQ(text(0, StatisticsModel::kCaptionColumn), "CDH 1.5V");
+    EXPECT_EQ(text(0, StatisticsModel::kRedColumn), "1");
+    EXPECT_EQ(text(0, StatisticsModel::kYellowColumn), "1");
+    EXPECT_EQ(text(0, StatisticsModel::kMinColumn), "0.01");
+    EXPECT_EQ(text(0, StatisticsModel::kMaxBeaconColumn), "#3");
+    EXPECT_EQ(text(0, StatisticsModel::kMeanColumn), "0.02");
 
     const auto doubleClick = [&](int column) {
-        table->scrollToItem(table->item(0, column));
-        const QRect cell = table->visualItemRect(table->item(0, column));
+        table->scrollTo(cell(0, column));
+        const QRect shown = table->visualRect(cell(0, column));
         // As a person does it: the first click presses the cell the second one double-clicks.
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
-        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, shown.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, shown.center());
     };
-    doubleClick(StatisticsWindow::kMaxColumn);
+    doubleClick(StatisticsModel::kMaxColumn);
     EXPECT_EQ(form->ui().HScroll1->value(), 3);
     EXPECT_EQ(form->SelectedChannel(), kCdh15);
     EXPECT_EQ(ValueText(kCdh15), "0.03");
-    doubleClick(StatisticsWindow::kMinColumn);
+    doubleClick(StatisticsModel::kMinColumn);
     EXPECT_EQ(form->ui().HScroll1->value(), 1);
-    doubleClick(StatisticsWindow::kMeanColumn);
+    doubleClick(StatisticsModel::kMeanColumn);
     EXPECT_EQ(form->ui().HScroll1->value(), 1);
 
     // The same from the keyboard: Enter on the maximum, then Escape closes the table.
@@ -139,10 +143,11 @@ TEST_F(LimitsView, DoubleClickOnAMinimumOrMaximumShowsItsBeacon) {
     QTest::keyClick(table, Qt::Key_Right);  // from the mean to the last value: nothing shown
     QTest::keyClick(table, Qt::Key_Return);
     EXPECT_EQ(form->ui().HScroll1->value(), 1);
-    for (int column = table->currentColumn(); column > StatisticsWindow::kMaxColumn; --column) {
+    for (int column = table->currentIndex().column(); column > StatisticsModel::kMaxColumn;
+         --column) {
         QTest::keyClick(table, Qt::Key_Left);
     }
-    ASSERT_EQ(table->currentColumn(), StatisticsWindow::kMaxColumn);
+    ASSERT_EQ(table->currentIndex().column(), StatisticsModel::kMaxColumn);
     QTest::keyClick(table, Qt::Key_Return);
     EXPECT_EQ(form->ui().HScroll1->value(), 3);
     QTest::keyClick(table, Qt::Key_Escape);

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTest>
 #include <chrono>
 #include <filesystem>
@@ -24,6 +25,9 @@
 #include "live_input.h"
 #include "qt_texts.h"
 #include "receive_stamp.h"
+#include "sort_value_proxy.h"
+#include "statistics_model.h"
+#include "statistics_window.h"
 #include "stream_reading.h"
 #include "telemetry_generator.h"
 #include "window_fixture.h"
@@ -144,6 +148,11 @@ TEST_F(LiveInputTest, PlayedPassShowsEachBeaconAsItArrivesAndIsRecordedAsSeen) {
     EXPECT_TRUE(WaitUntil([&] { return Status().startsWith("Connected to 127.0.0.1:"); }))
         << Status().toStdString();
 
+    // An open statistics table, sorted by the last values, highest first.
+    form->MnuStatistics->trigger();
+    const QAbstractItemModel* table = form->statisticsWindow()->table()->model();
+    form->statisticsWindow()->table()->sortByColumn(StatisticsModel::kLastColumn,
+                                                    Qt::DescendingOrder);
     Reference reference;
     int joined = 0;
     for (const Bytes& piece : CutIntoPieces(pass, 40)) {
@@ -162,6 +171,13 @@ TEST_F(LiveInputTest, PlayedPassShowsEachBeaconAsItArrivesAndIsRecordedAsSeen) {
             // The statistics take in each beacon as it joins.
             EXPECT_EQ(form->statistics().statistics().BeaconCount(),
                       static_cast<std::uint64_t>(joined));
+            // So does the open table, sorted again as each beacon joins.
+            double highestLast = newest.Values[0];
+            for (const double value : newest.Values) {
+                highestLast = std::max(highestLast, value);
+            }
+            EXPECT_EQ(table->index(0, StatisticsModel::kLastColumn).data(kSortRole).toDouble(),
+                      highestLast);
         }
     }
     ASSERT_GT(joined, 10);

@@ -4,40 +4,31 @@
 #include <string>
 
 class QMainWindow;
-class QTableWidget;
+class QModelIndex;
+class QTableView;
 
 namespace hk {
 
+class SortValueProxy;
+class StatisticsModel;
 class StoreStatistics;
 
-// View > Channel Statistics: one row per channel with its minimum and maximum (and the beacons
-// that first showed them), mean, last value and how many beacons were beyond its yellow and red
-// bounds; every column sorts. A window of its own that stays open beside the main window.
+// View > Channel Statistics: the statistics model in a table that sorts by any column. A window
+// of its own that stays open beside the main window.
 class StatisticsWindow : public QWidget {
     Q_OBJECT
 
   public:
-    enum Column {
-        kChannelColumn,
-        kCaptionColumn,
-        kUnitColumn,
-        kMinColumn,
-        kMinBeaconColumn,
-        kMaxColumn,
-        kMaxBeaconColumn,
-        kMeanColumn,
-        kLastColumn,
-        kYellowColumn,
-        kRedColumn,
-        kColumnCount
-    };
+    // The window reads the statistics it is given for as long as it lives.
+    StatisticsWindow(const StoreStatistics& statistics, std::string decimalSeparator,
+                     QWidget* parent);
 
-    StatisticsWindow(std::string decimalSeparator, QWidget* parent);
+    // The statistics took in new beacons or started over: the table shows them, sorted again
+    // as the user last asked.
+    void Refresh();
 
-    // Fills the table from the statistics of the stored beacons; empty values without beacons.
-    void Show(const StoreStatistics& statistics);
-
-    QTableWidget* table() const { return table_; }
+    QTableView* table() const { return table_; }
+    const StatisticsModel& model() const { return *model_; }
 
   signals:
     // A double click or Enter on a minimum or maximum: that beacon (store slot) on view, its
@@ -45,10 +36,11 @@ class StatisticsWindow : public QWidget {
     void beaconRequested(int slot, int channel);
 
   private:
-    void ShowBeaconOfCell(int row, int column);
+    void ShowBeaconOf(const QModelIndex& shownCell);
 
-    std::string decimalSeparator_;
-    QTableWidget* table_ = nullptr;
+    StatisticsModel* model_ = nullptr;  // a child of the window
+    SortValueProxy* sorted_ = nullptr;  // a child of the window
+    QTableView* table_ = nullptr;
 };
 
 // Puts View > "Channel Statistics" into the window's menu bar before the given item.

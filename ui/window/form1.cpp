@@ -55,6 +55,21 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
       chooser_(seams.chooser ? std::move(seams.chooser) : std::make_unique<DialogFileChooser>()),
       messages_(seams.messages ? std::move(seams.messages)
                                : std::make_unique<DialogMessageBoxes>()) {
+    SetUpWindow();
+    BuildViews();
+
+    letEventsRun_ =
+        seams.letEventsRun ? std::move(seams.letEventsRun) : [] { QApplication::processEvents(); };
+    opening_ = std::make_unique<LogOpening>(loading_, *chooser_, *messages_, this,
+                                            static_cast<OpeningDisplay&>(*this));
+    BuildCommands();
+    BuildLiveInput();
+    ConnectControls();
+    ConnectMenus();
+    FixSizeAndCentre();
+}
+
+void Form1::SetUpWindow() {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Perivane / Velmorra HK Telemetry Decoder (%1)")
                        .arg(QString::fromUtf8(kCreditText)));
@@ -67,7 +82,9 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
     palette.setColor(QPalette::Button, kWindowColour);
     setPalette(palette);
     setAcceptDrops(true);
+}
 
+void Form1::BuildViews() {
     ui_ = BuildForm1Ui(this);
     grid_ = std::make_unique<ChannelGrid>(ui_.client);
     QFont chartFont = WindowFont();
@@ -81,24 +98,29 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
                                                             .Text2 = ui_.Text2,
                                                             .HScroll1 = ui_.HScroll1},
                                          decimalSeparator_);
+    view_->SetLimits(&statistics_.tally().limits());
+}
 
-    letEventsRun_ =
-        seams.letEventsRun ? std::move(seams.letEventsRun) : [] { QApplication::processEvents(); };
-    opening_ = std::make_unique<LogOpening>(loading_, *chooser_, *messages_, this,
-                                            static_cast<OpeningDisplay&>(*this));
+void Form1::BuildCommands() {
     saving_ = new SavingCommands(
         loading_, decimalSeparator_,
         SavingHooks{.beaconOnView = [this] { return view_->OnView(); },
                     .showStatus = [this](const QString& text) { SetStatus(text); },
                     .captureWindow = [this] { return CaptureForScreenshot(); }},
         *messages_, this);
-
+    connect(this, &Form1::writeTlmRequested, saving_, &SavingCommands::WriteTLMFile);
+    connect(this, &Form1::writeCsvRequested, saving_, &SavingCommands::WriteCSVFile);
+    connect(this, &Form1::screenshotRequested, saving_, &SavingCommands::SaveScreenshot);
+    connect(this, &Form1::infoRequested, saving_, &SavingCommands::ShowInfo);
     chartMouse_ = new ChartMouse(
         *chart_, decimalSeparator_,
         ChartMouseHooks{.beacons = [this] { return loading_.StoredBeacons(); },
                         .channel = [this] { return SelectedChannel_; },
                         .showBeacon = [this](int slot) { ui_.HScroll1->setValue(slot); }},
         this);
+}
+
+void Form1::BuildLiveInput() {
     live_ = new LiveInput(
         loading_, ui_.MnuFile, ui_.MenuFileExit,
         LiveInputHooks{.showStatus = [this](const QString& text) { SetStatus(text); },
@@ -112,10 +134,17 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
                            },
                        .connectionActive = [this](bool) { SetBatchRunning(false); }},
         this);
+}
+
+void Form1::ConnectControls() {
     new KeyboardSteps(this, ui_.HScroll1, [this](int step) { StepChannel(step); });
     connect(grid_->options, &QButtonGroup::idClicked, this, &Form1::SelectChannel);
     connect(ui_.Check1, &QCheckBox::toggled, this, [this] { PlotChannel(SelectedChannel_); });
     connect(ui_.HScroll1, &QScrollBar::valueChanged, this, [this] { view_->UpdateNavigation(); });
+    connect(ui_.Command1, &QPushButton::clicked, this, &Form1::screenshotRequested);
+}
+
+void Form1::ConnectMenus() {
     // F10 opens the menu bar's first menu, as on other desktops.
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this,
@@ -127,13 +156,9 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
     connect(ui_.MnuInfo, &QAction::triggered, this, &Form1::infoRequested);
     MnuStatistics = AddStatisticsMenu(this, ui_.MnuInfo);
     connect(MnuStatistics, &QAction::triggered, this, &Form1::ShowStatistics);
-    view_->SetLimits(&statistics_.tally().limits());
-    connect(ui_.Command1, &QPushButton::clicked, this, &Form1::screenshotRequested);
-    connect(this, &Form1::writeTlmRequested, saving_, &SavingCommands::WriteTLMFile);
-    connect(this, &Form1::writeCsvRequested, saving_, &SavingCommands::WriteCSVFile);
-    connect(this, &Form1::screenshotRequested, saving_, &SavingCommands::SaveScreenshot);
-    connect(this, &Form1::infoRequested, saving_, &SavingCommands::ShowInfo);
+}
 
+void Form1::FixSizeAndCentre() {
     // Fixed border: the window takes exactly the size of the menu bar and the client area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
@@ -156,10 +181,13 @@ void Form1::SelectChannel(int index) {
 }
 
 void Form1::StepChannel(int step) {
-    const int channel = ChannelSteppedInGrid(SelectedChannel_, step);
-    SelectChannel(channel);
-    grid_->SetOptionOn(channel);
-    grid_->ShowTabOf(channel);
+    SelectChannelAsIfClicked(ChannelSteppedInGrid(SelectedChannel_, step));
+}
+
+void Form1::SelectChannelAsIfClicked(int index) {
+    SelectChannel(index);
+    grid_->SetOptionOn(index);
+    grid_->ShowTabOf(index);
 }
 
 void Form1::PlotJoined() {
@@ -202,9 +230,7 @@ void Form1::LoadingBegun() {
 
 void Form1::LogRead() {
     CountNewBeacons();
-    SelectChannel(kChannelAfterReading);
-    grid_->SetOptionOn(kChannelAfterReading);
-    grid_->ShowTabOf(kChannelAfterReading);
+    SelectChannelAsIfClicked(kChannelAfterReading);
     view_->UpdateNavigation();
 }
 
@@ -219,15 +245,12 @@ void Form1::SetLimits(const Limits& limits) {
 
 void Form1::ShowStatistics() {
     if (statisticsWindow_ == nullptr) {
-        statisticsWindow_ = new StatisticsWindow(decimalSeparator_, this);
+        statisticsWindow_ = new StatisticsWindow(statistics_, decimalSeparator_, this);
         connect(statisticsWindow_, &StatisticsWindow::beaconRequested, this,
                 [this](int slot, int channel) {
                     ui_.HScroll1->setValue(slot);
-                    SelectChannel(channel);
-                    grid_->SetOptionOn(channel);
-                    grid_->ShowTabOf(channel);
+                    SelectChannelAsIfClicked(channel);
                 });
-        statisticsWindow_->Show(statistics_);
     }
     statisticsWindow_->show();
     statisticsWindow_->raise();
@@ -237,7 +260,7 @@ void Form1::ShowStatistics() {
 void Form1::CountNewBeacons() {
     statistics_.CatchUp(loading_);
     if (statisticsWindow_ != nullptr) {
-        statisticsWindow_->Show(statistics_);
+        statisticsWindow_->Refresh();
     }
 }
 

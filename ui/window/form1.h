@@ -96,6 +96,24 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     void dropEvent(QDropEvent* event) override;
 
   private:
+    // The constructor's steps, in order.
+    // Title, frame, font and colours; logs may be dropped on it.
+    void SetUpWindow();
+    // The client area with the grid, the chart and the beacon view.
+    void BuildViews();
+    // The saving commands, answering the window's requests, and the chart's mouse.
+    void BuildCommands();
+    void BuildLiveInput();
+    // Grid options, Check1, the scroll bar, the screenshot button and the channel keys.
+    void ConnectControls();
+    void ConnectMenus();
+    // Fixed to the size of its contents, in the middle of the screen.
+    void FixSizeAndCentre();
+
+    // As a click on the channel's option does, from elsewhere: the channel selected, its
+    // option on and its tab shown.
+    void SelectChannelAsIfClicked(int index);
+
     // What the opening tells the window.
     void LoadingBegun() override;
     void ShowStatus(const QString& text) override { SetStatus(text); }

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace hk {
+
+class StoreStatistics;
+
+// The statistics of the stored beacons as a table: one row per channel, in channel order, with
+// its minimum and maximum (and the beacons that first showed them), mean, last value and how
+// many beacons were beyond its yellow and red bounds. It reads the statistics it was given each
+// time a cell is asked for; Refresh() tells the views that they changed.
+class StatisticsModel : public QAbstractTableModel {
+    Q_OBJECT
+
+  public:
+    enum Column {
+        kChannelColumn,
+        kCaptionColumn,
+        kUnitColumn,
+        kMinColumn,
+        kMinBeaconColumn,
+        kMaxColumn,
+        kMaxBeaconColumn,
+        kMeanColumn,
+        kLastColumn,
+        kYellowColumn,
+        kRedColumn,
+        kColumnCount
+    };
+
+    StatisticsModel(const StoreStatistics& statistics, std::string decimalSeparator,
+                    QObject* parent);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    // Display text, sort value (kSortRole), alignment, and the colour and weight of a count
+    // beyond a bound.
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The statistics took in new beacons or started over: every value cell changed.
+    void Refresh();
+
+    // The beacon (store slot) a minimum or maximum cell, or the beacon number beside it, names;
+    // nothing for other cells and for a channel without values.
+    std::optional<int> BeaconNamedBy(const QModelIndex& index) const;
+    static int ChannelOf(const QModelIndex& index) { return index.row(); }
+
+  private:
+    struct Cell {
+        QString text;
+        QVariant sortValue;  // see kSortRole
+    };
+    Cell CellAt(int channel, int column) const;
+    // The count of beacons beyond a bound a cell shows, when it shows one.
+    std::optional<std::uint64_t> CountAt(int channel, int column) const;
+
+    const StoreStatistics& statistics_;
+    std::string decimalSeparator_;
+};
+
+}  // namespace hk
