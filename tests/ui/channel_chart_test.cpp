@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QLineSeries>
 #include <QRegularExpression>
+#include <QScatterSeries>
 #include <QValueAxis>
 #include <algorithm>
 
@@ -48,9 +49,11 @@ struct DrawnText {
 };
 
 QList<DrawnText> DrawnTexts(ChannelChart& chart) {
-    // Layout happens on posted events.
+    // Layout happens on posted events, and what the chart let go of goes at the event loop's
+    // next turn.
     QApplication::processEvents();
     QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QList<DrawnText> texts;
     for (QGraphicsItem* item : chart.MSChart1->scene()->items()) {
         auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item);
@@ -109,18 +112,28 @@ TEST_F(ChartTest, EveryOutlierOfAThousandBeaconsLeavesAMarkInBothModes) {
         const QImage image = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const qreal ratio = image.devicePixelRatio();
         QChart* chart = view->chart();
-        QAbstractSeries* series = bar ? static_cast<QAbstractSeries*>(form->chart().Bars())
-                                      : static_cast<QAbstractSeries*>(form->chart().Line());
+        // Bars and line share the axes: a row's bar stands where its point would.
+        QAbstractSeries* series = form->chart().Line();
+        // A thousand times beyond the rest, the outliers are drawn clipped at the top, marked.
+        const qreal drawnTop = form->chart().ValueAxis()->max();
+        ASSERT_LT(drawnTop, kOutlier);
+        QList<int> clippedRows;
+        for (const QPointF& point : form->chart().Clipped()->points()) {
+            EXPECT_EQ(point.y(), drawnTop);
+            clippedRows.append(static_cast<int>(point.x()));
+        }
+        EXPECT_EQ(clippedRows, outliers);
         for (int row : outliers) {
             // The upper half of the outlier's column, where nothing but the outlier can be.
             const QPointF top =
-                view->mapFromScene(chart->mapToPosition(QPointF(row, kOutlier), series));
+                view->mapFromScene(chart->mapToPosition(QPointF(row, drawnTop), series));
             const QPointF middle =
-                view->mapFromScene(chart->mapToPosition(QPointF(row, kOutlier / 2.0), series));
+                view->mapFromScene(chart->mapToPosition(QPointF(row, drawnTop / 2.0), series));
             const int x = qRound(top.x() * ratio);
             int marked = 0;
             int rowsLookedAt = 0;
-            for (int y = qRound(top.y() * ratio) + 2; y < qRound(middle.y() * ratio); ++y) {
+            // Below the mark of the clipped value.
+            for (int y = qRound(top.y() * ratio) + 6; y < qRound(middle.y() * ratio); ++y) {
                 ++rowsLookedAt;
                 bool found = false;
                 for (int dx = -1; dx <= 1; ++dx) {
@@ -128,7 +141,7 @@ TEST_F(ChartTest, EveryOutlierOfAThousandBeaconsLeavesAMarkInBothModes) {
                 }
                 marked += found;
             }
-            ASSERT_GT(rowsLookedAt, 20);
+            ASSERT_GT(rowsLookedAt, 16);
             EXPECT_EQ(marked, rowsLookedAt) << (bar ? "bars" : "line") << ", row " << row;
         }
     }

@@ -19,5 +19,11 @@ inline constexpr QColor kYellowLimitText(204, 102, 0);
 inline constexpr QColor kRedLimitText(204, 0, 0);
 // Bars and line of the chart alike, so that a switch of mode keeps the colour.
 inline constexpr QColor kSeriesColour(32, 159, 223);
+// Velmorra beside Perivane (kSeriesColour), and other senders greyed.
+inline constexpr QColor kSecondSpacecraftColour(46, 139, 87);
+inline constexpr QColor kOtherSendersColour(176, 176, 176);
+// The chart's line on the beacon on view and its dotted lines where a pass begins.
+inline constexpr QColor kMarkerColour(64, 64, 64);
+inline constexpr QColor kPassLineColour(128, 128, 128);
 
 }  // namespace hk

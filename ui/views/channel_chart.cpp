@@ -1,18 +1,23 @@
 #include "channel_chart.h"
 
-#include <QBarSeries>
+#include <QBarLegendMarker>
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QLocale>
 #include <QPen>
+#include <QScatterSeries>
 #include <QSet>
+#include <QStackedBarSeries>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 
+#include "beacon_decoder.h"
 #include "channel_table.h"
 #include "chart_rows.h"
 #include "qt_texts.h"
@@ -51,12 +56,20 @@ QLocale LocaleWithSeparator(const std::string& decimalSeparator) {
 
 }  // namespace
 
+Sender SenderOf(const BeaconRecord& record) {
+    const char* name = SpacecraftName(record.Address);
+    if (name == nullptr) {
+        return Sender::Other;
+    }
+    return std::string_view(name) == "VELMORRA" ? Sender::Velmorra : Sender::Perivane;
+}
+
 ChannelChart::ChannelChart(QWidget* frame, const QFont& font, const std::string& decimalSeparator)
     : MSChart1(new QChartView(frame)),
       chart_(new QChart),
-      bars_(new QBarSeries),
-      barSet_(new QBarSet(QString())),
-      line_(new QLineSeries),
+      bars_(new QStackedBarSeries),
+      clipped_(new QScatterSeries),
+      marker_(new QLineSeries),
       axisX_(new QCategoryAxis),
       axisY_(new QValueAxis) {
     MSChart1->setObjectName(QStringLiteral("MSChart1"));
@@ -64,30 +77,68 @@ ChannelChart::ChannelChart(QWidget* frame, const QFont& font, const std::string&
     MSChart1->setToolTip(QStringLiteral("graphical value"));
     MSChart1->setFont(font);
     MSChart1->setFrameShape(QFrame::NoFrame);
+    // The chart changes its axes, legend and marks in place: only a repaint of all of it
+    // leaves nothing of the earlier state on screen.
+    MSChart1->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     MSChart1->lower();
     // Logs dropped here go to the window.
     MSChart1->setAcceptDrops(false);
     MSChart1->viewport()->setAcceptDrops(false);
 
-    chart_->legend()->hide();
     chart_->setBackgroundRoundness(0);
     chart_->setMargins(QMargins(2, 2, kRightMargin, 2));
     chart_->setLocalizeNumbers(true);
     chart_->setLocale(LocaleWithSeparator(decimalSeparator));
+    QFont legendFont = font;
+    legendFont.setPointSizeF(font.pointSizeF() * 0.9);
+    chart_->legend()->setFont(legendFont);
+    chart_->legend()->setAlignment(Qt::AlignTop);
+    chart_->legend()->setMarkerShape(QLegend::MarkerShapeRectangle);
     MSChart1->setChart(chart_);
 
-    // A cosmetic outline of one device pixel: at a thousand rows a bar is narrower than a
-    // pixel, and a bare fill that thin is not drawn at all.
-    QPen outline(kSeriesColour);
-    outline.setCosmetic(true);
-    outline.setWidth(0);
-    barSet_->setPen(outline);
-    barSet_->setColor(kSeriesColour);
-    line_->setColor(kSeriesColour);
-    bars_->append(barSet_);
+    const QString names[] = {QStringLiteral("Perivane"), QStringLiteral("Velmorra"),
+                             QStringLiteral("other senders"), QStringLiteral("beyond yellow"),
+                             QStringLiteral("beyond red")};
+    const QColor colours[] = {kSeriesColour, kSecondSpacecraftColour, kOtherSendersColour,
+                              kYellowLimitText, kRedLimitText};
+    for (std::size_t i = 0; i < barSets_.size(); ++i) {
+        barSets_[i] = new QBarSet(names[i]);
+        // A cosmetic outline of one device pixel: at a thousand rows a bar is narrower than a
+        // pixel, and a bare fill that thin is not drawn at all.
+        QPen outline(colours[i]);
+        outline.setCosmetic(true);
+        outline.setWidth(0);
+        barSets_[i]->setPen(outline);
+        barSets_[i]->setColor(colours[i]);
+        bars_->append(barSets_[i]);
+    }
     bars_->setBarWidth(0.8);
     chart_->addSeries(bars_);
-    chart_->addSeries(line_);
+    for (int i = 0; i < kSenders; ++i) {
+        lines_[i] = new QLineSeries;
+        lines_[i]->setName(names[i]);
+        lines_[i]->setColor(colours[i]);
+        chart_->addSeries(lines_[i]);
+    }
+    for (int level = 0; level < 2; ++level) {
+        beyond_[level] = new QScatterSeries;
+        beyond_[level]->setName(names[3 + level]);
+        beyond_[level]->setColor(colours[3 + level]);
+        beyond_[level]->setBorderColor(colours[3 + level]);
+        beyond_[level]->setMarkerSize(6);
+        chart_->addSeries(beyond_[level]);
+    }
+    clipped_->setName(QStringLiteral("clipped"));
+    clipped_->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
+    clipped_->setColor(Qt::black);
+    clipped_->setBorderColor(Qt::black);
+    clipped_->setMarkerSize(8);
+    chart_->addSeries(clipped_);
+    QPen markerPen(kMarkerColour);
+    markerPen.setCosmetic(true);
+    markerPen.setWidth(1);
+    marker_->setPen(markerPen);
+    chart_->addSeries(marker_);
 
     axisX_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     // Upright time labels: forty of them fit side by side along the axis.
@@ -96,13 +147,12 @@ ChannelChart::ChannelChart(QWidget* frame, const QFont& font, const std::string&
     axisX_->setGridLineVisible(false);
     axisX_->setStartValue(-0.5);
     axisX_->setRange(-0.5, 0.5);
-    SetValueRange({}, true, true);
+    SetValueRange(0, 1, true, true);
     chart_->addAxis(axisX_, Qt::AlignBottom);
     chart_->addAxis(axisY_, Qt::AlignLeft);
     axisX_->setLabelsFont(font);
     axisY_->setLabelsFont(font);
-    for (QAbstractSeries* series :
-         {static_cast<QAbstractSeries*>(bars_), static_cast<QAbstractSeries*>(line_)}) {
+    for (QAbstractSeries* series : chart_->series()) {
         series->attachAxis(axisX_);
         series->attachAxis(axisY_);
     }
@@ -119,48 +169,170 @@ ChannelChart::ChannelChart(QWidget* frame, const QFont& font, const std::string&
         bound->attachAxis(axisY_);
         boundLines_[i] = bound;
     }
+    ShowLegendFor(true, false);
 }
+
+QAbstractBarSeries* ChannelChart::Bars() const { return bars_; }
 
 void ChannelChart::PlotChannel(std::span<const BeaconRecord> beacons, int channel, bool bar,
                                const ChannelLimits& bounds) {
-    bars_->setVisible(bar);
-    line_->setVisible(!bar);
-
     const int rows = static_cast<int>(beacons.size());
-    QList<qreal> values;
     QStringList labels;
-    values.reserve(rows);
+    std::vector<std::string> stamps;
+    std::vector<double> scaled;
     labels.reserve(rows);
+    stamps.reserve(static_cast<std::size_t>(rows));
+    scaled.reserve(static_cast<std::size_t>(rows));
+    std::array<bool, kSenders> present{};
     for (const BeaconRecord& record : beacons) {
-        values.append(record.Values[channel]);
+        const Sender sender = SenderOf(record);
+        present[static_cast<int>(sender)] = true;
+        if (sender != Sender::Other || otherSendersShown_) {
+            scaled.push_back(record.Values[channel]);
+        }
         labels.append(FromLatin1(ChartLabel(record.RxText)));
+        stamps.push_back(record.RxText);
     }
-    SetRowLabels(labels, LabelStep(rows));
-    QList<qreal> reached = values;
+    std::vector<double> boundValues;
     for (const auto& bound : {bounds.redLow, bounds.yellowLow, bounds.yellowHigh, bounds.redHigh}) {
         if (bound) {
-            reached.append(*bound);
+            boundValues.push_back(*bound);
         }
     }
-    SetValueRange(reached, bar,
+    SetRowLabels(labels, LabelStep(rows), stamps);
+    const ValueScale scale = ScaleFor(scaled, boundValues);
+    SetValueRange(scale.low, scale.high, bar,
                   kChannels[static_cast<std::size_t>(channel)].form == DisplayForm::Integer);
     DrawBounds(bounds, rows);
+    passStarts_ = hk::PassStarts(stamps);
+    DrawPassStarts();
 
-    // The series data is replaced in one go: the chart lays out once per switch, not per point.
-    if (bar) {
-        line_->clear();
-        barSet_->remove(0, barSet_->count());
-        barSet_->append(values);
-    } else {
-        barSet_->remove(0, barSet_->count());
-        QList<QPointF> points;
-        points.reserve(rows);
-        for (int row = 0; row < rows; ++row) {
-            points.append(QPointF(row, values[row]));
+    // Each row's value goes to one place; the series data is replaced in one go, so that the
+    // chart lays out once per switch, not per point.
+    const double low = axisY_->min();
+    const double high = axisY_->max();
+    std::array<QList<qreal>, 5> setValues;
+    std::array<QList<QPointF>, kSenders> linePoints;
+    std::array<QList<QPointF>, 2> beyondPoints;
+    QList<QPointF> clippedPoints;
+    for (int row = 0; row < rows; ++row) {
+        const BeaconRecord& record = beacons[static_cast<std::size_t>(row)];
+        const Sender sender = SenderOf(record);
+        const bool shown = sender != Sender::Other || otherSendersShown_;
+        const double value = record.Values[channel];
+        const double drawn = std::clamp(value, low, high);
+        if (shown && drawn != value) {
+            clippedPoints.append(QPointF(row, drawn));
         }
-        line_->replace(points);
-        // A line of one point draws nothing; its point is shown instead.
-        line_->setPointsVisible(rows == 1);
+        // Bounds apply to the two spacecraft only.
+        const LimitLevel level =
+            sender == Sender::Other ? LimitLevel::InRange : CheckValue(bounds, value).level;
+        const int set = level == LimitLevel::Red      ? 4
+                        : level == LimitLevel::Yellow ? 3
+                                                      : static_cast<int>(sender);
+        for (int i = 0; i < 5; ++i) {
+            setValues[i].append(shown && i == set ? drawn : 0);
+        }
+        if (shown) {
+            linePoints[static_cast<int>(sender)].append(QPointF(row, drawn));
+        }
+        if (shown && level != LimitLevel::InRange) {
+            beyondPoints[level == LimitLevel::Red ? 1 : 0].append(QPointF(row, drawn));
+        }
+    }
+    bars_->setVisible(bar);
+    for (int i = 0; i < kSenders; ++i) {
+        lines_[i]->setVisible(!bar);
+    }
+    for (QScatterSeries* beyond : beyond_) {
+        beyond->setVisible(!bar);
+    }
+    if (bar) {
+        for (QLineSeries* line : lines_) {
+            line->clear();
+        }
+        for (QScatterSeries* beyond : beyond_) {
+            beyond->clear();
+        }
+        for (std::size_t i = 0; i < barSets_.size(); ++i) {
+            barSets_[i]->remove(0, barSets_[i]->count());
+            barSets_[i]->append(setValues[i]);
+        }
+    } else {
+        for (QBarSet* set : barSets_) {
+            set->remove(0, set->count());
+        }
+        for (int i = 0; i < kSenders; ++i) {
+            lines_[i]->replace(linePoints[i]);
+            // A line of one point draws nothing; its point is shown instead.
+            lines_[i]->setPointsVisible(linePoints[i].size() == 1);
+        }
+        for (int level = 0; level < 2; ++level) {
+            beyond_[level]->replace(beyondPoints[level]);
+        }
+    }
+    clipped_->replace(clippedPoints);
+    lines_[static_cast<int>(Sender::Other)]->setVisible(!bar && otherSendersShown_);
+    ShowLegendFor(bar, otherSendersShown_ && present[static_cast<int>(Sender::Other)]);
+    PlaceMarker();
+}
+
+void ChannelChart::ShowLegendFor(bool bar, bool othersShown) {
+    // Only the senders are named: bound colours, marks and lines explain themselves.
+    QLegend* legend = chart_->legend();
+    for (QLegendMarker* marker : legend->markers()) {
+        marker->setVisible(false);
+    }
+    for (int i = 0; i < kSenders; ++i) {
+        if (i == static_cast<int>(Sender::Other) && !othersShown) {
+            continue;
+        }
+        const QList<QLegendMarker*> markers =
+            bar ? legend->markers(bars_) : legend->markers(lines_[i]);
+        for (QLegendMarker* marker : markers) {
+            auto* barMarker = qobject_cast<QBarLegendMarker*>(marker);
+            if (!bar || (barMarker && barMarker->barset() == barSets_[i])) {
+                marker->setVisible(true);
+            }
+        }
+    }
+}
+
+void ChannelChart::MarkRow(int row) {
+    markedRow_ = row;
+    PlaceMarker();
+}
+
+void ChannelChart::PlaceMarker() {
+    if (!markedRow_ || *markedRow_ < 0 || *markedRow_ >= Rows()) {
+        marker_->clear();
+        return;
+    }
+    marker_->replace({QPointF(*markedRow_, axisY_->min()), QPointF(*markedRow_, axisY_->max())});
+}
+
+void ChannelChart::DrawPassStarts() {
+    while (passLines_.size() < passStarts_.size()) {
+        auto* line = new QLineSeries;
+        QPen dotted(kPassLineColour);
+        dotted.setStyle(Qt::DotLine);
+        dotted.setCosmetic(true);
+        line->setPen(dotted);
+        chart_->addSeries(line);
+        line->attachAxis(axisX_);
+        line->attachAxis(axisY_);
+        if (QLegendMarker* marker = chart_->legend()->markers(line).value(0)) {
+            marker->setVisible(false);
+        }
+        passLines_.push_back(line);
+    }
+    for (std::size_t i = 0; i < passLines_.size(); ++i) {
+        if (i < passStarts_.size()) {
+            const qreal x = passStarts_[i] - 0.5;
+            passLines_[i]->replace({QPointF(x, axisY_->min()), QPointF(x, axisY_->max())});
+        } else {
+            passLines_[i]->clear();
+        }
     }
 }
 
@@ -178,12 +350,19 @@ void ChannelChart::DrawBounds(const ChannelLimits& bounds, int rows) {
     }
 }
 
-void ChannelChart::SetRowLabels(const QStringList& labels, std::optional<int> step) {
-    if (labelled_ && labels == rowLabels_ && step == labelStep_) {
+void ChannelChart::SetRowLabels(const QStringList& labels, std::optional<int> step,
+                                std::span<const std::string> stamps) {
+    QStringList dates;
+    dates.reserve(static_cast<qsizetype>(stamps.size()));
+    for (const std::string& stamp : stamps) {
+        dates.append(FromLatin1(std::string(StampDate(stamp))));
+    }
+    if (labelled_ && labels == rowLabels_ && dates == rowDates_ && step == labelStep_) {
         return;
     }
     labelled_ = true;
     rowLabels_ = labels;
+    rowDates_ = dates;
     labelStep_ = step;
     axisX_->setStartValue(-0.5);
     ShowAllRows();
@@ -204,8 +383,16 @@ void ChannelChart::PlaceLabels(qreal first, qreal last) {
     // would overlap, so it spaces them by itself.
     const int every = LabelStep(to - from + 1).value_or(1);
     QSet<QString> used;
+    QString dateBefore;
     for (int row = (from + every - 1) / every * every; row <= to; row += every) {
-        QString label = rowLabels_[row];
+        // Where the day changes the label gives the date, so that passes days apart are told
+        // apart at a glance.
+        const QString& date = rowDates_[row];
+        const bool newDay = !dateBefore.isEmpty() && !date.isEmpty() && date != dateBefore;
+        if (!date.isEmpty()) {
+            dateBefore = date;
+        }
+        QString label = newDay ? date : rowLabels_[row];
         while (used.contains(label)) {
             label.append(kInvisible);
         }
@@ -214,16 +401,32 @@ void ChannelChart::PlaceLabels(qreal first, qreal last) {
     }
 }
 
-void ChannelChart::SetValueRange(const QList<qreal>& values, bool bar, bool wholeNumbers) {
+void ChannelChart::ReplaceValueAxis() {
+    // Changing the range and ticks of the axis in place can leave labels of the old ones on
+    // screen; a new axis draws only its own.
+    auto* axis = new QValueAxis;
+    axis->setLabelsFont(axisY_->labelsFont());
+    const QList<QAbstractSeries*> series = chart_->series();
+    for (QAbstractSeries* one : series) {
+        one->detachAxis(axisY_);
+    }
+    chart_->removeAxis(axisY_);
+    delete axisY_;
+    axisY_ = axis;
+    chart_->addAxis(axisY_, Qt::AlignLeft);
+    for (QAbstractSeries* one : series) {
+        one->attachAxis(axisY_);
+    }
+}
+
+void ChannelChart::SetValueRange(double low, double high, bool bar, bool wholeNumbers) {
+    if (chart_->axes(Qt::Vertical).contains(axisY_)) {
+        ReplaceValueAxis();
+    }
     axisY_->setLabelFormat(wholeNumbers ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
     axisY_->setTickCount(kValueTicks);
-    qreal bottom = 0;
-    qreal top = 1;
-    if (!values.isEmpty()) {
-        const auto [low, high] = std::minmax_element(values.begin(), values.end());
-        bottom = *low;
-        top = *high;
-    }
+    qreal bottom = low;
+    qreal top = high;
     if (bar) {
         // Bars grow from zero.
         bottom = std::min<qreal>(bottom, 0);
@@ -257,7 +460,7 @@ std::optional<int> ChannelChart::RowAt(QPoint place) const {
 }
 
 qreal ChannelChart::RowCoordinateAt(QPoint place) const {
-    return chart_->mapToValue(chart_->mapFromScene(MSChart1->mapToScene(place)), line_).x();
+    return chart_->mapToValue(chart_->mapFromScene(MSChart1->mapToScene(place)), lines_[0]).x();
 }
 
 qreal ChannelChart::PlotWidth() const { return chart_->plotArea().width(); }

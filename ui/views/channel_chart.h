@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "beacon_record.h"
 #include "channel_limits.h"
@@ -14,18 +15,31 @@ class QPoint;
 class QWidget;
 
 QT_BEGIN_NAMESPACE
-class QBarSeries;
+class QAbstractBarSeries;
 class QBarSet;
 class QCategoryAxis;
 class QChart;
 class QChartView;
 class QLineSeries;
+class QScatterSeries;
+class QStackedBarSeries;
 class QValueAxis;
 QT_END_NAMESPACE
 
 namespace hk {
 
+// Who sent a beacon, as the chart tells them apart: each spacecraft its own series.
+enum class Sender { Perivane, Velmorra, Other };
+inline constexpr int kSenders = 3;
+Sender SenderOf(const BeaconRecord& record);
+
 // The chart of one channel over all beacons of the loading, one point per beacon in store order.
+// Perivane and Velmorra are two series in two colours with a legend; beacons of other senders,
+// decoded with a calibration not theirs, are left out (and leave the scale alone) unless
+// shown. Values beyond a yellow or red bound take its colour; a value more than a decade
+// beyond the rest is drawn clipped at the axis, marked, so that ordinary values and the bounds
+// keep their room. A vertical line marks the beacon on view, a dotted one each new pass, and
+// the axis shows the date where the day changes.
 class ChannelChart {
   public:
     // Builds MSChart1 inside the frame, at its place, with the window's text font; value labels
@@ -38,6 +52,11 @@ class ChannelChart {
     // reaches them, so that the values are seen against their limits.
     void PlotChannel(std::span<const BeaconRecord> beacons, int channel, bool bar,
                      const ChannelLimits& bounds = {});
+    // Whether beacons of other senders are drawn (greyed); takes effect at the next plot.
+    void SetOtherSendersShown(bool shown) { otherSendersShown_ = shown; }
+    // The row (0-based) of the beacon on view, marked by a vertical line.
+    void MarkRow(int row);
+    std::optional<int> MarkedRow() const { return markedRow_; }
 
     // What the last plot put on the category axis, by row (0-based), label text as shown.
     struct AxisLabel {
@@ -45,8 +64,18 @@ class ChannelChart {
         QString text;
     };
     QList<AxisLabel> AxisLabels() const;
-    QBarSeries* Bars() const { return bars_; }
-    QLineSeries* Line() const { return line_; }
+    // The bars, one set per sender and one for each bound colour, stacked: a row has its
+    // value in one set and zero in the others.
+    QAbstractBarSeries* Bars() const;
+    // Perivane's line; each sender has its own.
+    QLineSeries* Line() const { return lines_[0]; }
+    QLineSeries* LineOf(Sender sender) const { return lines_[static_cast<int>(sender)]; }
+    // Points beyond a yellow (0) or red (1) bound, over the line.
+    QScatterSeries* BeyondBound(int level) const { return beyond_[level]; }
+    // Values drawn clipped at the axis's end, at the place they are drawn.
+    QScatterSeries* Clipped() const { return clipped_; }
+    // The rows that begin a new pass, each marked by a dotted line before it.
+    const std::vector<int>& PassStarts() const { return passStarts_; }
     QValueAxis* ValueAxis() const { return axisY_; }
     // Red low, yellow low, yellow high, red high; a line without points is a bound not set.
     const std::array<QLineSeries*, 4>& BoundLines() const { return boundLines_; }
@@ -69,21 +98,35 @@ class ChannelChart {
     void ShowAllRows();
 
   private:
-    void SetRowLabels(const QStringList& labels, std::optional<int> step);
+    void SetRowLabels(const QStringList& labels, std::optional<int> step,
+                      std::span<const std::string> stamps);
     // Category labels for the rows from first to last (row coordinates).
     void PlaceLabels(qreal first, qreal last);
-    void SetValueRange(const QList<qreal>& values, bool bar, bool wholeNumbers);
+    void SetValueRange(double low, double high, bool bar, bool wholeNumbers);
+    void ReplaceValueAxis();
     void DrawBounds(const ChannelLimits& bounds, int rows);
+    void DrawPassStarts();
+    void PlaceMarker();
+    void ShowLegendFor(bool bar, bool othersShown);
 
     QChart* chart_ = nullptr;
-    QBarSeries* bars_ = nullptr;
-    QBarSet* barSet_ = nullptr;
-    QLineSeries* line_ = nullptr;
+    QStackedBarSeries* bars_ = nullptr;
+    // Perivane, Velmorra, other senders, beyond yellow, beyond red.
+    std::array<QBarSet*, 5> barSets_{};
+    std::array<QLineSeries*, kSenders> lines_{};
+    std::array<QScatterSeries*, 2> beyond_{};
+    QScatterSeries* clipped_ = nullptr;
+    QLineSeries* marker_ = nullptr;
+    std::vector<QLineSeries*> passLines_;
+    std::vector<int> passStarts_;
+    std::optional<int> markedRow_;
+    bool otherSendersShown_ = false;
     QCategoryAxis* axisX_ = nullptr;
     QValueAxis* axisY_ = nullptr;
     std::array<QLineSeries*, 4> boundLines_{};
     // The labels and spacing on the axis now; a channel switch in the same loading keeps them.
     QStringList rowLabels_;
+    QStringList rowDates_;
     std::optional<int> labelStep_;
     bool labelled_ = false;
 };

@@ -1,8 +1,45 @@
 #include "chart_rows.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace hk {
+
+namespace {
+
+bool IsStamp(std::string_view text) {
+    static constexpr std::string_view kPattern = "dddd-dd-dd dd:dd:dd";
+    if (text.size() < kPattern.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < kPattern.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kPattern[i] == 'd' ? !digit : text[i] != kPattern[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int Number(std::string_view text, std::size_t at, std::size_t length) {
+    int value = 0;
+    for (std::size_t i = at; i < at + length; ++i) {
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+    const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
+}
+
+}  // namespace
 
 std::optional<int> LabelStep(int rows) {
     if (rows <= kAutomaticLabelRows) {
@@ -19,6 +56,64 @@ std::string ChartLabel(std::string_view rxText) {
         return {};
     }
     return std::string(rxText.substr(kFirst, kLength));
+}
+
+std::string_view StampDate(std::string_view rxText) {
+    return IsStamp(rxText) ? rxText.substr(0, 10) : std::string_view();
+}
+
+std::optional<std::int64_t> StampSeconds(std::string_view rxText) {
+    if (!IsStamp(rxText)) {
+        return std::nullopt;
+    }
+    const std::int64_t days =
+        DaysFromCivil(Number(rxText, 0, 4), static_cast<unsigned>(Number(rxText, 5, 2)),
+                      static_cast<unsigned>(Number(rxText, 8, 2)));
+    return days * 86400 + Number(rxText, 11, 2) * 3600 + Number(rxText, 14, 2) * 60 +
+           Number(rxText, 17, 2);
+}
+
+std::vector<int> PassStarts(std::span<const std::string> rxTexts) {
+    std::vector<int> starts;
+    std::optional<std::int64_t> before;
+    for (std::size_t row = 0; row < rxTexts.size(); ++row) {
+        const std::optional<std::int64_t> now = StampSeconds(rxTexts[row]);
+        if (before && now && *now - *before > kPassGapSeconds) {
+            starts.push_back(static_cast<int>(row));
+        }
+        if (now) {
+            before = now;
+        }
+    }
+    return starts;
+}
+
+ValueScale ScaleFor(std::span<const double> values, std::span<const double> bounds) {
+    std::vector<double> sorted(values.begin(), values.end());
+    std::erase_if(sorted, [](double v) { return !std::isfinite(v); });
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<double> kept = sorted;
+    // With a handful of values there is no "rest" to tell an outlier from.
+    if (sorted.size() >= 5) {
+        const auto at = [&](double share) {
+            return sorted[static_cast<std::size_t>(share * static_cast<double>(sorted.size() - 1))];
+        };
+        double coreLow = at(0.25);
+        double coreHigh = at(0.75);
+        for (const double bound : bounds) {
+            coreLow = std::min(coreLow, bound);
+            coreHigh = std::max(coreHigh, bound);
+        }
+        const double size = std::max({std::fabs(at(0.5)), coreHigh - coreLow, 1.0});
+        const double reach = 10 * size;
+        std::erase_if(kept, [&](double v) { return v < coreLow - reach || v > coreHigh + reach; });
+    }
+    kept.insert(kept.end(), bounds.begin(), bounds.end());
+    if (kept.empty()) {
+        return {};
+    }
+    const auto [low, high] = std::minmax_element(kept.begin(), kept.end());
+    return {.low = *low, .high = *high};
 }
 
 }  // namespace hk

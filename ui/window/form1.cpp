@@ -140,7 +140,14 @@ void Form1::ConnectControls() {
     new KeyboardSteps(this, ui_.HScroll1, [this](int step) { StepChannel(step); });
     connect(grid_->options, &QButtonGroup::idClicked, this, &Form1::SelectChannel);
     connect(ui_.Check1, &QCheckBox::toggled, this, [this] { PlotChannel(SelectedChannel_); });
-    connect(ui_.HScroll1, &QScrollBar::valueChanged, this, [this] { view_->UpdateNavigation(); });
+    connect(ui_.CheckOthers, &QCheckBox::toggled, this, [this](bool shown) {
+        chart_->SetOtherSendersShown(shown);
+        PlotChannel(SelectedChannel_);
+    });
+    connect(ui_.HScroll1, &QScrollBar::valueChanged, this, [this](int slot) {
+        view_->UpdateNavigation();
+        chart_->MarkRow(slot - 1);
+    });
     connect(ui_.Command1, &QPushButton::clicked, this, &Form1::screenshotRequested);
 }
 
@@ -205,6 +212,7 @@ void Form1::PlotJoined() {
 void Form1::PlotChannel(int index) {
     chart_->PlotChannel(loading_.StoredBeacons(), index, ui_.Check1->isChecked(),
                         statistics_.tally().limits().For(index));
+    chart_->MarkRow(ui_.HScroll1->value() - 1);
 }
 
 void Form1::OpenLogs() { opening_->OpenLogs(); }
@@ -287,7 +295,8 @@ void Form1::SetBatchRunning(bool running) {
 QImage Form1::CaptureForScreenshot() {
     // Opening and writing wait while the window repaints for the picture.
     SetBatchRunning(true);
-    QImage capture = CaptureWithout(ui_.client, {ui_.Check1, ui_.Command1}, letEventsRun_);
+    QImage capture =
+        CaptureWithout(ui_.client, {ui_.Check1, ui_.CheckOthers, ui_.Command1}, letEventsRun_);
     SetBatchRunning(false);
     return capture;
 }

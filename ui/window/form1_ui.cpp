@@ -121,6 +121,13 @@ Form1Ui BuildForm1Ui(QMainWindow* window) {
     ui.Check1->setGeometry(634, 248, 31, 17);
     ui.Check1->setFont(Plain(font));
     ui.Check1->setChecked(true);
+    // Beacons of other senders are decoded with a calibration not theirs: off the chart unless
+    // asked for.
+    ui.CheckOthers = new QCheckBox(QStringLiteral("Other senders"), ui.Frame1);
+    ui.CheckOthers->setObjectName(QStringLiteral("CheckOthers"));
+    ui.CheckOthers->setFont(Plain(font));
+    ui.CheckOthers->adjustSize();
+    ui.CheckOthers->move(665 - ui.CheckOthers->width(), 0);
 
     ui.Command1 = new QPushButton(QStringLiteral("S"), client);
     ui.Command1->setObjectName(QStringLiteral("Command1"));

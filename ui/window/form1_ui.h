@@ -33,6 +33,7 @@ struct Form1Ui {
     QLabel* Label5 = nullptr;
     QGroupBox* Frame1 = nullptr;
     QCheckBox* Check1 = nullptr;
+    QCheckBox* CheckOthers = nullptr;
     QPushButton* Command1 = nullptr;
     QLineEdit* Text4 = nullptr;
     QLineEdit* Text2 = nullptr;
