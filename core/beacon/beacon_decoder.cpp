@@ -11,6 +11,8 @@ constexpr int kObcClockOffset = 24;
 constexpr int kDestinationOffset = 0;
 constexpr int kSourceOffset = 7;
 constexpr int kCallSignLength = 6;
+constexpr std::string_view kArrow = " -> ";
+constexpr std::size_t kAddressTextLength = 2 * kCallSignLength + kArrow.size();
 
 double RawField(PayloadBytes payload, FieldReader reader, int slot) {
     switch (reader) {
@@ -43,6 +45,18 @@ void PutCallSign(char* out, PayloadBytes payload, int offset) {
     }
 }
 
+// Whether address is the text AssignAddressText gives a beacon of kBeaconDestination from source.
+bool IsBeaconAddress(std::string_view address, std::string_view source) {
+    const auto isCallSign = [](std::string_view text, std::string_view callSign) {
+        return text.starts_with(callSign) &&
+               text.find_first_not_of(' ', callSign.size()) == std::string_view::npos;
+    };
+    return address.size() == kAddressTextLength &&
+           isCallSign(address.substr(0, kCallSignLength), kBeaconDestination) &&
+           address.substr(kCallSignLength, kArrow.size()) == kArrow &&
+           isCallSign(address.substr(kCallSignLength + kArrow.size()), source);
+}
+
 }  // namespace
 
 double ChannelValue(PayloadBytes payload, int channel) {
@@ -52,19 +66,17 @@ double ChannelValue(PayloadBytes payload, int channel) {
 }
 
 void AssignAddressText(std::string& text, PayloadBytes payload) {
-    static constexpr std::string_view kArrow = " -> ";
-    text.resize(2 * kCallSignLength + kArrow.size());
+    text.resize(kAddressTextLength);
     PutCallSign(text.data(), payload, kDestinationOffset);
     kArrow.copy(text.data() + kCallSignLength, kArrow.size());
     PutCallSign(text.data() + kCallSignLength + kArrow.size(), payload, kSourceOffset);
 }
 
 const char* SpacecraftName(std::string_view address) {
-    if (address == "CQ     -> QX0VLM") {
-        return "VELMORRA";
-    }
-    if (address == "CQ     -> QX0PRV") {
-        return "PERIVANE";
+    for (const Spacecraft& spacecraft : kSpacecraft) {
+        if (IsBeaconAddress(address, spacecraft.callSign)) {
+            return spacecraft.name;
+        }
     }
     return nullptr;
 }

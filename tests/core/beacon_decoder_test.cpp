@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "channel_table.h"
 #include "display_text.h"
@@ -121,6 +123,19 @@ TEST(DecodeBeacon, AddressTextAndSpacecraft) {
         const BeaconRecord any = Decode(BeaconBuilder().Byte(0, static_cast<std::uint8_t>(byte)));
         const auto expected = static_cast<unsigned char>(std::nearbyint(byte / 2.0));
         ASSERT_EQ(static_cast<unsigned char>(any.Address[0]), expected) << byte;
+    }
+}
+
+TEST(DecodeBeacon, EverySpacecraftOfTheTableIsKnownByItsOwnAddress) {
+    std::set<std::string> addresses;
+    for (const Spacecraft& spacecraft : kSpacecraft) {
+        const BeaconRecord record = Decode(BeaconBuilder(spacecraft.callSign));
+        EXPECT_STREQ(SpacecraftName(record.Address), spacecraft.name) << record.Address;
+        EXPECT_TRUE(addresses.insert(record.Address).second) << record.Address;
+        // The same sender to another destination is not one of ours.
+        std::string elsewhere = record.Address;
+        elsewhere[0] = 'X';
+        EXPECT_EQ(SpacecraftName(elsewhere), nullptr) << elsewhere;
     }
 }
 
