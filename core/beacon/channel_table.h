@@ -66,10 +66,10 @@ struct Spacecraft {
 // The destination call sign of every beacon.
 inline constexpr std::string_view kBeaconDestination = "CQ";
 
-inline constexpr std::array<Spacecraft, 2> kSpacecraft = {{
+inline constexpr auto kSpacecraft = std::to_array<Spacecraft>({
     {.name = "PERIVANE", .callSign = "QX0PRV"},
     {.name = "VELMORRA", .callSign = "QX0VLM"},
-}};
+});
 
 // The housekeeping channels in beacon order; the index is the channel number everywhere.
 // clang-format off

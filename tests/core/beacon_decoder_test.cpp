@@ -69,11 +69,26 @@ TEST(DecodeBeacon, ChannelConversionsWorkedOutByHand) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "channel " << c.channel << " raw " << c.raw);
-        const BeaconRecord record = Decode(BeaconBuilder().ChannelRaw(c.channel, c.raw));
+        const BeaconBuilder beacon = BeaconBuilder().ChannelRaw(c.channel, c.raw);
+        const BeaconRecord record = Decode(beacon);
         const double value = record.Values[static_cast<std::size_t>(c.channel)];
         EXPECT_EQ(value, c.value);
+        EXPECT_EQ(ChannelValue(beacon.Payload(), c.channel), c.value) << "read alone";
         EXPECT_FALSE(std::signbit(value) && value == 0) << "negative zero";
         EXPECT_EQ(ChannelDisplayText(c.channel, value, "."), c.text);
+    }
+}
+
+TEST(DecodeBeacon, EveryChannelReadAloneReadsAsInTheWholeBeacon) {
+    BeaconBuilder beacon;
+    for (int offset = kBeaconTypeOffset + 1; offset < kBeaconFrameLength - 1; ++offset) {
+        beacon.Byte(offset, static_cast<std::uint8_t>(offset * 157 + 91));
+    }
+    const BeaconRecord record = Decode(beacon);
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        EXPECT_EQ(ChannelValue(beacon.Payload(), channel),
+                  record.Values[static_cast<std::size_t>(channel)])
+            << "channel " << channel;
     }
 }
 

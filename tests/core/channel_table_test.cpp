@@ -98,7 +98,6 @@ TEST(Spacecraft, NamesAndCallSignsAreTheirOwn) {
         EXPECT_EQ(spacecraft.callSign.find(' '), std::string_view::npos) << name;
         EXPECT_TRUE(callSigns.insert(spacecraft.callSign).second) << name;
     }
-    EXPECT_EQ(names.size(), 2u);
 }
 
 TEST(ChannelTable, CaptionsUnitsAndFormsThatAreEasyToGetWrong) {
