@@ -16,6 +16,18 @@ std::string Counted(std::int64_t count, const char* one, const char* many) {
     return std::to_string(count) + ' ' + (count == 1 ? one : many);
 }
 
+// "488 PERIVANE and 352 VELMORRA beacons", for as many spacecraft as there are.
+std::string BeaconCountsText(const GeneratedCounts& counts) {
+    std::string text;
+    for (std::size_t which = 0; which < hk::kSpacecraft.size(); ++which) {
+        if (which > 0) {
+            text += which + 1 == hk::kSpacecraft.size() ? " and " : ", ";
+        }
+        text += std::to_string(counts.beacons[which]) + ' ' + hk::kSpacecraft[which].name;
+    }
+    return text + " beacons";
+}
+
 // Writes pass after pass, so a log of any size needs only one pass in memory.
 std::uint64_t WritePasses(const GenlogOptions& options, std::ostream& out,
                           hk::testkit::TelemetryGenerator& generator) {
@@ -71,8 +83,7 @@ int main(int argc, char** argv) {
     }
     const GeneratedCounts& counts = generator.counts();
     std::cerr << options.outputPath << ": " << written << " bytes, "
-              << Counted(counts.passes, "pass", "passes") << ", " << counts.perivaneBeacons
-              << " PERIVANE and " << counts.velmorraBeacons << " VELMORRA beacons, "
-              << Counted(counts.otherFrames, "other frame", "other frames") << "\n";
+              << Counted(counts.passes, "pass", "passes") << ", " << BeaconCountsText(counts)
+              << ", " << Counted(counts.otherFrames, "other frame", "other frames") << "\n";
     return 0;
 }

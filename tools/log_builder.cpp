@@ -31,7 +31,7 @@ std::pair<std::int64_t, std::int64_t> RawRange(FieldReader reader) {
 }  // namespace
 
 BeaconBuilder::BeaconBuilder(std::string_view source) {
-    CallSign(0, "CQ");
+    CallSign(0, kBeaconDestination);
     CallSign(7, source);
     payload_[6] = 0xE0;
     payload_[13] = 0xE1;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "channel_table.h"
+
 namespace hk::testkit {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -15,8 +17,8 @@ inline constexpr int kBeaconPayloadLength = 246;
 // A housekeeping beacon under construction: 246 payload bytes at explicit offsets.
 class BeaconBuilder {
   public:
-    // Destination "CQ" to the given source call sign, beacon type 8, everything else zero.
-    explicit BeaconBuilder(std::string_view source = "QX0PRV");
+    // To kBeaconDestination from the given source call sign, beacon type 8, everything else zero.
+    explicit BeaconBuilder(std::string_view source = kSpacecraft.front().callSign);
 
     BeaconBuilder& Byte(int offset, std::uint8_t value);
     BeaconBuilder& U16(int offset, std::uint16_t value);

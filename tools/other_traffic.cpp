@@ -25,6 +25,11 @@ constexpr Report kReports[] = {
 };
 
 constexpr std::string_view kForeignCallSign = "QX9LUM";
+static_assert(std::none_of(kSpacecraft.begin(), kSpacecraft.end(),
+                           [](const Spacecraft& ours) {
+                               return ours.callSign == kForeignCallSign;
+                           }),
+              "the foreign beacon must come from a sender that is not ours");
 constexpr std::string_view kGroundStation = "QX0GND";
 constexpr std::uint8_t kAckType = 0x0A;
 

@@ -30,7 +30,7 @@ struct Counters {
 };
 
 // One spacecraft: what it is like and where its counters stand.
-struct Spacecraft {
+struct SimSpacecraft {
     std::string_view callSign;
     std::uint16_t phase = 0;                   // mission phase, channel 0
     int beaconPeriod = 15;                     // seconds between two beacons
@@ -46,17 +46,17 @@ struct Spacecraft {
 };
 
 // A spacecraft with its counters at plausible values for a mission some months old.
-Spacecraft MakeSpacecraft(std::string_view callSign, std::uint16_t phase, int beaconPeriod,
-                          SimTime now, SimRandom& random);
+SimSpacecraft MakeSpacecraft(std::string_view callSign, std::uint16_t phase, int beaconPeriod,
+                             SimTime now, SimRandom& random);
 
 // Counts the beacons sent up to and including beacon number `beacon`.
-void SendBeaconsUpTo(Spacecraft& spacecraft, std::int64_t beacon);
+void SendBeaconsUpTo(SimSpacecraft& spacecraft, std::int64_t beacon);
 
 // A telecommand from the ground: an operation, or during an upload a software packet.
-void ReceiveCommand(Spacecraft& spacecraft, bool upload, SimRandom& random);
+void ReceiveCommand(SimSpacecraft& spacecraft, bool upload, SimRandom& random);
 
 // The beacon the spacecraft sends at `time`, its telemetry made from the sky and the counters.
-BeaconBuilder MakeBeacon(const Spacecraft& spacecraft, SimTime time, const Sky& sky,
+BeaconBuilder MakeBeacon(const SimSpacecraft& spacecraft, SimTime time, const Sky& sky,
                          SimRandom& random);
 
 }  // namespace hk::testkit

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "other_traffic.h"
 #include "receive_stamp.h"
@@ -15,8 +16,25 @@ using namespace std::chrono;
 constexpr sys_days kClockEpoch = 2000y / January / 1;
 constexpr sys_days kFirstDay = 2026y / March / 2;
 
-constexpr std::string_view kPerivane = "QX0PRV";
-constexpr std::string_view kVelmorra = "QX0VLM";
+// How a spacecraft of the table beacons: its mission phase and the seconds between two beacons.
+struct Habit {
+    std::string_view callSign;
+    std::uint16_t phase = 3;
+    int beaconPeriod = 15;
+};
+
+constexpr Habit kHabits[] = {
+    {.callSign = "QX0PRV", .phase = 3, .beaconPeriod = 15},
+    {.callSign = "QX0VLM", .phase = 3, .beaconPeriod = 20},
+};
+
+// A spacecraft without habits of its own beacons as the defaults say.
+Habit HabitOf(std::string_view callSign) {
+    const auto* found =
+        std::find_if(std::begin(kHabits), std::end(kHabits),
+                     [&](const Habit& habit) { return habit.callSign == callSign; });
+    return found != std::end(kHabits) ? *found : Habit{.callSign = callSign};
+}
 
 // How long the station hears a spacecraft, and how much of the pass the other traffic fills.
 constexpr SimTime kShortestPass = 8 * 60;
@@ -34,21 +52,28 @@ std::string StampText(SimTime time) {
 TelemetryGenerator::TelemetryGenerator(std::uint64_t seed) : random_(seed) {
     firstPass_ = ClockSeconds(kFirstDay) + random_.Int(0, 86399);
     nextPass_ = firstPass_;
-    spacecraft_[0] = MakeSpacecraft(kPerivane, 3, 15, firstPass_, random_);
-    spacecraft_[1] = MakeSpacecraft(kVelmorra, 3, 20, firstPass_, random_);
+    for (std::size_t which = 0; which < kSpacecraft.size(); ++which) {
+        const Habit habit = HabitOf(kSpacecraft[which].callSign);
+        spacecraft_[which] =
+            MakeSpacecraft(habit.callSign, habit.phase, habit.beaconPeriod, firstPass_, random_);
+    }
 }
 
 void TelemetryGenerator::AppendPass(LogBuilder& log) {
     const SimTime start = nextPass_;
-    // Velmorra trails Perivane in the same orbit by a few minutes, the gap changing by day.
+    // Each spacecraft trails the one before in the same orbit by a few minutes, the gap changing
+    // by day.
     const SimTime days = (start - firstPass_) / 86400;
     const SimTime lag = 90 + days * 37 % 600;
     const double orbitPhase = random_.Uniform();
 
     std::vector<Heard> heard;
-    HearSpacecraft(spacecraft_[0], start, orbitPhase, heard);
-    HearSpacecraft(spacecraft_[1], start + lag,
-                   orbitPhase + static_cast<double>(lag) / spacecraft_[1].orbitPeriod, heard);
+    for (std::size_t which = 0; which < spacecraft_.size(); ++which) {
+        const SimTime behind = static_cast<SimTime>(which) * lag;
+        HearSpacecraft(which, start + behind,
+                       orbitPhase + static_cast<double>(behind) / spacecraft_[which].orbitPeriod,
+                       heard);
+    }
     HearOthers(start, heard);
     std::stable_sort(heard.begin(), heard.end(),
                      [](const Heard& a, const Heard& b) { return a.time < b.time; });
@@ -66,8 +91,9 @@ void TelemetryGenerator::AppendPass(LogBuilder& log) {
                 jitter;
 }
 
-void TelemetryGenerator::HearSpacecraft(Spacecraft& spacecraft, SimTime start, double orbitPhase,
+void TelemetryGenerator::HearSpacecraft(std::size_t which, SimTime start, double orbitPhase,
                                         std::vector<Heard>& heard) {
+    SimSpacecraft& spacecraft = spacecraft_[which];
     const SimTime duration = random_.Int(kShortestPass, kLongestPass);
     const double peak = random_.Uniform(0.2, 1.0);
     // During a software upload the ground sends packets instead of the odd operation.
@@ -100,8 +126,7 @@ void TelemetryGenerator::HearSpacecraft(Spacecraft& spacecraft, SimTime start, d
         if (random_.Chance(0.35 + 0.6 * sky.elevation)) {
             const SimTime delay = random_.Chance(0.3) ? 1 : 0;
             heard.push_back({time + delay, beacon.Content()});
-            ++(spacecraft.callSign == kPerivane ? counts_.perivaneBeacons
-                                                : counts_.velmorraBeacons);
+            ++counts_.beacons[which];
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "channel_table.h"
 #include "log_builder.h"
 #include "sim_random.h"
 #include "spacecraft_model.h"
@@ -14,18 +15,18 @@ namespace hk::testkit {
 // What a generated log holds, for the tool's report.
 struct GeneratedCounts {
     std::int64_t passes = 0;
-    std::int64_t perivaneBeacons = 0;
-    std::int64_t velmorraBeacons = 0;
+    std::array<std::int64_t, kSpacecraft.size()> beacons{};  // per spacecraft, as kSpacecraft
     std::int64_t otherFrames = 0;
 };
 
-// Receive logs as a ground station's logger writes them while Perivane and Velmorra pass over,
-// one a few minutes behind the other. The same seed gives the same bytes on every platform.
+// Receive logs as a ground station's logger writes them while the spacecraft of kSpacecraft pass
+// over, each a few minutes behind the one before. The same seed gives the same bytes on every
+// platform.
 class TelemetryGenerator {
   public:
     explicit TelemetryGenerator(std::uint64_t seed);
 
-    // Appends the next pass: the beacons of both spacecraft, their command acknowledgements and
+    // Appends the next pass: the beacons of every spacecraft, their command acknowledgements and
     // the other traffic heard, each frame after a time-stamp frame with its receive time.
     void AppendPass(LogBuilder& log);
 
@@ -37,14 +38,14 @@ class TelemetryGenerator {
         Bytes content;
     };
 
-    void HearSpacecraft(Spacecraft& spacecraft, SimTime start, double orbitPhase,
+    void HearSpacecraft(std::size_t which, SimTime start, double orbitPhase,
                         std::vector<Heard>& heard);
     void HearOthers(SimTime start, std::vector<Heard>& heard);
 
     SimRandom random_;
     SimTime firstPass_;
     SimTime nextPass_;
-    std::array<Spacecraft, 2> spacecraft_;
+    std::array<SimSpacecraft, kSpacecraft.size()> spacecraft_;
     GeneratedCounts counts_;
 };
 

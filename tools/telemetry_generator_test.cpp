@@ -94,12 +94,15 @@ TEST(TelemetryGeneratorTest, DecodesToPlausibleTelemetry) {
     const Decoded decoded = ReadGenerated(11, 4, counts);
     ASSERT_TRUE(decoded.result.ok()) << decoded.result.error;
     EXPECT_EQ(counts.passes, 4);
-    ASSERT_EQ(std::ssize(decoded.bySpacecraft.at("PERIVANE")), counts.perivaneBeacons);
-    ASSERT_EQ(std::ssize(decoded.bySpacecraft.at("VELMORRA")), counts.velmorraBeacons);
+    for (std::size_t which = 0; which < kSpacecraft.size(); ++which) {
+        ASSERT_EQ(std::ssize(decoded.bySpacecraft.at(kSpacecraft[which].name)),
+                  counts.beacons[which]);
+    }
     EXPECT_EQ(decoded.result.counts.frames, 2 * decoded.stamps.size())
         << "every frame follows its own time stamp";
 
-    for (const char* name : {"PERIVANE", "VELMORRA"}) {
+    for (const Spacecraft& spacecraft : kSpacecraft) {
+        const char* name = spacecraft.name;
         const std::vector<BeaconRecord>& beacons = decoded.bySpacecraft.at(name);
         EXPECT_GT(beacons.size(), 4 * 15u) << name;
         for (std::size_t i = 0; i < beacons.size(); ++i) {

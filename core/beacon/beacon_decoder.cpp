@@ -1,5 +1,7 @@
 #include "beacon_decoder.h"
 
+#include <utility>
+
 #include "channel_table.h"
 #include "obc_time.h"
 
@@ -11,21 +13,40 @@ constexpr int kObcClockOffset = 24;
 constexpr int kDestinationOffset = 0;
 constexpr int kSourceOffset = 7;
 constexpr int kCallSignLength = 6;
+constexpr std::string_view kArrow = " -> ";
+constexpr std::size_t kAddressTextLength = 2 * kCallSignLength + kArrow.size();
+
+template <FieldReader reader>
+double RawField(PayloadBytes payload, int slot) {
+    if constexpr (reader == FieldReader::U16) {
+        return ReadU16(payload, slot);
+    } else if constexpr (reader == FieldReader::S16) {
+        return ReadS16(payload, slot);
+    } else if constexpr (reader == FieldReader::Temp12) {
+        return ReadTemp12(payload, slot);
+    } else if constexpr (reader == FieldReader::U32) {
+        return ReadU32(payload, slot);
+    } else if constexpr (reader == FieldReader::S32) {
+        return ReadS32(payload, slot);
+    } else {
+        return ReadByte(payload, slot);
+    }
+}
 
 double RawField(PayloadBytes payload, FieldReader reader, int slot) {
     switch (reader) {
         case FieldReader::U16:
-            return ReadU16(payload, slot);
+            return RawField<FieldReader::U16>(payload, slot);
         case FieldReader::S16:
-            return ReadS16(payload, slot);
+            return RawField<FieldReader::S16>(payload, slot);
         case FieldReader::Temp12:
-            return ReadTemp12(payload, slot);
+            return RawField<FieldReader::Temp12>(payload, slot);
         case FieldReader::U32:
-            return ReadU32(payload, slot);
+            return RawField<FieldReader::U32>(payload, slot);
         case FieldReader::S32:
-            return ReadS32(payload, slot);
+            return RawField<FieldReader::S32>(payload, slot);
         case FieldReader::Byte:
-            return ReadByte(payload, slot);
+            return RawField<FieldReader::Byte>(payload, slot);
     }
     return 0;
 }
@@ -43,28 +64,52 @@ void PutCallSign(char* out, PayloadBytes payload, int offset) {
     }
 }
 
+// Whether address is the text AssignAddressText gives a beacon of kBeaconDestination from source.
+bool IsBeaconAddress(std::string_view address, std::string_view source) {
+    const auto isCallSign = [](std::string_view text, std::string_view callSign) {
+        return text.starts_with(callSign) &&
+               text.find_first_not_of(' ', callSign.size()) == std::string_view::npos;
+    };
+    return address.size() == kAddressTextLength &&
+           isCallSign(address.substr(0, kCallSignLength), kBeaconDestination) &&
+           address.substr(kCallSignLength, kArrow.size()) == kArrow &&
+           isCallSign(address.substr(kCallSignLength + kArrow.size()), source);
+}
+
+// One channel whose row is known while compiling: its read and calibration are direct calls,
+// where a row looked up at run time costs a branch on its reader and a call through a pointer.
+template <std::size_t channel>
+double CalibratedChannel(PayloadBytes payload) {
+    constexpr Channel row = kChannels[channel];
+    // Adding +0.0 turns the -0.0 of a negated zero into 0 and changes no other value.
+    return row.convert(RawField<row.reader>(payload, SlotOf(row.offset))) + 0.0;
+}
+
+template <std::size_t... Channels>
+void DecodeEveryChannel(PayloadBytes payload, BeaconRecord& record,
+                        std::index_sequence<Channels...>) {
+    ((record.Values[Channels] = CalibratedChannel<Channels>(payload)), ...);
+}
+
 }  // namespace
 
 double ChannelValue(PayloadBytes payload, int channel) {
     const Channel& row = kChannels[static_cast<std::size_t>(channel)];
-    // Adding +0.0 turns the -0.0 of a negated zero into 0 and changes no other value.
     return row.convert(RawField(payload, row.reader, SlotOf(row.offset))) + 0.0;
 }
 
 void AssignAddressText(std::string& text, PayloadBytes payload) {
-    static constexpr std::string_view kArrow = " -> ";
-    text.resize(2 * kCallSignLength + kArrow.size());
+    text.resize(kAddressTextLength);
     PutCallSign(text.data(), payload, kDestinationOffset);
     kArrow.copy(text.data() + kCallSignLength, kArrow.size());
     PutCallSign(text.data() + kCallSignLength + kArrow.size(), payload, kSourceOffset);
 }
 
 const char* SpacecraftName(std::string_view address) {
-    if (address == "CQ     -> QX0VLM") {
-        return "VELMORRA";
-    }
-    if (address == "CQ     -> QX0PRV") {
-        return "PERIVANE";
+    for (const Spacecraft& spacecraft : kSpacecraft) {
+        if (IsBeaconAddress(address, spacecraft.callSign)) {
+            return spacecraft.name;
+        }
     }
     return nullptr;
 }
@@ -80,9 +125,7 @@ void DecodeBeaconChannels(PayloadBytes payload, BeaconRecord& record) {
     } else {
         record.ObcTime.clear();
     }
-    for (int channel = 0; channel < kChannelCount; ++channel) {
-        record.Values[static_cast<std::size_t>(channel)] = ChannelValue(payload, channel);
-    }
+    DecodeEveryChannel(payload, record, std::make_index_sequence<kChannels.size()>());
 }
 
 void DecodeBeacon(PayloadBytes payload, const std::string& rxStamp, const std::string& hexText,

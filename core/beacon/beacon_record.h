@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-namespace hk {
+#include "channel_table.h"
 
-inline constexpr int kChannelCount = 102;
+namespace hk {
 
 // One decoded housekeeping beacon. Texts hold bytes as received (Latin-1).
 struct BeaconRecord {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "channel_table.h"
 #include "display_text.h"
@@ -67,11 +69,26 @@ TEST(DecodeBeacon, ChannelConversionsWorkedOutByHand) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "channel " << c.channel << " raw " << c.raw);
-        const BeaconRecord record = Decode(BeaconBuilder().ChannelRaw(c.channel, c.raw));
+        const BeaconBuilder beacon = BeaconBuilder().ChannelRaw(c.channel, c.raw);
+        const BeaconRecord record = Decode(beacon);
         const double value = record.Values[static_cast<std::size_t>(c.channel)];
         EXPECT_EQ(value, c.value);
+        EXPECT_EQ(ChannelValue(beacon.Payload(), c.channel), c.value) << "read alone";
         EXPECT_FALSE(std::signbit(value) && value == 0) << "negative zero";
         EXPECT_EQ(ChannelDisplayText(c.channel, value, "."), c.text);
+    }
+}
+
+TEST(DecodeBeacon, EveryChannelReadAloneReadsAsInTheWholeBeacon) {
+    BeaconBuilder beacon;
+    for (int offset = kBeaconTypeOffset + 1; offset < kBeaconFrameLength - 1; ++offset) {
+        beacon.Byte(offset, static_cast<std::uint8_t>(offset * 157 + 91));
+    }
+    const BeaconRecord record = Decode(beacon);
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        EXPECT_EQ(ChannelValue(beacon.Payload(), channel),
+                  record.Values[static_cast<std::size_t>(channel)])
+            << "channel " << channel;
     }
 }
 
@@ -121,6 +138,19 @@ TEST(DecodeBeacon, AddressTextAndSpacecraft) {
         const BeaconRecord any = Decode(BeaconBuilder().Byte(0, static_cast<std::uint8_t>(byte)));
         const auto expected = static_cast<unsigned char>(std::nearbyint(byte / 2.0));
         ASSERT_EQ(static_cast<unsigned char>(any.Address[0]), expected) << byte;
+    }
+}
+
+TEST(DecodeBeacon, EverySpacecraftOfTheTableIsKnownByItsOwnAddress) {
+    std::set<std::string> addresses;
+    for (const Spacecraft& spacecraft : kSpacecraft) {
+        const BeaconRecord record = Decode(BeaconBuilder(spacecraft.callSign));
+        EXPECT_STREQ(SpacecraftName(record.Address), spacecraft.name) << record.Address;
+        EXPECT_TRUE(addresses.insert(record.Address).second) << record.Address;
+        // The same sender to another destination is not one of ours.
+        std::string elsewhere = record.Address;
+        elsewhere[0] = 'X';
+        EXPECT_EQ(SpacecraftName(elsewhere), nullptr) << elsewhere;
     }
 }
 

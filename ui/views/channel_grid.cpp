@@ -33,12 +33,10 @@ ChannelGrid::ChannelGrid(QWidget* parent) : SSTab1(new QTabWidget(parent)) {
     options->setExclusive(true);
 
     std::array<QWidget*, kGridTabCount> pages{};
-    const std::array<QString, kGridTabCount> captions = {
-        QStringLiteral("CDH/EPS"), QStringLiteral("Solar"), QStringLiteral("IMU")};
     for (int tab = 0; tab < kGridTabCount; ++tab) {
         pages[tab] = new QWidget;
         pages[tab]->setAutoFillBackground(false);
-        SSTab1->addTab(pages[tab], captions[tab]);
+        SSTab1->addTab(pages[tab], FromLatin1(kGridTabCaptions[static_cast<std::size_t>(tab)]));
     }
     // Row places are given in the tab control; its pages begin inside its frame, right under
     // the tab bar.

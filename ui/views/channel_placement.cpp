@@ -11,8 +11,6 @@ namespace hk {
 
 namespace {
 
-constexpr int kSolarFirst = 36;
-constexpr int kImuFirst = 72;
 constexpr int kFirstRowTop = 32;
 constexpr int kRowPitch = 16;
 constexpr int kFirstColumnX = 8;
@@ -20,14 +18,7 @@ constexpr int kColumnPitch = 224;
 
 }  // namespace
 
-GridPlace PlaceOfChannel(int channel) {
-    if (channel < kSolarFirst) {
-        return {.tab = 0, .row = channel / 3, .column = channel % 3};
-    }
-    const int tab = channel < kImuFirst ? 1 : 2;
-    const int within = channel - (tab == 1 ? kSolarFirst : kImuFirst);
-    return {.tab = tab, .row = within % kGridRows, .column = within / kGridRows};
-}
+GridPlace PlaceOfChannel(int channel) { return kChannels[static_cast<std::size_t>(channel)].place; }
 
 GridRowGeometry RowGeometry(GridPlace place) {
     return {.optionX = kFirstColumnX + kColumnPitch * place.column,

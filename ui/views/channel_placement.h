@@ -1,20 +1,10 @@
 #pragma once
 
+#include "channel_table.h"
+
 namespace hk {
 
-// Where a channel's row sits in the grid: tab 0..2, row 0..11, column 0..2.
-struct GridPlace {
-    int tab = 0;
-    int row = 0;
-    int column = 0;
-
-    friend bool operator==(const GridPlace&, const GridPlace&) = default;
-};
-
-inline constexpr int kGridTabCount = 3;
-inline constexpr int kGridRows = 12;
-
-// The first tab fills its rows left to right; "Solar" and "IMU" fill their columns top down.
+// The grid place the channel table gives a channel.
 GridPlace PlaceOfChannel(int channel);
 
 // Pixel geometry of one grid row, relative to the tab control.
