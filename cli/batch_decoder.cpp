@@ -103,6 +103,7 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
     LogSummary total;
     std::uint64_t beaconIndex = 0;
     bool anyReadInFull = false;
+    bool recordingIncomplete = false;
     for (const std::string& path : sources) {
         // The last source of a live input is read until a stop, which is then its normal end.
         const bool live = liveInput && &path == &sources.back();
@@ -134,7 +135,7 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
             !live ? ReadKissLog(loading, path, observer)
             : options.kissServer
                 ? ReceiveFromServer(loading, path, options.recordFolder.value_or(""), observer,
-                                    environment)
+                                    environment, recordingIncomplete)
                 : FollowLog(loading, path, observer, environment);
         progress.reset();
         if (!live && (result.cancelled || StopRequested(environment))) {
@@ -154,6 +155,9 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
             environment.out << SummaryLine(OneLineText(path), summary) << '\n';
         }
         total.Add(summary);
+    }
+    if (recordingIncomplete) {
+        status = kExitFailed;  // the recording is an output too
     }
     if (printSummary) {
         environment.out << SummaryLine("total", total) << '\n' << std::flush;
