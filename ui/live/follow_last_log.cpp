@@ -4,6 +4,7 @@
 #include <QFileSystemWatcher>
 #include <QTimer>
 
+#include "joined_beacons.h"
 #include "qt_texts.h"
 
 namespace hk {
@@ -91,17 +92,15 @@ void FollowLastLog::ReadFollowed() {
         watcher_->addPath(path);
     }
 
-    const std::int32_t before = loading_.BeaconCount();
+    const JoinedBeacons joined(loading_);
     const TailRead read = tail_.ReadNew();
-    if (loading_.BeaconCount() != before) {
-        hooks_.beaconsJoined(before);
-    }
+    joined.Tell(hooks_.beaconsJoined);
     if (read.cutShort) {
         StopFollowing(QString::fromStdString(read.error));
         return;
     }
     const QString problem = QString::fromLocal8Bit(read.error.c_str());
-    if (loading_.BeaconCount() != before || problem != followProblem_ || announce_) {
+    if (joined.Any() || problem != followProblem_ || announce_) {
         announce_ = false;
         followProblem_ = problem;
         QString text = QStringLiteral("Following %1").arg(Shown(*log));

@@ -48,6 +48,7 @@ class LiveInput : public QObject {
     bool Active() const { return server_->Active(); }
     bool Following() const { return follow_->Following(); }
     LiveConnection& connection() { return server_->connection(); }
+    const ServerInput& server() const { return *server_; }
     // The window began a new loading: the reading of the last one's log ends.
     void LoadingBegun();
 

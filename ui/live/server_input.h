@@ -47,6 +47,8 @@ class ServerInput : public QObject {
     // Between Connect and Disconnect, connected or waiting to try again.
     bool Active() const { return connection_->Active(); }
     LiveConnection& connection() { return *connection_; }
+    // The link's facts while active; empty ones otherwise.
+    LiveLinkStatus LinkStatus() const { return link_ ? link_->Status() : LiveLinkStatus{}; }
     // The window began a new loading: the reception lets go of the logs that are gone.
     void LoadingBegun();
 
