@@ -12,7 +12,8 @@ cmake --build build-fuzz
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for target in kiss_reader kiss_framing batch_decoder config_file limits_file output_names; do
+for target in kiss_reader kiss_framing batch_decoder config_file limits_file output_names \
+    live_link; do
     work=build-fuzz/corpus/$target
     artifacts=build-fuzz/artifacts/$target/
     mkdir -p "$work" "$artifacts"
