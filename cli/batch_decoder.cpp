@@ -202,8 +202,13 @@ class BatchRun {
             return ReadKissLog(loading_, path, observer);
         }
         if (options_.kissServer) {
-            return ReceiveFromServer(loading_, path, options_.recordFolder.value_or(""), observer,
-                                     environment_);
+            bool recordingIncomplete = false;
+            ReadResult result = ReceiveFromServer(loading_, path, options_.recordFolder.value_or(""),
+                                                  observer, environment_, recordingIncomplete);
+            if (recordingIncomplete) {
+                status_ = kExitFailed;  // the recording is an output too
+            }
+            return result;
         }
         return FollowLog(loading_, path, observer, environment_);
     }

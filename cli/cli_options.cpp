@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "kiss_tcp_client.h"
 #include "option_value.h"
 #include "output_names.h"
+#include "server_address.h"
 
 namespace hk::cli {
 
@@ -129,9 +129,14 @@ std::string LiveInputConflict(const CliOptions& options) {
         if (options.follow) {
             return "--follow follows a log, --kiss-tcp a server: not both";
         }
-        std::string error;
-        ParseServerAddress(*options.kissServer, error);
-        return error;
+        const ParsedServerAddress server = ParseServerAddress(*options.kissServer);
+        if (!server.fault) {
+            return "";
+        }
+        return *server.fault == ServerAddressFault::NoPort
+                   ? "--kiss-tcp needs HOST:PORT, not " + *options.kissServer
+                   : "--kiss-tcp needs HOST:PORT with a port from 1 to 65535, not " +
+                         *options.kissServer;
     }
     if (options.recordFolder) {
         return "--record records what --kiss-tcp receives: it needs --kiss-tcp";

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstring>
 
@@ -54,37 +53,17 @@ int FinishConnect(int socket, const std::function<bool()>& stop) {
 
 }  // namespace
 
-ServerAddress ParseServerAddress(const std::string& text, std::string& error) {
-    ServerAddress address;
-    const std::size_t colon = text.rfind(':');
-    if (colon == std::string::npos) {
-        error = "--kiss-tcp needs HOST:PORT, not " + text;
-        return address;
-    }
-    address.host = text.substr(0, colon);
-    address.port = text.substr(colon + 1);
-    if (address.host.size() >= 2 && address.host.front() == '[' && address.host.back() == ']') {
-        address.host = address.host.substr(1, address.host.size() - 2);
-    }
-    unsigned port = 0;
-    const char* end = address.port.data() + address.port.size();
-    const auto [stop, failed] = std::from_chars(address.port.data(), end, port);
-    if (address.host.empty() || failed != std::errc{} || stop != end || port == 0 || port > 65535) {
-        error = "--kiss-tcp needs HOST:PORT with a port from 1 to 65535, not " + text;
-    }
-    return address;
-}
-
 std::string KissTcpConnection::Connect(const ServerAddress& address,
                                        const std::function<bool()>& stop) {
     Close();
-    const std::string name = address.host + ":" + address.port;
+    const std::string name = address.Text();
+    const std::string port = std::to_string(address.port);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     AddressList addresses;
     if (const int failed =
-            getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &addresses.first);
+            getaddrinfo(address.host.c_str(), port.c_str(), &hints, &addresses.first);
         failed != 0) {
         return name + ": " + (failed == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(failed));
     }

@@ -6,16 +6,9 @@
 #include <span>
 #include <string>
 
+#include "server_address.h"
+
 namespace hk::cli {
-
-// A KISS server's address as given on the command line: HOST:PORT, or [IPV6]:PORT.
-struct ServerAddress {
-    std::string host;
-    std::string port;
-};
-
-// Splits HOST:PORT; an empty host or a port outside 1..65535 gives an error text instead.
-ServerAddress ParseServerAddress(const std::string& text, std::string& error);
 
 // One TCP connection to a KISS server, closed with the object.
 class KissTcpConnection {

@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "kiss_tcp_client.h"
-#include "live_reception.h"
+#include "live_link.h"
 #include "one_line_text.h"
 
 namespace hk::cli {
@@ -14,7 +14,6 @@ namespace hk::cli {
 namespace {
 
 constexpr int kPollMs = 200;
-constexpr auto kRetryEvery = std::chrono::seconds(3);
 
 // Sleeps a while; a signal ends the sleep early.
 void Pause(int milliseconds) { poll(nullptr, 0, milliseconds); }
@@ -23,34 +22,42 @@ void Pause(int milliseconds) { poll(nullptr, 0, milliseconds); }
 
 ReadResult ReceiveFromServer(Loading& loading, const std::string& server,
                              const std::string& recordFolder, const ReadObserver& observer,
-                             const BatchEnvironment& environment) {
+                             const BatchEnvironment& environment, bool& recordingIncomplete) {
     std::ostream& err = environment.err;
+    const auto tell = [&](const std::string& text) {
+        err << kProgramName << ": " << text << '\n' << std::flush;
+    };
+    const auto tellRecording = [&](const std::string& problem) {
+        if (!problem.empty()) {
+            tell(OneLineText(problem) + " (the beacons are decoded all the same)");
+        }
+    };
+    using std::chrono::steady_clock;
+    using std::chrono::system_clock;
+
     const std::size_t firstLog = loading.Logs().size();
     ReadResult result;
-    std::string error;
-    const ServerAddress address = ParseServerAddress(server, error);
+    const ServerAddress address = ParseServerAddress(server).address;
     const auto stop = [&] { return StopRequested(environment); };
     KissTcpConnection connection;
-    error = connection.Connect(address, stop);
-    if (!error.empty()) {
+    if (std::string error = connection.Connect(address, stop); !error.empty()) {
         if (!stop()) {
             result.error = "could not connect to " + error;
         }
         return result;
     }
-    LiveReception reception(loading, server, recordFolder);
+    LiveLink link(loading, server, recordFolder);
+    link.Connected();
     std::array<std::uint8_t, 1 << 16> buffer;
-    auto lostAt = std::chrono::steady_clock::time_point::min();
     while (!stop()) {
         if (!connection.connected()) {
-            if (std::chrono::steady_clock::now() - lostAt < kRetryEvery) {
+            if (!link.RetryDue(steady_clock::now())) {
                 Pause(kPollMs);
-                continue;
-            }
-            lostAt = std::chrono::steady_clock::now();
-            if (connection.Connect(address, stop).empty()) {
-                err << kProgramName << ": connected again to " << OneLineText(server) << '\n'
-                    << std::flush;
+            } else if (std::string error = connection.Connect(address, stop); error.empty()) {
+                link.Connected();
+                tell("connected again to " + OneLineText(server));
+            } else {
+                link.Lost(error, system_clock::now(), steady_clock::now(), observer);
             }
             continue;
         }
@@ -58,29 +65,31 @@ ReadResult ReceiveFromServer(Loading& loading, const std::string& server,
         std::string lost;
         switch (connection.ReceiveSome(buffer, kPollMs, received, lost)) {
             case KissTcpConnection::Receive::Bytes:
-                if (std::string recordError =
-                        reception.Feed(std::span(buffer.data(), received),
-                                       std::chrono::system_clock::now(), observer);
-                    !recordError.empty()) {
-                    err << kProgramName << ": " << OneLineText(recordError)
-                        << " (the beacons are decoded all the same)\n"
-                        << std::flush;
-                }
+                tellRecording(
+                    link.Feed(std::span(buffer.data(), received), system_clock::now(), observer));
                 break;
             case KissTcpConnection::Receive::Nothing:
                 break;
-            case KissTcpConnection::Receive::Closed:
-                reception.EndOfConnection(std::chrono::system_clock::now(), observer);
+            case KissTcpConnection::Receive::Closed: {
                 connection.Close();
-                lostAt = std::chrono::steady_clock::now();
-                err << kProgramName << ": connection to " << OneLineText(server)
-                    << " lost: " << OneLineText(lost) << "; trying again every "
-                    << kRetryEvery.count() << " s\n"
-                    << std::flush;
+                tellRecording(link.Lost(lost, system_clock::now(), steady_clock::now(), observer));
+                const LiveLinkStatus status = link.Status();
+                const auto seconds =
+                    std::chrono::duration_cast<std::chrono::seconds>(status.retryAfter).count();
+                tell("connection to " + OneLineText(server) +
+                     " lost: " + OneLineText(status.retryReason) + "; trying again every " +
+                     std::to_string(seconds) + " s");
                 break;
+            }
         }
     }
-    reception.EndOfConnection(std::chrono::system_clock::now(), observer);
+    tellRecording(link.End(system_clock::now(), observer));
+    if (const LiveLinkStatus status = link.Status(); status.framesNotRecorded > 0) {
+        tell(std::to_string(status.framesNotRecorded) + " of " +
+             std::to_string(status.framesReceived) + " frames received could not be recorded in " +
+             OneLineText(recordFolder));
+        recordingIncomplete = true;
+    }
     for (std::size_t i = firstLog; i < loading.Logs().size(); ++i) {
         result.counts += loading.Logs()[i].result.counts;
     }

@@ -7,7 +7,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 build/tools/hkdecoder-genlog --passes 1 --seed 7 --output "$log"
 rm -rf fuzz/corpus
-mkdir -p fuzz/corpus/{kiss_reader,kiss_framing,batch_decoder,config_file,limits_file,output_names,cli_options}
+mkdir -p fuzz/corpus/{kiss_reader,kiss_framing,batch_decoder,config_file,limits_file,output_names,cli_options,live_link}
 
 piece() { dd if="$log" iflag=skip_bytes,count_bytes skip="$1" count="$2" status=none; }
 for i in 0 1 2; do
@@ -18,6 +18,9 @@ for i in 0 1 2; do
     { printf "\\x02\\x10\\x00\\x40\\x00"; piece "$offset" 1500; } >fuzz/corpus/kiss_framing/log$i
     # batch decoder: decimal separator and view, length of the first log
     { printf "\\x0$i\\x00\\x02"; piece "$offset" 1500; } >fuzz/corpus/batch_decoder/log$i
+    # live link: number of cuts, each a length and whether the connection is lost after it
+    { printf "\\x03\\x90\\x01\\x0$((i % 2))\\x20\\x00\\x01\\x00\\x02\\x00"; piece "$offset" 1500; } \
+        >fuzz/corpus/live_link/log$i
 done
 printf 'IMAGE_PATH = /tmp/pictures/\r\nSCREENSHOT = YES\r\n' >fuzz/corpus/config_file/plain
 printf '\xef\xbb\xbf# comment\nimage_path=pics/\nscreenshot = no\n' >fuzz/corpus/config_file/bom

@@ -28,6 +28,9 @@ std::string LiveReception::Receive(std::span<const std::uint8_t> raw, bool overf
     std::uint64_t offset = 0;
     if (recorder_) {
         const std::string error = recorder_->Record(content, arrival);
+        if (!error.empty()) {
+            ++framesNotRecorded_;
+        }
         if (error != recordError_) {
             report = error;
             recordError_ = error;

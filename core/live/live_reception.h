@@ -39,6 +39,10 @@ class LiveReception {
     // Frames received, and whether the last recording failed.
     std::uint64_t framesReceived() const { return framesReceived_; }
     bool recordFailing() const { return !recordError_.empty(); }
+    // Why the last frame could not be recorded; "" while recording works.
+    const std::string& recordError() const { return recordError_; }
+    // Frames received that could not be recorded, since the reception began.
+    std::uint64_t framesNotRecorded() const { return framesNotRecorded_; }
 
   private:
     std::string Receive(std::span<const std::uint8_t> raw, bool overflowed,
@@ -56,6 +60,7 @@ class LiveReception {
     std::string readingPath_;
     std::string recordError_;
     std::uint64_t framesReceived_ = 0;
+    std::uint64_t framesNotRecorded_ = 0;
 };
 
 }  // namespace hk

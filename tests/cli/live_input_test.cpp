@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,12 +14,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cli_run.h"
+#include "file_size_limit.h"
 #include "kiss_reader.h"
 #include "log_builder.h"
 #include "receive_stamp.h"
@@ -38,10 +42,12 @@ using testkit::TempFolder;
 constexpr int kPatienceMs = 20000;
 
 // The batch decoder as its own process, its standard output a pipe the test reads line by
-// line, so that signals reach it as from a shell and buffering shows.
+// line, so that signals reach it as from a shell and buffering shows; its standard error goes
+// to errPath.
 class RunningCli {
   public:
-    explicit RunningCli(std::vector<std::string> arguments) {
+    explicit RunningCli(std::vector<std::string> arguments,
+                        const std::string& errPath = "/dev/null") {
         arguments.insert(arguments.begin(), HK_CLI_PROGRAM);
         std::vector<char*> argv;
         for (std::string& argument : arguments) {
@@ -54,7 +60,8 @@ class RunningCli {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         close(ends[1]);
@@ -252,6 +259,107 @@ TEST(KissTcp, BeaconsArriveLineByLineAcrossALostConnectionAndAreRecorded) {
     ASSERT_EQ(times.size(), 3u);
     EXPECT_EQ(times[0], arrival);
     EXPECT_EQ(times[2], "2025-11-06 22:16:04");
+}
+
+std::string TodaysLogName() {
+    return UtcStampText(std::chrono::system_clock::now()).substr(0, 10) + ".kss";
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// A recording that cannot be written is an output not written: the beacons are decoded all
+// the same, and the run ends with status 1 and the count of frames lost.
+TEST(KissTcp, ARecordingThatCannotBeWrittenEndsTheRunWithStatus1) {
+    TempFolder folder;
+    const struct {
+        const char* what;
+        std::function<std::string(const TempFolder&)> make;  // gives the record folder
+        bool needsNonRoot = false;
+    } cases[] = {
+        {"a regular file", [](const TempFolder& f) { return f.Write("plain", "kept"); }},
+        {"a read-only folder",
+         [](const TempFolder& f) {
+             std::filesystem::create_directory(f.Path("read-only"));
+             chmod(f.Path("read-only").c_str(), 0555);
+             return f.Path("read-only");
+         },
+         true},
+        {"the day's log a folder",
+         [](const TempFolder& f) {
+             std::filesystem::create_directories(f.Path("dir-day/" + TodaysLogName()));
+             return f.Path("dir-day");
+         }},
+        {"the day's log a FIFO",
+         [](const TempFolder& f) {
+             std::filesystem::create_directory(f.Path("fifo-day"));
+             mkfifo(f.Path("fifo-day/" + TodaysLogName()).c_str(), 0644);
+             return f.Path("fifo-day");
+         }},
+    };
+    for (const auto& c : cases) {
+        if (c.needsNonRoot && geteuid() == 0) {
+            continue;  // root writes there all the same
+        }
+        const std::string records = c.make(folder);
+        const std::string errors = folder.Path("stderr.txt");
+        TestServer server;
+        RunningCli cli({"--kiss-tcp", server.Address(), "--jsonl", "-", "--record", records},
+                       errors);
+        ASSERT_TRUE(server.Accept()) << c.what;
+        server.Send(LogBuilder().Beacon(BeaconBuilder().U16(32, 1)).bytes());
+        server.Send(LogBuilder().Beacon(BeaconBuilder().U16(32, 2)).bytes());
+        EXPECT_EQ(Parsed(cli.ReadLine())["values"][3], 1) << c.what;
+        EXPECT_EQ(Parsed(cli.ReadLine())["values"][3], 2) << c.what;
+        EXPECT_EQ(cli.Stop(SIGTERM), 1) << c.what;
+        const std::string told = testkit::ReadBytes(errors);
+        EXPECT_EQ(Occurrences(told, "could not write "), 1u) << c.what << ": " << told;
+        EXPECT_NE(told.find("(the beacons are decoded all the same)\n"), std::string::npos)
+            << c.what;
+        EXPECT_NE(told.find("hkdecoder-cli: 2 of 2 frames received could not be recorded in " +
+                            records + "\n"),
+                  std::string::npos)
+            << c.what << ": " << told;
+    }
+    EXPECT_EQ(testkit::ReadBytes(folder.Path("plain")), "kept");
+}
+
+TEST(KissTcp, AFullDiskEndsTheRunWithStatus1AndTheCountOfFramesNotRecorded) {
+    TempFolder folder;
+    TestServer server;
+    const std::string errors = folder.Path("stderr.txt");
+    std::optional<RunningCli> cli;
+    {
+        // The decoder inherits the limit: its recording fills up after two beacons.
+        const testkit::FileSizeLimit full(600);
+        cli.emplace(std::vector<std::string>{"--kiss-tcp", server.Address(), "--jsonl", "-",
+                                             "--record", folder.Path("records")},
+                    errors);
+    }
+    ASSERT_TRUE(server.Accept());
+    for (int number = 1; number <= 5; ++number) {
+        server.Send(LogBuilder().Beacon(BeaconBuilder().U16(32, number)).bytes());
+        EXPECT_EQ(Parsed(cli->ReadLine())["values"][3], number);
+    }
+    EXPECT_EQ(cli->Stop(SIGTERM), 1);
+
+    Loading reopened;
+    ASSERT_TRUE(ReadKissLog(reopened, folder.Path("records/" + TodaysLogName())).ok());
+    const int recorded = static_cast<int>(reopened.Logs()[0].result.counts.beacons);
+    EXPECT_EQ(recorded, 2);
+    const std::string told = testkit::ReadBytes(errors);
+    EXPECT_EQ(Occurrences(told, ": File too large (the beacons are decoded all the same)"), 1u)
+        << told;
+    EXPECT_NE(told.find("hkdecoder-cli: " + std::to_string(5 - recorded) +
+                        " of 5 frames received could not be recorded in " + folder.Path("records") +
+                        "\n"),
+              std::string::npos)
+        << told;
 }
 
 TEST(KissTcp, AServerThatCannotBeReachedEndsTheRunAtOnce) {

@@ -355,6 +355,33 @@ TEST_F(LiveInputTest, HostileStreamsLeaveTheWindowAnsweringAndLaterBeaconsShown)
     ExpectSameBeacons(reopened, loading);
 }
 
+// Ending the program while connected ends the stream as Disconnect does: a frame the server
+// had not finished yet is kept as it came, in the view and in the recording.
+TEST_F(LiveInputTest, ExitWhileConnectedKeepsAFrameCutOffAtTheEndOfTheStream) {
+    for (const WayToClose& way : WaysToClose()) {
+        KissTestServer server;
+        ASSERT_TRUE(Connected(server)) << way.how;
+        const int before = loading.BeaconCount();
+        Bytes pass = NumberedLog(before + 1, 2).bytes();
+        pass.pop_back();  // the last beacon's closing FEND never comes
+        server.Send(pass);
+        ASSERT_TRUE(WaitUntil([&] {
+            return form->live().server().LinkStatus().bytesReceived == pass.size();
+        })) << way.how;
+        EXPECT_EQ(loading.BeaconCount(), before + 1) << way.how;
+
+        way.close(*form);
+        EXPECT_FALSE(form->live().Active()) << way.how;
+        ASSERT_EQ(loading.BeaconCount(), before + 2) << way.how;
+        EXPECT_EQ(loading.Beacons()[before + 2].Values[3], before + 2) << way.how;
+        EXPECT_EQ(loading.Beacons()[before + 2].RxText, StampOf(before + 2)) << way.how;
+        Loading reopened;
+        ASSERT_TRUE(ReadKissLog(reopened, RecordedLog()).ok()) << way.how;
+        ExpectSameBeacons(reopened, loading);
+        form->show();
+    }
+}
+
 TEST_F(LiveInputTest, RecordFolderThatCannotBeWrittenRefusesTheConnection) {
     KissTestServer server;
     const QString notAFolder = folder.Write("plain-file", {1, 2, 3});

@@ -15,7 +15,7 @@ namespace hk {
 ConnectDialog::ConnectDialog(const ServerAddress& server, const QString& recordFolder,
                              QWidget* parent)
     : QDialog(parent),
-      HostText(new QLineEdit(server.host, this)),
+      HostText(new QLineEdit(QString::fromStdString(server.host), this)),
       PortBox(new QSpinBox(this)),
       RecordFolderText(new QLineEdit(QDir::toNativeSeparators(recordFolder), this)),
       BrowseButton(new QPushButton(QStringLiteral("&Browse…"), this)) {
@@ -57,7 +57,8 @@ ConnectDialog::ConnectDialog(const ServerAddress& server, const QString& recordF
 }
 
 ServerAddress ConnectDialog::Server() const {
-    return {.host = HostText->text().trimmed(), .port = static_cast<quint16>(PortBox->value())};
+    return {.host = HostText->text().trimmed().toStdString(),
+            .port = static_cast<std::uint16_t>(PortBox->value())};
 }
 
 QString ConnectDialog::RecordFolder() const {

@@ -64,6 +64,7 @@ void LiveConnection::Open(const ServerAddress& server) {
 
 void LiveConnection::Close() {
     active_ = false;
+    waiting_ = false;
     retry_->stop();
     connectTimeout_->stop();
     socket_->abort();
@@ -73,13 +74,20 @@ bool LiveConnection::Connected() const {
     return socket_->state() == QAbstractSocket::ConnectedState;
 }
 
+void LiveConnection::TryAgainIn(std::chrono::milliseconds wait) {
+    if (active_ && waiting_) {
+        retry_->start(wait);
+    }
+}
+
 void LiveConnection::Try() {
     if (!active_) {
         return;
     }
+    waiting_ = false;
     socket_->abort();
     connectTimeout_->start(timing_.connectTimeout);
-    socket_->connectToHost(server_.host, server_.port);
+    socket_->connectToHost(QString::fromStdString(server_.host), server_.port);
 }
 
 void LiveConnection::TakeSome() {
@@ -96,7 +104,7 @@ void LiveConnection::TakeSome() {
 
 void LiveConnection::Failed(const QString& reason) {
     // One failure can be told twice (an error, then the end of the connection).
-    if (!active_ || retry_->isActive()) {
+    if (!active_ || waiting_) {
         return;
     }
     connectTimeout_->stop();
@@ -111,8 +119,8 @@ void LiveConnection::Failed(const QString& reason) {
             return;
         }
     }
-    // Started first: the end of the connection that abort() tells is the same failure.
-    retry_->start(timing_.retryAfter);
+    // Set first: the end of the connection that abort() tells is the same failure.
+    waiting_ = true;
     socket_->abort();
     emit lost(reason);
 }

@@ -5,7 +5,8 @@
 #include <QString>
 #include <chrono>
 
-#include "live_settings.h"
+#include "live_link.h"
+#include "server_address.h"
 
 class QTcpSocket;
 class QTimer;
@@ -13,15 +14,17 @@ class QTimer;
 namespace hk {
 
 struct ConnectionTiming {
-    std::chrono::milliseconds retryAfter{3000};
+    // The live link's: how long after a failure the connection is made again.
+    std::chrono::milliseconds retryAfter = kLiveRetryAfter;
     // A host that never answers (a dropped packet, not a refusal) counts as failed then.
     std::chrono::milliseconds connectTimeout{10000};
 };
 
-// A connection to a KISS server that is kept up: from Open until Close it is made again a
-// few seconds after it fails or is lost, whatever the reason. The bytes are handed on in
-// pieces, a piece per turn of the event loop, so that a server sending without pause leaves
-// the window free to answer; what is not yet taken waits in the network, not in memory.
+// The window's socket to a KISS server, for a live link: from Open until Close, a connection
+// that fails or is lost is told (lost) and made again when TryAgainIn says. The bytes are
+// handed on in pieces, a piece per turn of the event loop, so that a server sending without
+// pause leaves the window free to answer; what is not yet taken waits in the network, not in
+// memory.
 class LiveConnection : public QObject {
     Q_OBJECT
 
@@ -31,6 +34,8 @@ class LiveConnection : public QObject {
 
     void Open(const ServerAddress& server);
     void Close();
+    // After lost: the next try, this long from now.
+    void TryAgainIn(std::chrono::milliseconds wait);
     // Between Open and Close, connected or waiting to try again.
     bool Active() const { return active_; }
     bool Connected() const;
@@ -40,7 +45,7 @@ class LiveConnection : public QObject {
   signals:
     void received(const QByteArray& bytes);
     void connected();
-    // The connection failed or was lost; another try follows after retryAfter.
+    // The connection failed or was lost; nothing is tried again before TryAgainIn.
     void lost(const QString& reason);
 
   private:
@@ -54,6 +59,8 @@ class LiveConnection : public QObject {
     QTimer* connectTimeout_;
     ServerAddress server_;
     bool active_ = false;
+    // Lost and not yet tried again.
+    bool waiting_ = false;
     bool takeQueued_ = false;
 };
 

@@ -1,53 +1,23 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
-#include <QString>
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <span>
 
 #include "connect_dialog.h"
+#include "follow_last_log.h"
 #include "live_connection.h"
+#include "live_input_hooks.h"
 #include "loading.h"
-#include "log_tail.h"
+#include "server_input.h"
 
 class QAction;
-class QFileSystemWatcher;
 class QMenu;
-class QTimer;
 class QWidget;
 
 namespace hk {
 
-class LiveReception;
-
-// What live input asks of the window and tells it.
-struct LiveInputHooks {
-    std::function<void(const QString&)> showStatus;
-    // Logs are being opened: the loading is not to be touched meanwhile.
-    std::function<bool()> busy;
-    // Opens the log as a new loading, as if chosen in the open dialog.
-    std::function<void(const QString& path)> openLog;
-    // Beacons joined the loading, which held this many before them.
-    std::function<void(std::int32_t countBefore)> beaconsJoined;
-    // Connected or trying to be: logs are not opened meanwhile, as the loading is the pass
-    // being recorded.
-    std::function<void(bool active)> connectionActive;
-};
-
-struct LiveTiming {
-    ConnectionTiming connection;
-    // Watchers miss appends on some file systems (network shares): a followed log is looked
-    // at this often as well.
-    std::chrono::milliseconds followPoll{500};
-};
-
-// File > Connect to KISS Server…, Disconnect and Follow Last Log: beacons that arrive join
-// the loading as they come. Frames from a server are recorded into the day's receive log,
-// which is the loading's log: it is opened on connecting and read on as frames are written to
-// it. A followed log is read on as its writer appends to it.
+// The File menu's live items: Connect to KISS Server…, Disconnect (ServerInput) and Follow
+// Last Log (FollowLastLog). Beacons that arrive join the loading as they come. While a
+// server's pass is recorded, following is unavailable: the recording is read as it is written.
 class LiveInput : public QObject {
     Q_OBJECT
 
@@ -55,7 +25,6 @@ class LiveInput : public QObject {
     // The items go into the menu before `before`.
     LiveInput(Loading& loading, QMenu* fileMenu, QAction* before, LiveInputHooks hooks,
               QWidget* window, LiveTiming timing = {});
-    ~LiveInput() override;
 
     QAction* MnuConnect = nullptr;
     QAction* MnuDisconnect = nullptr;
@@ -63,55 +32,31 @@ class LiveInput : public QObject {
 
     // Tests wait less.
     void SetTiming(LiveTiming timing) {
-        timing_ = timing;
-        connection_->SetTiming(timing.connection);
+        server_->SetTiming(timing.connection);
+        follow_->SetTiming(timing);
     }
 
-    // Shows the connect dialog without blocking the window; nullptr when it is not open.
-    void AskForServer();
-    ConnectDialog* Dialog() const { return dialog_; }
-
-    // Opens the day's log in the folder as the loading, then connects; refused (status line)
-    // while logs are opened or when the folder cannot take the log.
-    void Connect(const ServerAddress& server, const QString& recordFolder);
-    void Disconnect();
-    void SetFollowing(bool on);
+    void AskForServer() { server_->AskForServer(); }
+    ConnectDialog* Dialog() const { return server_->Dialog(); }
+    void Connect(const ServerAddress& server, const QString& recordFolder) {
+        server_->Connect(server, recordFolder);
+    }
+    void Disconnect() { server_->Disconnect(); }
+    void SetFollowing(bool on) { follow_->SetFollowing(on); }
 
     // Between Connect and Disconnect, connected or waiting to try again.
-    bool Active() const { return connection_->Active(); }
-    bool Following() const { return following_; }
-    LiveConnection& connection() { return *connection_; }
+    bool Active() const { return server_->Active(); }
+    bool Following() const { return follow_->Following(); }
+    LiveConnection& connection() { return server_->connection(); }
+    const ServerInput& server() const { return *server_; }
     // The window began a new loading: the reading of the last one's log ends.
     void LoadingBegun();
 
   private:
-    void Received(const QByteArray& bytes);
-    void Lost(const QString& reason);
-    // A recording problem reported, or the recording working again.
-    void NoteRecording(const std::string& problem);
-    void ReadFollowed();
-    void StopFollowing(const QString& why);
     void UpdateActions();
-    void ShowLiveStatus();
-    QString BeaconsText() const;
 
-    Loading& loading_;
-    LiveInputHooks hooks_;
-    QWidget* window_;
-    LiveTiming timing_;
-    LiveConnection* connection_;
-    QPointer<ConnectDialog> dialog_;
-    std::unique_ptr<LiveReception> reception_;
-    LogTail tail_;
-    QString connectionText_;
-    QString recordProblem_;
-
-    bool following_ = false;
-    QFileSystemWatcher* watcher_;
-    QTimer* poll_;
-    bool readQueued_ = false;
-    bool announce_ = false;
-    QString followProblem_;
+    ServerInput* server_ = nullptr;
+    FollowLastLog* follow_ = nullptr;
 };
 
 }  // namespace hk

@@ -20,14 +20,12 @@ const QString kRecordFolderKey = QStringLiteral("live/recordFolder");
 ServerAddress SavedServer() {
     const QSettings settings = Settings();
     ServerAddress server;
-    server.host = settings.value(kHostKey, QStringLiteral("localhost")).toString();
+    const QString host = settings.value(kHostKey, QStringLiteral("localhost")).toString();
+    server.host = host.trimmed().isEmpty() ? "localhost" : host.toStdString();
     bool isNumber = false;
     const uint port = settings.value(kPortKey, kUsualKissPort).toUInt(&isNumber);
     server.port =
-        isNumber && port > 0 && port <= 65535 ? static_cast<quint16>(port) : kUsualKissPort;
-    if (server.host.trimmed().isEmpty()) {
-        server.host = QStringLiteral("localhost");
-    }
+        isNumber && port > 0 && port <= 65535 ? static_cast<std::uint16_t>(port) : kUsualKissPort;
     return server;
 }
 
@@ -38,7 +36,7 @@ QString SavedRecordFolder() {
 
 void SaveLiveSettings(const ServerAddress& server, const QString& recordFolder) {
     QSettings settings = Settings();
-    settings.setValue(kHostKey, server.host);
+    settings.setValue(kHostKey, QString::fromStdString(server.host));
     settings.setValue(kPortKey, server.port);
     settings.setValue(kRecordFolderKey, recordFolder);
     settings.sync();

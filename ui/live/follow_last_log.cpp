@@ -1,0 +1,117 @@
+#include "follow_last_log.h"
+
+#include <QAction>
+#include <QFileSystemWatcher>
+#include <QTimer>
+
+#include "joined_beacons.h"
+#include "qt_texts.h"
+
+namespace hk {
+
+FollowLastLog::FollowLastLog(Loading& loading, QAction* followItem, LiveInputHooks hooks,
+                             std::function<bool()> connected, LiveTiming timing, QObject* parent)
+    : QObject(parent),
+      loading_(loading),
+      MnuFollow(followItem),
+      hooks_(std::move(hooks)),
+      connected_(std::move(connected)),
+      timing_(timing),
+      tail_(loading),
+      watcher_(new QFileSystemWatcher(this)),
+      poll_(new QTimer(this)) {
+    connect(MnuFollow, &QAction::toggled, this, &FollowLastLog::SetFollowing);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &FollowLastLog::ReadFollowed);
+    connect(poll_, &QTimer::timeout, this, &FollowLastLog::ReadFollowed);
+}
+
+void FollowLastLog::GiveWay() {
+    // Following stops: the recorded log is read as it is written.
+    if (following_) {
+        StopFollowing(QString());
+    }
+    tail_.Forget();
+}
+
+void FollowLastLog::SetFollowing(bool on) {
+    if (on == following_) {
+        return;
+    }
+    if (!on) {
+        StopFollowing(QString());
+        return;
+    }
+    if (!tail_.CanFollow()) {
+        hooks_.showStatus(QStringLiteral("Nothing to follow: open a log first"));
+        const QSignalBlocker blocker(MnuFollow);
+        MnuFollow->setChecked(false);
+        return;
+    }
+    following_ = true;
+    announce_ = true;
+    followProblem_.clear();
+    const QSignalBlocker blocker(MnuFollow);
+    MnuFollow->setChecked(true);
+    poll_->start(timing_.followPoll);
+    ReadFollowed();
+}
+
+void FollowLastLog::StopFollowing(const QString& why) {
+    following_ = false;
+    poll_->stop();
+    if (!watcher_->files().isEmpty()) {
+        watcher_->removePaths(watcher_->files());
+    }
+    {
+        const QSignalBlocker blocker(MnuFollow);
+        MnuFollow->setChecked(false);
+    }
+    const std::string* log = loading_.LastLog();
+    const QString shown = log ? Shown(*log) : QString();
+    hooks_.showStatus(why.isEmpty() ? QStringLiteral("Stopped following %1").arg(shown)
+                                    : QStringLiteral("Stopped following %1: %2").arg(shown, why));
+}
+
+void FollowLastLog::ReadFollowed() {
+    readQueued_ = false;
+    // While connected, the recorded log is read as it is written; while logs are opened, the
+    // loading is theirs.
+    if (!following_ || Active() || hooks_.busy()) {
+        return;
+    }
+    const std::string* log = loading_.LastLog();
+    if (log == nullptr) {
+        return;
+    }
+    // A watcher lets go of a log that was replaced; and a new loading has another last log.
+    const QString path = PathText(*log);
+    if (watcher_->files() != QStringList{path}) {
+        if (!watcher_->files().isEmpty()) {
+            watcher_->removePaths(watcher_->files());
+        }
+        watcher_->addPath(path);
+    }
+
+    const JoinedBeacons joined(loading_);
+    const TailRead read = tail_.ReadNew();
+    joined.Tell(hooks_.beaconsJoined);
+    if (read.cutShort) {
+        StopFollowing(QString::fromStdString(read.error));
+        return;
+    }
+    const QString problem = QString::fromLocal8Bit(read.error.c_str());
+    if (joined.Any() || problem != followProblem_ || announce_) {
+        announce_ = false;
+        followProblem_ = problem;
+        QString text = QStringLiteral("Following %1").arg(Shown(*log));
+        text += problem.isEmpty() ? QStringLiteral(" · ") + BeaconsText()
+                                  : QStringLiteral(": ") + problem;
+        hooks_.showStatus(text);
+    }
+    if (read.more && !readQueued_) {
+        readQueued_ = true;
+        QTimer::singleShot(0, this, &FollowLastLog::ReadFollowed);
+    }
+}
+
+}  // namespace hk

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+#include "live_connection.h"
+
+namespace hk {
+
+// What live input asks of the window and tells it.
+struct LiveInputHooks {
+    std::function<void(const QString&)> showStatus;
+    // Logs are being opened: the loading is not to be touched meanwhile.
+    std::function<bool()> busy;
+    // Opens the log as a new loading, as if chosen in the open dialog.
+    std::function<void(const QString& path)> openLog;
+    // Beacons joined the loading, which held this many before them.
+    std::function<void(std::int32_t countBefore)> beaconsJoined;
+    // Connected or trying to be: logs are not opened meanwhile, as the loading is the pass
+    // being recorded.
+    std::function<void(bool active)> connectionActive;
+};
+
+struct LiveTiming {
+    ConnectionTiming connection;
+    // Watchers miss appends on some file systems (network shares): a followed log is looked
+    // at this often as well.
+    std::chrono::milliseconds followPoll{500};
+};
+
+}  // namespace hk

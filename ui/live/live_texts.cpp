@@ -1,0 +1,20 @@
+#include "live_texts.h"
+
+#include <QDir>
+
+#include "qt_texts.h"
+
+namespace hk {
+
+QString Shown(const std::string& path) { return QDir::toNativeSeparators(PathText(path)); }
+
+QString BeaconsText(std::int32_t beacons, std::int32_t notStored) {
+    QString text = QStringLiteral("%1 beacons").arg(beacons);
+    if (notStored > 0) {
+        text +=
+            QStringLiteral(" (store full at %1: %2 not stored)").arg(kStoreCapacity).arg(notStored);
+    }
+    return text;
+}
+
+}  // namespace hk
