@@ -1,7 +1,5 @@
 #include "live_reception.h"
 
-#include <algorithm>
-
 namespace hk {
 
 LiveReception::LiveReception(Loading& loading, std::string sourceName, std::string recordFolder)
@@ -15,13 +13,8 @@ std::string LiveReception::Receive(std::span<const std::uint8_t> raw, bool overf
                                    std::chrono::system_clock::time_point arrival,
                                    const ReadObserver& observer) {
     ++framesReceived_;
-    std::span<const std::uint8_t> content = ContentOf(raw, scratch_);
-    if (overflowed) {
-        // Only the part kept is recorded; it still reads as too long to examine.
-        Unescape(raw, scratch_);
-        scratch_.resize(std::max(scratch_.size(), kMaxFrameContent + 1));
-        content = scratch_;
-    }
+    // Of a frame too long only the part kept is recorded; it still reads as too long.
+    const std::span<const std::uint8_t> content = DeframedContent(raw, overflowed, scratch_);
     std::string report;
     std::span<const std::uint8_t> logBytes;
     std::string path = sourceName_;
