@@ -191,7 +191,9 @@ TEST_F(MainWindow, ControlsSitAtTheirPlacesWithTheirStartTexts) {
         EXPECT_EQ(text, c.text) << c.name;
     }
     EXPECT_EQ(form->chart().MSChart1->toolTip(), "graphical value");
-    EXPECT_EQ(form->ui().Check1->text(), "B");
+    // "B", underlined: Alt+B reaches it from the keyboard.
+    EXPECT_EQ(form->ui().Check1->text(), "&B");
+    EXPECT_EQ(form->ui().CheckOthers->text(), "Other &senders");
     EXPECT_TRUE(form->ui().Check1->isChecked());
     EXPECT_EQ(form->ui().HScroll1->minimum(), 1);
     EXPECT_EQ(form->ui().HScroll1->value(), 1);

@@ -115,7 +115,7 @@ Form1Ui BuildForm1Ui(QMainWindow* window) {
     ui.Frame1->setFont(frameFont);
 
     // The check box sits on the chart's lower right corner; the chart is put beneath it later.
-    ui.Check1 = new QCheckBox(QStringLiteral("B"), ui.Frame1);
+    ui.Check1 = new QCheckBox(QStringLiteral("&B"), ui.Frame1);
     ui.Check1->setObjectName(QStringLiteral("Check1"));
     // A little wider than its place to the left, so that the caption is not cut off.
     ui.Check1->setGeometry(634, 248, 31, 17);
@@ -123,7 +123,7 @@ Form1Ui BuildForm1Ui(QMainWindow* window) {
     ui.Check1->setChecked(true);
     // Beacons of other senders are decoded with a calibration not theirs: off the chart unless
     // asked for.
-    ui.CheckOthers = new QCheckBox(QStringLiteral("Other senders"), ui.Frame1);
+    ui.CheckOthers = new QCheckBox(QStringLiteral("Other &senders"), ui.Frame1);
     ui.CheckOthers->setObjectName(QStringLiteral("CheckOthers"));
     ui.CheckOthers->setFont(Plain(font));
     ui.CheckOthers->adjustSize();
