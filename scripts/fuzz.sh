@@ -12,7 +12,8 @@ cmake --build build-fuzz
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-read -r -a targets < <(tr ';' ' ' < build-fuzz/fuzz/targets.txt)
+# The list has no line end, so read reports the end of its input: that is no failure.
+IFS=';' read -r -a targets <build-fuzz/fuzz/targets.txt || true
 for target in "${targets[@]}"; do
     work=build-fuzz/corpus/$target
     artifacts=build-fuzz/artifacts/$target/
