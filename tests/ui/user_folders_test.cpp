@@ -9,6 +9,7 @@
 #include <string>
 
 #include "form1.h"
+#include "program_settings.h"
 #include "saving_commands.h"
 #include "start_up.h"
 #include "user_folders.h"
@@ -122,6 +123,20 @@ TEST_F(UserFoldersTest, PicturesGoToThePicturesFolderWhenTheProgramFolderCannotB
         EXPECT_EQ(form.saving().ImageFolder(), c.expected) << c.programFolder;
     }
     fs::permissions(readOnly, fs::perms::owner_all);
+}
+
+TEST_F(UserFoldersTest, TheOpenDialogStartsInTheFolderLogsWereLastChosenFrom) {
+    EXPECT_EQ(LastLogFolder(), "");
+    const fs::path passes = user_.path() / "passes";
+    fs::create_directories(passes);
+    RememberLogFolder({QString::fromStdString((passes / "b.kss").string()),
+                       QString::fromStdString((user_.path() / "a.kss").string())});
+    EXPECT_EQ(LastLogFolder(), QString::fromStdString(passes.string()));
+    // Kept in the program's settings file, for the next run.
+    EXPECT_TRUE(fs::exists(ConfigFolder() / "hkdecoder.conf"));
+    // A folder gone since is no place to start.
+    fs::remove_all(passes);
+    EXPECT_EQ(LastLogFolder(), "");
 }
 
 }  // namespace

@@ -2,17 +2,21 @@
 
 #include <QFileDialog>
 
+#include "program_settings.h"
+
 namespace hk {
 
 ChooserResult DialogFileChooser::ChooseLogs(QWidget* parent) {
     // "*" rather than "*.*": names without an extension are logs too here.
     const QString filters = QStringLiteral("Log Files (%1);;Text Files (*.txt);;All Files (*)")
                                 .arg(QLatin1String(kLogFilePattern));
-    const QStringList paths = QFileDialog::getOpenFileNames(parent, QString(), QString(), filters);
+    const QStringList paths =
+        QFileDialog::getOpenFileNames(parent, QString(), LastLogFolder(), filters);
     // Qt's dialog keeps no fixed name buffer, so it never reports a choice as too long.
     if (paths.isEmpty()) {
         return {.outcome = ChooserResult::Outcome::Cancelled, .paths = {}};
     }
+    RememberLogFolder(paths);
     return {.outcome = ChooserResult::Outcome::Chosen, .paths = paths};
 }
 

@@ -2,14 +2,14 @@
 
 #include <QSettings>
 
+#include "program_settings.h"
 #include "user_folders.h"
 
 namespace hk {
 
 namespace {
 
-// Beside conf.ini, which the user may edit by hand: this file is the program's own.
-QSettings Settings() { return QSettings(QStringLiteral("hkdecoder"), QStringLiteral("hkdecoder")); }
+QSettings Settings() { return ProgramSettings(); }
 
 const QString kHostKey = QStringLiteral("live/host");
 const QString kPortKey = QStringLiteral("live/port");

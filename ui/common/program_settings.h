@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QSettings>
+#include <QStringList>
+
+namespace hk {
+
+// The program's own settings file, $XDG_CONFIG_HOME/hkdecoder/hkdecoder.conf: beside conf.ini,
+// which the user may edit by hand.
+QSettings ProgramSettings();
+
+// The folder the open dialog starts in: the one logs were last chosen from, while it is there;
+// empty before (the dialog then starts where the program was started).
+QString LastLogFolder();
+// Remembers the folder of the first of the chosen logs.
+void RememberLogFolder(const QStringList& chosen);
+
+}  // namespace hk
