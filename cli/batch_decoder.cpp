@@ -144,7 +144,8 @@ int RunBatch(const CliOptions& options, const BatchEnvironment& environment) {
         }
         summary.counts = result.counts;
         summary.readInFull = result.error.empty();
-        anyReadInFull = anyReadInFull || summary.readInFull;
+        // A followed log cut short ends following with what was read: that is written.
+        anyReadInFull = anyReadInFull || summary.readInFull || (live && result.cutShort);
         if (!summary.readInFull) {
             err << kProgramName << ": cannot read " << OneLineText(path) << ": " << result.error
                 << '\n';

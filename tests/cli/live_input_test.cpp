@@ -38,10 +38,11 @@ using testkit::TempFolder;
 constexpr int kPatienceMs = 20000;
 
 // The batch decoder as its own process, its standard output a pipe the test reads line by
-// line, so that signals reach it as from a shell and buffering shows.
+// line, so that signals reach it as from a shell and buffering shows; its standard error goes
+// to the file given, or nowhere.
 class RunningCli {
   public:
-    explicit RunningCli(std::vector<std::string> arguments) {
+    explicit RunningCli(std::vector<std::string> arguments, const std::string& errorFile = "") {
         arguments.insert(arguments.begin(), HK_CLI_PROGRAM);
         std::vector<char*> argv;
         for (std::string& argument : arguments) {
@@ -54,7 +55,9 @@ class RunningCli {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO,
+                                         errorFile.empty() ? "/dev/null" : errorFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
         EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         close(ends[1]);
@@ -91,6 +94,10 @@ class RunningCli {
     // Sends the signal and gives the exit status (-1: still running after long).
     int Stop(int signal) {
         kill(pid_, signal);
+        return Wait();
+    }
+    // Waits for the program to end by itself and gives its exit status (-1: still running).
+    int Wait() {
         for (int waited = 0; waited < kPatienceMs; waited += 20) {
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -195,6 +202,37 @@ TEST(FollowLog, EachBeaconAppendedIsWrittenAtOnceAndAStopWritesTheFiles) {
 
     EXPECT_EQ(cli.Stop(SIGINT), 0);
     EXPECT_EQ(testkit::CrLfLines(testkit::ReadBytes(folder.Path("today.csv"))).size(), 4u);
+}
+
+// logrotate's copytruncate empties the followed log: following ends there, the file outputs
+// hold every beacon read before, stderr says why, and the status says something went wrong.
+TEST(FollowLog, ALogCutShortEndsTheRunAndWritesWhatWasRead) {
+    TempFolder folder;
+    LogBuilder pass;
+    for (int number = 1; number <= 5; ++number) {
+        pass.TimeStamp("2026-12-12 20:47:1" + std::to_string(number))
+            .Beacon(BeaconBuilder().U16(32, number));
+    }
+    const std::string log = folder.Write("today.kss", std::span<const std::uint8_t>(pass.bytes()));
+    const std::string errors = folder.Path("stderr.txt");
+    RunningCli cli({"--follow", "--jsonl", "-", "--csv", folder.Path("today.csv"), "--stats",
+                    folder.Path("stats.csv"), log},
+                   errors);
+    for (int number = 1; number <= 5; ++number) {
+        ASSERT_EQ(Parsed(cli.ReadLine())["values"][3], number);
+    }
+    std::filesystem::resize_file(log, 0);
+
+    EXPECT_EQ(cli.Wait(), 1) << "following ends without a stop";
+    ASSERT_TRUE(std::filesystem::exists(folder.Path("today.csv")));
+    EXPECT_EQ(testkit::CrLfLines(testkit::ReadBytes(folder.Path("today.csv"))).size(), 6u);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("stats.csv")));
+    const std::string said = testkit::ReadBytes(errors);
+    EXPECT_NE(said.find("today.kss: the log was cut short while it was followed, after " +
+                        std::to_string(pass.bytes().size()) + " bytes had been read"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("nothing written"), std::string::npos) << said;
 }
 
 TEST(KissTcp, BeaconsArriveLineByLineAcrossALostConnectionAndAreRecorded) {

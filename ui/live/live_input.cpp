@@ -12,6 +12,7 @@
 
 #include "connect_dialog.h"
 #include "live_reception.h"
+#include "log_follower.h"
 #include "qt_texts.h"
 #include "receive_log_recorder.h"
 
@@ -20,6 +21,9 @@ namespace hk {
 namespace {
 
 QString Shown(const std::string& path) { return QDir::toNativeSeparators(PathText(path)); }
+
+// The most a followed log is read on in one turn of the event loop.
+constexpr std::uint64_t kFollowSlice = 4 << 20;
 
 // Why the day's log cannot be recorded into, or "" when it can: it is made now if it is not
 // there (appended to later, never cut).
@@ -49,7 +53,6 @@ LiveInput::LiveInput(Loading& loading, QMenu* fileMenu, QAction* before, LiveInp
       window_(window),
       timing_(timing),
       connection_(new LiveConnection(timing.connection, this)),
-      tail_(loading),
       watcher_(new QFileSystemWatcher(this)),
       poll_(new QTimer(this)) {
     MnuConnect = new QAction(QStringLiteral("&Connect to KISS Server…"), fileMenu);
@@ -80,7 +83,7 @@ LiveInput::LiveInput(Loading& loading, QMenu* fileMenu, QAction* before, LiveInp
 LiveInput::~LiveInput() = default;
 
 void LiveInput::LoadingBegun() {
-    tail_.Forget();
+    follower_.reset();
     // Opening is refused while connected; should a loading begin all the same, the reception
     // lets go of the logs that are gone.
     if (reception_) {
@@ -129,7 +132,11 @@ void LiveInput::Connect(const ServerAddress& server, const QString& recordFolder
         return;
     }
     // The day's log is the loading: what was recorded of the day before shows first.
-    hooks_.openLog(dayLog);
+    hooks_.openLog(dayLog, [=, this] { ConnectOpened(server, recordFolder, dayLog); });
+}
+
+void LiveInput::ConnectOpened(const ServerAddress& server, const QString& recordFolder,
+                              const QString& dayLog) {
     const std::string* read = loading_.LastLogRead();
     if (read == nullptr || *read != PathBytes(dayLog)) {
         hooks_.showStatus(QStringLiteral("Not connected: %1 could not be read")
@@ -144,7 +151,7 @@ void LiveInput::Connect(const ServerAddress& server, const QString& recordFolder
     if (following_) {
         StopFollowing(QString());
     }
-    tail_.Forget();
+    follower_.reset();
     reception_ = std::make_unique<LiveReception>(loading_, PathBytes(server.Text()),
                                                  PathBytes(recordFolder));
     recordProblem_.clear();
@@ -246,7 +253,7 @@ void LiveInput::SetFollowing(bool on) {
         StopFollowing(QString());
         return;
     }
-    if (!tail_.CanFollow()) {
+    if (const LogOutcome* last = loading_.LastLogOutcome(); !last || !last->result.ok()) {
         hooks_.showStatus(QStringLiteral("Nothing to follow: open a log first"));
         const QSignalBlocker blocker(MnuFollow);
         MnuFollow->setChecked(false);
@@ -298,15 +305,21 @@ void LiveInput::ReadFollowed() {
     }
 
     const std::int32_t before = loading_.BeaconCount();
-    const TailRead read = tail_.ReadNew();
+    // Read on from where the log's reading stopped; a log that could not be opened is tried
+    // again at the next look.
+    if (!follower_ || (!follower_->ok() && !follower_->CutShort())) {
+        follower_ = FollowLastLog(loading_);
+    }
+    const SliceRead read = follower_ ? follower_->ReadSlice(kFollowSlice, {}) : SliceRead{};
     if (loading_.BeaconCount() != before) {
         hooks_.beaconsJoined(before);
     }
     if (read.cutShort) {
-        StopFollowing(QString::fromStdString(read.error));
+        StopFollowing(QString::fromUtf8(kLogCutShort));
         return;
     }
-    const QString problem = QString::fromLocal8Bit(read.error.c_str());
+    const QString problem =
+        follower_ ? QString::fromLocal8Bit(follower_->error().c_str()) : QString();
     if (loading_.BeaconCount() != before || problem != followProblem_ || announce_) {
         announce_ = false;
         followProblem_ = problem;

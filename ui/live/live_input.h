@@ -11,7 +11,6 @@
 #include "connect_dialog.h"
 #include "live_connection.h"
 #include "loading.h"
-#include "log_tail.h"
 
 class QAction;
 class QFileSystemWatcher;
@@ -22,14 +21,16 @@ class QWidget;
 namespace hk {
 
 class LiveReception;
+class LogFollower;
 
 // What live input asks of the window and tells it.
 struct LiveInputHooks {
     std::function<void(const QString&)> showStatus;
     // Logs are being opened: the loading is not to be touched meanwhile.
     std::function<bool()> busy;
-    // Opens the log as a new loading, as if chosen in the open dialog.
-    std::function<void(const QString& path)> openLog;
+    // Opens the log as a new loading, as if chosen in the open dialog; `opened` runs once the
+    // opening has finished.
+    std::function<void(const QString& path, std::function<void()> opened)> openLog;
     // Beacons joined the loading, which held this many before them.
     std::function<void(std::int32_t countBefore)> beaconsJoined;
     // Connected or trying to be: logs are not opened meanwhile, as the loading is the pass
@@ -85,6 +86,9 @@ class LiveInput : public QObject {
     void LoadingBegun();
 
   private:
+    // The rest of Connect, once the day's log was opened.
+    void ConnectOpened(const ServerAddress& server, const QString& recordFolder,
+                       const QString& dayLog);
     void Received(const QByteArray& bytes);
     void Lost(const QString& reason);
     // A recording problem reported, or the recording working again.
@@ -102,7 +106,8 @@ class LiveInput : public QObject {
     LiveConnection* connection_;
     QPointer<ConnectDialog> dialog_;
     std::unique_ptr<LiveReception> reception_;
-    LogTail tail_;
+    // Reads on into the followed log; made at the first look after the loading began.
+    std::unique_ptr<LogFollower> follower_;
     QString connectionText_;
     QString recordProblem_;
 

@@ -103,7 +103,8 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
         loading_, ui_.MnuFile, ui_.MenuFileExit,
         LiveInputHooks{.showStatus = [this](const QString& text) { SetStatus(text); },
                        .busy = [this] { return opening_->Running(); },
-                       .openLog = [this](const QString& path) { opening_->OpenGiven({path}); },
+                       .openLog = [this](const QString& path,
+                                         auto opened) { opening_->OpenGiven({path}, opened); },
                        .beaconsJoined =
                            [this](std::int32_t countBefore) {
                                CountNewBeacons();
