@@ -16,6 +16,7 @@
 #include "form1.h"
 #include "live_reception.h"
 #include "log_builder.h"
+#include "log_opening.h"
 
 namespace {
 
@@ -64,6 +65,9 @@ void RunArrivals(benchmark::State& run, bool repaint) {
     for (auto _ : run) {
         run.PauseTiming();
         form.OpenLogsAtStart({QString::fromStdString((logs.folder / "pass.kss").string())});
+        while (form.opening().Running()) {
+            QApplication::processEvents();
+        }
         hk::LiveReception reception(loading, "bench", (logs.folder / "records").string());
         QApplication::processEvents();
         run.ResumeTiming();

@@ -7,6 +7,7 @@
 
 #include "form1.h"
 #include "loading.h"
+#include "log_opening.h"
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -26,6 +27,10 @@ int main(int argc, char* argv[]) {
     QElapsedTimer timer;
     timer.start();
     form.OpenLogsAtStart({QString::fromLocal8Bit(argv[1])});
+    // The opening reads on from the event loop, one slice a turn.
+    while (form.opening().Running()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     QApplication::processEvents();
     std::printf("%.3f s to open and show %d beacons\n", timer.nsecsElapsed() / 1e9,
                 loading.BeaconCount());

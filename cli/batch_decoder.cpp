@@ -184,7 +184,8 @@ class BatchRun {
         }
         summary.counts = result.counts;
         summary.readInFull = result.error.empty();
-        anyReadInFull_ = anyReadInFull_ || summary.readInFull;
+        // A followed log cut short ends following with what was read: that is written.
+        anyReadInFull_ = anyReadInFull_ || summary.readInFull || (live && result.cutShort);
         if (!summary.readInFull) {
             err_ << kProgramName << ": cannot read " << OneLineText(path) << ": " << result.error
                  << '\n';

@@ -25,11 +25,11 @@ ReadResult FollowLog(Loading& loading, const std::string& path, const ReadObserv
     ReadObserver reading = observer;
     reading.onProgress = [&](std::uint64_t, std::uint64_t) { return !StopRequested(environment); };
     while (follower.ok() && !StopRequested(environment)) {
-        const std::uint64_t before = follower.BytesRead();
+        const std::uint64_t before = follower.Position();
         if (follower.HasNewBytes()) {
             follower.ReadNew(reading);
         }
-        if (follower.BytesRead() == before) {
+        if (follower.Position() == before && follower.ok()) {
             Pause(kPollMs);
         }
     }
@@ -46,6 +46,12 @@ ReadResult FollowLog(Loading& loading, const std::string& path, const ReadObserv
         follower.ReadNew(reading);
     }
     follower.Finish(observer);
+    if (log.result.cutShort) {
+        // Following ends there, as a stop would end it, but the run says why and fails.
+        log.result.error = "the log was cut short while it was followed, after " +
+                           std::to_string(follower.Position()) +
+                           " bytes had been read: what was read before is kept";
+    }
     return log.result;
 }
 

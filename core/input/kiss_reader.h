@@ -8,7 +8,8 @@
 namespace hk {
 
 // Reads one receive log from start to end as the next log of the loading; its outcome is also
-// kept with the loading's logs.
+// kept with the loading's logs. A log that becomes shorter while it is read ends with an error
+// (kLogCutShort, cutShort set): the bytes that were read stay read.
 ReadResult ReadKissLog(Loading& loading, const std::string& path,
                        const ReadObserver& observer = {});
 

@@ -51,6 +51,9 @@ struct ReadResult {
     // Empty when the whole file was read; otherwise why it could not be opened or read.
     std::string error;
     bool cancelled = false;
+    // The log became shorter than it was seen to be while it was read (cut short, as by
+    // logrotate's copytruncate): error says so; what was read before stands.
+    bool cutShort = false;
 
     bool ok() const { return error.empty() && !cancelled; }
 };

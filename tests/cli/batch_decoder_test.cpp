@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
 #include "cli_run.h"
@@ -315,6 +316,35 @@ TEST(BatchDecoder, OnlyTheCsvAndTheReportTableFollowTheDecimalSeparator) {
          {std::vector<std::string>{log}, std::vector<std::string>{"--jsonl", "-", log}}) {
         EXPECT_EQ(RunCli(arguments, ",").out, RunCli(arguments, ".").out);
     }
+}
+
+// A log cut short while it is read (logrotate's copytruncate) is not a log read in full.
+TEST(BatchDecoder, ALogThatBecomesShorterWhileItIsReadCannotBeRead) {
+    TempFolder folder;
+    testkit::LogBuilder pass;
+    pass.TimeStamp("2026-12-12 20:47:16").Beacon(testkit::BeaconBuilder().U16(32, 1));
+    std::string bytes(pass.bytes().begin(), pass.bytes().end());
+    bytes.resize(3 << 20, 'A');  // three read blocks
+    const std::string log = folder.Write("pass1.kss", bytes);
+    std::ostringstream out;
+    std::ostringstream err;
+    bool cut = false;
+    // Asked after each block read: the first time, the log is cut short.
+    const auto cutShort = [&] {
+        if (!cut) {
+            cut = true;
+            std::filesystem::resize_file(log, 1000);
+        }
+        return false;
+    };
+    const int status = cli::RunCommandLine({"--csv", folder.Path("pass1.csv"), log},
+                                           {.out = out, .err = err, .stopRequested = cutShort});
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.str().find("cannot read " + log + ": the log became shorter while it was read"),
+              std::string::npos)
+        << err.str();
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("pass1.csv")));
 }
 
 }  // namespace

@@ -98,6 +98,10 @@ class RunningCli {
     // Sends the signal and gives the exit status (-1: still running after long).
     int Stop(int signal) {
         kill(pid_, signal);
+        return Wait();
+    }
+    // Waits for the program to end by itself and gives its exit status (-1: still running).
+    int Wait() {
         for (int waited = 0; waited < kPatienceMs; waited += 20) {
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -202,6 +206,37 @@ TEST(FollowLog, EachBeaconAppendedIsWrittenAtOnceAndAStopWritesTheFiles) {
 
     EXPECT_EQ(cli.Stop(SIGINT), 0);
     EXPECT_EQ(testkit::CrLfLines(testkit::ReadBytes(folder.Path("today.csv"))).size(), 4u);
+}
+
+// logrotate's copytruncate empties the followed log: following ends there, the file outputs
+// hold every beacon read before, stderr says why, and the status says something went wrong.
+TEST(FollowLog, ALogCutShortEndsTheRunAndWritesWhatWasRead) {
+    TempFolder folder;
+    LogBuilder pass;
+    for (int number = 1; number <= 5; ++number) {
+        pass.TimeStamp("2026-12-12 20:47:1" + std::to_string(number))
+            .Beacon(BeaconBuilder().U16(32, number));
+    }
+    const std::string log = folder.Write("today.kss", std::span<const std::uint8_t>(pass.bytes()));
+    const std::string errors = folder.Path("stderr.txt");
+    RunningCli cli({"--follow", "--jsonl", "-", "--csv", folder.Path("today.csv"), "--stats",
+                    folder.Path("stats.csv"), log},
+                   errors);
+    for (int number = 1; number <= 5; ++number) {
+        ASSERT_EQ(Parsed(cli.ReadLine())["values"][3], number);
+    }
+    std::filesystem::resize_file(log, 0);
+
+    EXPECT_EQ(cli.Wait(), 1) << "following ends without a stop";
+    ASSERT_TRUE(std::filesystem::exists(folder.Path("today.csv")));
+    EXPECT_EQ(testkit::CrLfLines(testkit::ReadBytes(folder.Path("today.csv"))).size(), 6u);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("stats.csv")));
+    const std::string said = testkit::ReadBytes(errors);
+    EXPECT_NE(said.find("today.kss: the log was cut short while it was followed, after " +
+                        std::to_string(pass.bytes().size()) + " bytes had been read"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("nothing written"), std::string::npos) << said;
 }
 
 TEST(KissTcp, BeaconsArriveLineByLineAcrossALostConnectionAndAreRecorded) {

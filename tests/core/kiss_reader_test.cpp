@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "beacon_decoder.h"
 #include "kiss_framing.h"
 #include "log_builder.h"
+#include "log_follower.h"
 #include "regular_file_text.h"
 #include "test_files.h"
 
@@ -272,6 +275,54 @@ TEST_F(ReadKissLogTest, ProgressCanStopTheReading) {
     EXPECT_TRUE(result.cancelled);
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(reports, (std::vector<std::uint64_t>{1 << 20, 2 << 20}));
+}
+
+// A log cut short under a reading (logrotate's copytruncate, a writer starting it anew) is read
+// to its new end and then told as the log's error: a batch that had taken it as read in full
+// would write outputs that the log no longer holds, and say nothing.
+TEST_F(ReadKissLogTest, ALogThatBecomesShorterWhileItIsReadEndsWithAnError) {
+    const Bytes stamp = LogBuilder().TimeStamp("2026-12-12 20:47:16").bytes();
+    Bytes bytes = stamp;
+    bytes.resize(3 << 20, 0x41);  // three blocks
+    struct Case {
+        const char* what;
+        std::uint64_t cutTo;  // once the first block was read
+    };
+    const Case cases[] = {
+        {"shorter than what was read", 1000},
+        {"shorter than it was, longer than what was read", (3 << 20) / 2},
+    };
+    for (const Case& c : cases) {
+        const std::string path =
+            folder.Write("shrinking.kss", std::span<const std::uint8_t>(bytes));
+        ReadObserver observer;
+        observer.onProgress = [&](std::uint64_t done, std::uint64_t) {
+            if (done == 1 << 20) {
+                std::filesystem::resize_file(path, c.cutTo);
+            }
+            return true;
+        };
+        const ReadResult result = ReadKissLog(*loading, path, observer);
+        EXPECT_EQ(result.error, kLogCutShort) << c.what;
+        EXPECT_TRUE(result.cutShort) << c.what;
+        EXPECT_FALSE(result.ok()) << c.what;
+        EXPECT_EQ(loading->Logs().back().result.error, kLogCutShort) << c.what;
+        EXPECT_EQ(result.counts.bytes, std::max<std::uint64_t>(1 << 20, c.cutTo)) << c.what;
+        EXPECT_EQ(result.counts.timeStamps, 1u) << c.what << ": what was read stands";
+    }
+    // A log that only grows while it is read is read in full.
+    const std::string path = folder.Write("growing.kss", std::span<const std::uint8_t>(bytes));
+    ReadObserver observer;
+    observer.onProgress = [&](std::uint64_t done, std::uint64_t) {
+        if (done == 1 << 20) {
+            std::filesystem::resize_file(path, 4 << 20);
+        }
+        return true;
+    };
+    const ReadResult grown = ReadKissLog(*loading, path, observer);
+    EXPECT_TRUE(grown.ok()) << grown.error;
+    EXPECT_FALSE(grown.cutShort);
+    EXPECT_EQ(grown.counts.bytes, 4u << 20);
 }
 
 }  // namespace

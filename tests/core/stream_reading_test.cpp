@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 
+#include "kiss_framing.h"
 #include "kiss_reader.h"
 #include "log_builder.h"
 #include "log_follower.h"
@@ -167,20 +170,151 @@ TEST(LogFollower, ReadsWhatIsAppendedAndCompletesACutFrame) {
     ExpectSame(SeenIn(loading, log.result.counts, stamps), want, "appended in pieces");
 }
 
-TEST(LogFollower, ALogCutShortEndsTheFollowingWithAnError) {
+// The window reads a log a slice a turn: the slices read what one reading of it reads.
+TEST(LogFollower, SlicesOfAnySizeReadAsTheWholeLog) {
     testkit::TempFolder folder;
+    const Bytes bytes = MixedLog();
+    const std::string path = folder.Write("log.kss", std::span<const std::uint8_t>(bytes));
+    Loading whole;
+    std::vector<std::string> wholeStamps;
+    const ReadResult result = ReadKissLog(whole, path, StampRecorder(wholeStamps));
+    const Seen want = SeenIn(whole, result.counts, wholeStamps);
+
+    for (const std::uint64_t most : {std::uint64_t{1}, std::uint64_t{7}, std::uint64_t{4096},
+                                     std::uint64_t{bytes.size()}, LogFollower::kWholeLog}) {
+        Loading loading;
+        std::vector<std::string> stamps;
+        const ReadObserver observer = StampRecorder(stamps);
+        LogOutcome& log = loading.AddLog(path);
+        LogFollower follower(loading, log);
+        std::uint64_t slices = 0;
+        for (SliceRead slice{.more = true}; slice.more; ++slices) {
+            slice = follower.ReadSlice(most, observer);
+            ASSERT_TRUE(follower.ok()) << log.result.error;
+            EXPECT_LE(slice.bytes, most);
+            EXPECT_FALSE(slice.cutShort);
+            EXPECT_EQ(follower.Position(),
+                      std::min<std::uint64_t>(most * (slices + 1), bytes.size()));
+        }
+        // A slice that ends just at the log's end does not know it is the last.
+        EXPECT_EQ(slices, most == LogFollower::kWholeLog ? 1 : bytes.size() / most + 1);
+        EXPECT_EQ(follower.SizeSeen(), bytes.size());
+        follower.Finish(observer);
+        ExpectSame(SeenIn(loading, log.result.counts, stamps), want,
+                   "slices of " + std::to_string(most));
+    }
+}
+
+// Follow Last Log reads on in the loading's last log: from its last FEND, so the beacon the
+// opening found cut off is read whole once the writer has added its rest.
+TEST(LogFollower, ReadsOnFromTheLastFendBeforeWhereTheReadingStopped) {
+    testkit::TempFolder folder;
+    Bytes whole = MixedLog();
+    whole.push_back(kFend);  // the end of its last beacon
+    const Bytes later = LogBuilder().Frame(TextContent("later")).bytes();
+    whole.insert(whole.end(), later.begin(), later.end());
+    // The writer had not yet written the last 21 bytes of that beacon.
+    const Bytes cut(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(later.size() + 21));
+    const std::string path = folder.Write("log.kss", std::span<const std::uint8_t>(cut));
+    Loading loading;
+    ASSERT_TRUE(ReadKissLog(loading, path).ok());
+    ASSERT_EQ(loading.BeaconCount(), 2) << "the cut beacon is read as it is: no beacon";
+    const std::uint64_t framesRead = loading.frame().FrameList.size();
+
+    testkit::WriteBytes(path, std::string(whole.begin(), whole.end()));
+    Loading inOneGo;
+    ASSERT_TRUE(ReadKissLog(inOneGo, path).ok());
+    ASSERT_EQ(inOneGo.BeaconCount(), 3);
+
+    std::unique_ptr<LogFollower> follower = FollowerOfLastLog(loading);
+    ASSERT_NE(follower, nullptr);
+    EXPECT_LT(follower->Position(), cut.size());
+    EXPECT_GT(follower->Position(), cut.size() - 600);
+    const SliceRead slice = follower->ReadNew({});
+    EXPECT_TRUE(follower->ok()) << follower->error();
+    EXPECT_FALSE(slice.more);
+    EXPECT_EQ(follower->Position(), whole.size());
+    EXPECT_EQ(loading.Logs().back().result.counts.bytes, whole.size());
+    ASSERT_EQ(loading.BeaconCount(), 3);
+    EXPECT_EQ(loading.Beacons()[3].HexText, inOneGo.Beacons()[3].HexText);
+    EXPECT_EQ(loading.Beacons()[3].RxText, inOneGo.Beacons()[3].RxText);
+    // The frames read on are listed where they lie in the log.
+    ASSERT_EQ(loading.frame().FrameList.size(), framesRead + 2);
+    EXPECT_EQ(loading.frame().FrameList[framesRead], inOneGo.frame().FrameList[framesRead - 1]);
+    EXPECT_EQ(loading.frame().FrameList[framesRead + 1], std::string("\0later", 6));
+}
+
+TEST(LogFollower, OnlyALastLogReadWellIsReadOn) {
+    testkit::TempFolder folder;
+    Loading loading;
+    EXPECT_EQ(FollowerOfLastLog(loading), nullptr) << "no log yet";
+    ReadKissLog(loading, folder.Path("missing.kss"));
+    EXPECT_EQ(FollowerOfLastLog(loading), nullptr) << "a log that could not be read";
     const std::string path = folder.Write(
         "log.kss",
         std::span<const std::uint8_t>(LogBuilder().TimeStamp("2026-12-12 20:47:16").bytes()));
-    Loading loading;
-    LogOutcome& log = loading.AddLog(path);
-    LogFollower follower(loading, log);
-    follower.ReadNew({});
-    ASSERT_TRUE(follower.ok());
+    ReadKissLog(loading, path);
+    EXPECT_NE(FollowerOfLastLog(loading), nullptr);
+
+    // Shorter by now than what was read of it: cut short at the first look, the log's outcome
+    // as it was.
     testkit::WriteBytes(path, "\xC0");
-    follower.ReadNew({});
-    EXPECT_FALSE(follower.ok());
-    EXPECT_EQ(log.result.error, "the log became shorter than what was read of it");
+    std::unique_ptr<LogFollower> follower = FollowerOfLastLog(loading);
+    ASSERT_NE(follower, nullptr);
+    EXPECT_TRUE(follower->ReadNew({}).cutShort);
+    EXPECT_TRUE(follower->CutShort());
+    EXPECT_TRUE(loading.Logs().back().result.ok());
+    EXPECT_EQ(*loading.LastLogRead(), path);
+}
+
+// A log cut short (logrotate's copytruncate, or overwritten) is a fact of its own: the slice
+// and the follower tell it, the reading stops there, and the end of the reading makes it the
+// log's error.
+TEST(LogFollower, ALogCutShortIsToldAndEndsTheReadingWithAnError) {
+    testkit::TempFolder folder;
+    const std::string stamp = [] {
+        const Bytes bytes = LogBuilder().TimeStamp("2026-12-12 20:47:16").bytes();
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    struct Case {
+        const char* what;
+        std::uint64_t size;  // of the log at first
+        std::uint64_t firstSlice;
+        std::uint64_t cutTo;
+    };
+    const Case cases[] = {
+        {"shorter than what was read", stamp.size(), LogFollower::kWholeLog, 1},
+        {"emptied", stamp.size(), LogFollower::kWholeLog, 0},
+        {"shorter than it was seen, longer than what was read", 3000, 1000, 2000},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = stamp;
+        bytes.resize(c.size, '\x55');
+        const std::string path = folder.Write("log.kss", bytes);
+        Loading loading;
+        LogOutcome& log = loading.AddLog(path);
+        LogFollower follower(loading, log);
+        follower.ReadSlice(c.firstSlice, {});
+        ASSERT_TRUE(follower.ok()) << c.what;
+        std::filesystem::resize_file(path, c.cutTo);
+        const SliceRead slice = follower.ReadNew({});
+        EXPECT_TRUE(slice.cutShort) << c.what;
+        EXPECT_EQ(slice.bytes, 0u) << c.what;
+        EXPECT_TRUE(follower.CutShort()) << c.what;
+        EXPECT_FALSE(follower.ok()) << c.what;
+        EXPECT_TRUE(follower.error().empty()) << c.what;
+        EXPECT_TRUE(log.result.error.empty()) << c.what << ": told, not yet an error";
+        // Nothing more is read, even once the log has grown again.
+        testkit::WriteBytes(path, bytes + bytes);
+        EXPECT_TRUE(follower.ReadNew({}).cutShort) << c.what;
+        EXPECT_EQ(follower.Position(), std::min<std::uint64_t>(c.firstSlice, c.size)) << c.what;
+
+        follower.Finish({});
+        EXPECT_TRUE(log.result.cutShort) << c.what;
+        EXPECT_EQ(log.result.error, kLogCutShort) << c.what;
+        EXPECT_EQ(loading.frame().LastRxStamp, "2026-12-12 20:47:16")
+            << c.what << ": what was read stands";
+    }
 }
 
 }  // namespace

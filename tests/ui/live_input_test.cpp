@@ -23,6 +23,7 @@
 #include "kiss_reader.h"
 #include "kiss_test_server.h"
 #include "live_input.h"
+#include "log_opening.h"
 #include "qt_texts.h"
 #include "receive_stamp.h"
 #include "sort_value_proxy.h"
@@ -101,7 +102,10 @@ class LiveInputTest : public WindowTest {
         Retype(dialog->PortBox->findChild<QLineEdit*>(), QString::number(port));
         Retype(dialog->RecordFolderText, recordFolder);
         QTest::mouseClick(dialog->ConnectButton, Qt::LeftButton);
-        ASSERT_TRUE(WaitUntil([&] { return form->live().Active() || !Status().isEmpty(); }));
+        // Connecting opens the day's log first; refused, the status line says why.
+        ASSERT_TRUE(WaitUntil([&] {
+            return form->live().Active() || (!Status().isEmpty() && !form->opening().Running());
+        }));
         QApplication::processEvents();
     }
     void Connect(const KissTestServer& server) {
@@ -545,6 +549,21 @@ TEST_F(FollowTest, FollowingGoesOnWithTheLogsOpenedNext) {
     QTest::qWait(200);
     ASSERT_EQ(loading.BeaconCount(), 3);
     EXPECT_EQ(loading.Beacons()[3].Values[3], 13);
+}
+
+// logrotate's copytruncate, say: following stops and says why, and what was read stays, as
+// the loading of a log read in full that can still be written.
+TEST_F(FollowTest, ALogCutShortStopsFollowingAndKeepsWhatWasRead) {
+    const QString log = Log("growing.kss", NumberedLog(1, 3));
+    OpenLogs({log});
+    form->live().MnuFollow->trigger();
+    ASSERT_TRUE(form->live().MnuFollow->isChecked());
+    std::filesystem::resize_file(PathBytes(log), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !form->live().MnuFollow->isChecked(); }));
+    EXPECT_EQ(Status(), "Stopped following " + log + ": the log became shorter while it was read");
+    EXPECT_EQ(loading.BeaconCount(), 3);
+    ASSERT_NE(loading.LastLogRead(), nullptr);
+    EXPECT_EQ(*loading.LastLogRead(), PathBytes(log));
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ std::unique_ptr<QMimeData> FilesOf(const QStringList& paths) {
     return data;
 }
 
-// A drag from the file manager let go over the widget; whether the window took it. As the
-// window delivers drags, it goes to the first widget from there up that takes drops at all.
+// A drag from the file manager let go over the widget; whether the window took it, once the
+// opening it began has finished. As the window delivers drags, it goes to the first widget
+// from there up that takes drops at all.
 bool Drop(QWidget* over, const QMimeData& data) {
     QWidget* target = over;
     while (!target->acceptDrops() && !target->isWindow()) {
@@ -43,7 +44,9 @@ bool Drop(QWidget* over, const QMimeData& data) {
     }
     QDropEvent drop(place, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
+    // The opening begins once the drop has returned.
     QApplication::processEvents();
+    EXPECT_TRUE(WaitForOpening(*qobject_cast<Form1*>(over->window())));
     return drop.isAccepted();
 }
 

@@ -13,7 +13,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <filesystem>
 
 #include "channel_chart.h"
 #include "channel_grid.h"
@@ -314,10 +317,95 @@ TEST_F(LogOpeningTest, ExitOrTheCloseBoxWithinALargeLogEndsTheReadThere) {
     }
 }
 
+// No loop of its own: the menu's action returns once the log is named, and the window's event
+// loop reads it a slice a turn, doing what waits in between (here a call queued at each pause,
+// as a click or a repaint would be).
+TEST_F(LogOpeningTest, AnOpeningReadsASliceATurnOfTheEventLoopWhichRunsInBetween) {
+    const QString big = Log("big.kss", LargeLog());
+    QSignalSpy finished(&form->opening(), &LogOpening::finished);
+    struct Seen {
+        bool running;
+        std::uint64_t read;
+    };
+    std::vector<Seen> queuedCalls;
+    whileEventsRun = [&](int) {
+        QTimer::singleShot(0, form.get(), [&] {
+            queuedCalls.push_back(
+                {form->opening().Running(), loading.Logs().back().result.counts.bytes});
+        });
+    };
+    chooser->answers.push_back({.outcome = ChooserResult::Outcome::Chosen, .paths = {big}});
+    form->ui().MenuFileOpen->trigger();
+    EXPECT_TRUE(form->opening().Running());
+    EXPECT_EQ(Status(), big);
+    ASSERT_EQ(loading.Logs().size(), 1u);
+    EXPECT_EQ(loading.Logs()[0].result.counts.bytes, 0u);
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(form->ui().MenuFileOpen->isEnabled());
+    EXPECT_TRUE(finished.isEmpty());
+
+    WaitForOpening();
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(loading.BeaconCount(), 4);
+    EXPECT_EQ(Status(), big);
+    // Before the first slice, and after each slice but the last.
+    ASSERT_EQ(queuedCalls.size(), 3u);
+    for (std::size_t turn = 0; turn < queuedCalls.size(); ++turn) {
+        EXPECT_TRUE(queuedCalls[turn].running) << turn;
+        EXPECT_EQ(queuedCalls[turn].read, turn * LogOpening::kSlice) << turn;
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(form->ui().MenuFileOpen->isEnabled());
+}
+
+// logrotate's copytruncate, say, under the opening: the log could not be read.
+TEST_F(LogOpeningTest, ALogCutShortWhileItIsOpenedEndsTheBatchAndTheStatusLineSaysSo) {
+    const QString big = Log("big.kss", LargeLog());
+    const QString later = Log("later.kss", NumberedLog(11, 2));
+    whileEventsRun = [&](int) {
+        if (Status().endsWith(QStringLiteral(" %)"))) {
+            std::filesystem::resize_file(big.toStdString(), 1000);
+        }
+    };
+    OpenLogs({big, later});
+    EXPECT_EQ(Status(), big + " could not be read: the log became shorter while it was read");
+    ASSERT_EQ(loading.Logs().size(), 2u);
+    EXPECT_TRUE(loading.Logs()[0].result.cutShort);
+    EXPECT_FALSE(loading.Logs()[1].reached);
+    EXPECT_EQ(loading.BeaconCount(), 2) << "the beacons read before it was cut";
+    EXPECT_TRUE(form->ui().MenuFileOpen->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(LogOpeningTest, EveryOpeningTellsOnceThatItFinished) {
+    const QString a = Log("a.kss", NumberedLog(1, 2));
+    QSignalSpy finished(&form->opening(), &LogOpening::finished);
+    OpenWithOutcome(ChooserResult::Outcome::Cancelled);  // no earlier choice: nothing read
+    EXPECT_EQ(finished.size(), 1);
+    OpenWithOutcome(ChooserResult::Outcome::TooLong);
+    EXPECT_EQ(finished.size(), 2);
+
+    int done = 0;
+    EXPECT_TRUE(form->opening().OpenGiven({a}, [&] {
+        ++done;
+        EXPECT_FALSE(form->opening().Running());
+        EXPECT_EQ(loading.BeaconCount(), 2);
+        EXPECT_EQ(Position(), "#1 / 2");
+    }));
+    EXPECT_EQ(done, 0);
+    int refused = 0;
+    EXPECT_FALSE(form->opening().OpenGiven({a}, [&] { ++refused; })) << "one runs already";
+    WaitForOpening();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(finished.size(), 3);
+}
+
 TEST_F(LogOpeningTest, LogsGivenAtStartAreOpenedAsIfChosen) {
     const QString b = Log("b.kss", NumberedLog(201, 2));
     const QString a = Log("a.kss", NumberedLog(101, 3));
     form->OpenLogsAtStart({b, a});
+    WaitForOpening();
     EXPECT_EQ(chooser->calls, 0);
     EXPECT_EQ(form->opening().SelectedFiles(), (QStringList{a, b}));
     EXPECT_EQ(loading.BeaconCount(), 5);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -18,6 +19,7 @@
 #include "channel_grid.h"
 #include "channel_placement.h"
 #include "channel_table.h"
+#include "log_opening.h"
 #include "start_up.h"
 
 namespace hk::uitest {
@@ -76,6 +78,18 @@ const std::vector<WayToClose>& WaysToClose() {
     return ways;
 }
 
+bool WaitForOpening(Form1& window, int mostMilliseconds) {
+    QElapsedTimer waited;
+    waited.start();
+    while (window.opening().Running()) {
+        if (waited.elapsed() > mostMilliseconds) {
+            return false;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
 WindowTest::WindowTest() {
     auto scripted = std::make_unique<ScriptedChooser>();
     auto recording = std::make_unique<RecordingMessages>();
@@ -90,6 +104,12 @@ WindowTest::WindowTest() {
             QApplication::processEvents();
         }};
     form = std::make_unique<Form1>(loading, std::move(seams));
+    QObject::connect(&form->opening(), &LogOpening::paused, [this] {
+        ++eventRuns;
+        if (whileEventsRun) {
+            whileEventsRun(eventRuns);
+        }
+    });
     StartUp(*form, folder.PathOf("program"));
     form->show();
     QApplication::processEvents();
@@ -100,11 +120,17 @@ WindowTest::~WindowTest() = default;
 void WindowTest::OpenLogs(const QStringList& paths) {
     chooser->answers.push_back({.outcome = ChooserResult::Outcome::Chosen, .paths = paths});
     form->ui().MenuFileOpen->trigger();
+    WaitForOpening();
 }
 
 void WindowTest::OpenWithOutcome(ChooserResult::Outcome outcome) {
     chooser->answers.push_back({.outcome = outcome, .paths = {}});
     form->ui().MenuFileOpen->trigger();
+    WaitForOpening();
+}
+
+void WindowTest::WaitForOpening() {
+    EXPECT_TRUE(uitest::WaitForOpening(*form)) << "the opening did not finish";
 }
 
 QString WindowTest::Log(const std::string& name, const testkit::LogBuilder& log) const {

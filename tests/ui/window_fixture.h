@@ -72,16 +72,24 @@ struct WayToClose {
 };
 const std::vector<WayToClose>& WaysToClose();
 
+// Lets events run until the window's opening of logs has finished, for at most a generous
+// while; whether it finished. An opening reads on from the event loop, one slice a turn.
+bool WaitForOpening(Form1& window, int mostMilliseconds = 15000);
+
 // The main window after start-up, shown on the offscreen platform, with a scripted dialog,
-// recorded message boxes and a hook that runs each time the window lets pending events run.
+// recorded message boxes and a hook that runs each time an opening hands the event loop back
+// (before each log and between the slices of a large one) or the window repaints for a picture.
 class WindowTest : public ::testing::Test {
   protected:
     WindowTest();
     ~WindowTest() override;
 
-    // File > Open Kissfile with the dialog answering the given paths.
+    // File > Open Kissfile with the dialog answering the given paths; returns once the
+    // opening has finished.
     void OpenLogs(const QStringList& paths);
     void OpenWithOutcome(ChooserResult::Outcome outcome);
+    // Fails the test when the opening does not finish.
+    void WaitForOpening();
     // A fixture log in the test folder.
     QString Log(const std::string& name, const testkit::LogBuilder& log) const;
 
@@ -99,7 +107,8 @@ class WindowTest : public ::testing::Test {
     Loading loading;
     ScriptedChooser* chooser = nullptr;
     RecordingMessages* messages = nullptr;
-    // Runs with the 1-based number of each letting-run of events during a batch.
+    // Runs with the 1-based number of each hand-back of the event loop during a batch (or of
+    // each repaint for a picture).
     std::function<void(int)> whileEventsRun;
     int eventRuns = 0;
     std::unique_ptr<Form1> form;

@@ -3,46 +3,16 @@
 #include <QApplication>
 #include <QDir>
 #include <algorithm>
+#include <utility>
 
 #include "file_chooser.h"
-#include "kiss_reader.h"
+#include "log_follower.h"
 #include "message_boxes.h"
 #include "opening_display.h"
 #include "qt_texts.h"
 #include "regular_file_text.h"
 
 namespace hk {
-
-namespace {
-
-// The busy pointer for the time a file is read, restored however the read ends.
-class BusyPointer {
-  public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
-class BatchFlag {
-  public:
-    BatchFlag(bool& running, OpeningDisplay& display) : running_(running), display_(display) {
-        running_ = true;
-        display_.BatchRunning(true);
-    }
-    ~BatchFlag() {
-        running_ = false;
-        display_.BatchRunning(false);
-    }
-    BatchFlag(const BatchFlag&) = delete;
-    BatchFlag& operator=(const BatchFlag&) = delete;
-
-  private:
-    bool& running_;
-    OpeningDisplay& display_;
-};
-
-}  // namespace
 
 QStringList SortedAsListBox(QStringList paths) {
     std::stable_sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) {
@@ -57,33 +27,49 @@ LogOpening::LogOpening(Loading& loading, FileChooser& chooser, MessageBoxes& mes
       chooser_(chooser),
       messages_(messages),
       window_(window),
-      display_(display) {}
+      display_(display) {
+    // A zero-time timer fires once the events waiting meanwhile (repaints, clicks, keys) ran.
+    turn_.setSingleShot(true);
+    turn_.setInterval(0);
+    connect(&turn_, &QTimer::timeout, this, &LogOpening::Turn);
+}
+
+LogOpening::~LogOpening() {
+    if (busyPointer_) {
+        QApplication::restoreOverrideCursor();
+    }
+}
 
 void LogOpening::OpenLogs() {
-    Open([this] { return chooser_.ChooseLogs(window_); });
+    Open([this] { return chooser_.ChooseLogs(window_); }, {});
 }
 
-void LogOpening::OpenGiven(const QStringList& paths) {
-    Open([&paths] {
-        return ChooserResult{.outcome = ChooserResult::Outcome::Chosen, .paths = paths};
-    });
+bool LogOpening::OpenGiven(const QStringList& paths, std::function<void()> done) {
+    return Open(
+        [&paths] {
+            return ChooserResult{.outcome = ChooserResult::Outcome::Chosen, .paths = paths};
+        },
+        std::move(done));
 }
 
-void LogOpening::Open(const std::function<ChooserResult()>& choose) {
+bool LogOpening::Open(const std::function<ChooserResult()>& choose, std::function<void()> done) {
     // Reading under a running read would pull the store from under it.
     if (running_) {
-        return;
+        return false;
     }
     loading_.Begin();
     display_.LoadingBegun();
 
     const ChooserResult choice = choose();
+    done_ = std::move(done);
     switch (choice.outcome) {
         case ChooserResult::Outcome::TooLong:
             messages_.Show(window_, {.title = {}, .text = QString::fromUtf8(kTooManyFilesText)});
-            return;
+            Finished();
+            return true;
         case ChooserResult::Outcome::Failed:
-            return;
+            Finished();
+            return true;
         case ChooserResult::Outcome::Cancelled:
             // The previous choice is read again.
             break;
@@ -92,74 +78,130 @@ void LogOpening::Open(const std::function<ChooserResult()>& choose) {
             break;
     }
     ReadSelected();
+    return true;
 }
 
 void LogOpening::ReadSelected() {
     if (List3.isEmpty()) {
+        Finished();
         return;
     }
     stopRequested_ = false;
-    const BatchFlag batch(running_, display_);
-    const QStringList files = List3;
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        if (!ReadOne(files[i])) {
-            // The logs after it still belong to the loading: no output is named over them.
-            while (++i < files.size()) {
-                loading_.AddLog(PathBytes(files[i])).reached = false;
-            }
-            return;
+    running_ = true;
+    display_.BatchRunning(true);
+    // The busy pointer for the time the batch is read, restored however it ends.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    busyPointer_ = true;
+    files_ = List3;
+    next_ = 0;
+    BeginLog();
+}
+
+void LogOpening::Pause() {
+    emit paused();
+    turn_.start();
+}
+
+void LogOpening::BeginLog() {
+    shown_ = QDir::toNativeSeparators(files_[next_]);
+    log_ = &loading_.AddLog(PathBytes(files_[next_]));
+    display_.ShowStatus(shown_);
+    Pause();
+}
+
+void LogOpening::Turn() {
+    if (!running_) {
+        return;
+    }
+    if (stopRequested_) {
+        // The log being read ends here; the logs after it still belong to the loading.
+        follower_.reset();
+        log_->result.cancelled = true;
+        ++next_;
+        LeaveTheRest();
+        EndBatch();
+        return;
+    }
+    if (!follower_) {
+        follower_ = std::make_unique<LogFollower>(loading_, *log_);
+    }
+    const SliceRead slice = follower_->ReadSlice(kSlice, {});
+    if (slice.more && follower_->ok()) {
+        const std::uint64_t read = follower_->Position();
+        const std::uint64_t size = follower_->SizeSeen();
+        if (size > 0 && read < size) {
+            display_.ShowStatus(QStringLiteral("%1 (%2 %)").arg(shown_).arg(read * 100 / size));
         }
+        Pause();
+        return;
+    }
+    // A read error or a log cut short ends the log as its end would.
+    follower_->Finish({});
+    follower_.reset();
+    EndLog();
+}
+
+void LogOpening::EndLog() {
+    const ReadResult& result = log_->result;
+    ++next_;
+    if (result.error == kNotRegularFile) {
+        // A pipe or device is passed over without waiting on it; the loading goes on.
+        display_.ShowStatus(QStringLiteral("%1 is not a regular file").arg(shown_));
+    } else if (!result.error.empty()) {
+        display_.ShowStatus(QStringLiteral("%1 could not be read: %2")
+                                .arg(shown_, QString::fromLocal8Bit(result.error.c_str())));
+        LeaveTheRest();
+        EndBatch();
+        return;
+    } else if (result.cancelled) {
+        LeaveTheRest();
+        EndBatch();
+        return;
+    } else {
+        display_.ShowStatus(shown_);
+        display_.LogRead();
+        if (loading_.BeaconsNotStored() > 0) {
+            display_.ShowStatus(QStringLiteral("%1 (%2 beacons not stored: the store holds %3)")
+                                    .arg(shown_)
+                                    .arg(loading_.BeaconsNotStored())
+                                    .arg(kStoreCapacity));
+        }
+    }
+    if (next_ < files_.size()) {
+        BeginLog();
+    } else {
+        EndBatch();
     }
 }
 
-bool LogOpening::ReadOne(const QString& path) {
-    const QString shown = QDir::toNativeSeparators(path);
-    LogOutcome& log = loading_.AddLog(PathBytes(path));
-    display_.ShowStatus(shown);
-    display_.LetEventsRun();
-    if (stopRequested_) {
-        log.result.cancelled = true;
-        return false;
+void LogOpening::LeaveTheRest() {
+    // No output is named over them.
+    log_ = nullptr;
+    for (; next_ < files_.size(); ++next_) {
+        loading_.AddLog(PathBytes(files_[next_])).reached = false;
     }
+}
 
-    ReadObserver observer;
-    observer.onProgress = [&](std::uint64_t bytesRead, std::uint64_t fileSize) {
-        if (fileSize > 0 && bytesRead < fileSize) {
-            display_.ShowStatus(
-                QStringLiteral("%1 (%2 %)").arg(shown).arg(bytesRead * 100 / fileSize));
-            // The read goes on in slices: between them the window repaints and answers, and
-            // Exit ends the read at the next slice.
-            display_.LetEventsRun();
-        }
-        return !stopRequested_;
-    };
-    ReadResult result;
-    {
-        const BusyPointer busy;
-        result = ReadKissLog(loading_, log, observer);
+void LogOpening::EndBatch() {
+    turn_.stop();
+    follower_.reset();
+    log_ = nullptr;
+    files_.clear();
+    running_ = false;
+    if (busyPointer_) {
+        QApplication::restoreOverrideCursor();
+        busyPointer_ = false;
     }
-    // A pipe or device is passed over without waiting on it; the loading goes on.
-    if (result.error == kNotRegularFile) {
-        display_.ShowStatus(QStringLiteral("%1 is not a regular file").arg(shown));
-        return true;
+    display_.BatchRunning(false);
+    Finished();
+}
+
+void LogOpening::Finished() {
+    const std::function<void()> done = std::exchange(done_, {});
+    if (done) {
+        done();
     }
-    if (!result.error.empty()) {
-        display_.ShowStatus(QStringLiteral("%1 could not be read: %2")
-                                .arg(shown, QString::fromLocal8Bit(result.error.c_str())));
-        return false;
-    }
-    if (result.cancelled) {
-        return false;
-    }
-    display_.ShowStatus(shown);
-    display_.LogRead();
-    if (loading_.BeaconsNotStored() > 0) {
-        display_.ShowStatus(QStringLiteral("%1 (%2 beacons not stored: the store holds %3)")
-                                .arg(shown)
-                                .arg(loading_.BeaconsNotStored())
-                                .arg(kStoreCapacity));
-    }
-    return true;
+    emit finished();
 }
 
 }  // namespace hk

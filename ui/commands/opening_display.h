@@ -13,9 +13,6 @@ class OpeningDisplay {
     virtual void LoadingBegun() = 0;
     // Status line; shown at once, as the window does not repaint within a slice of a read.
     virtual void ShowStatus(const QString& text) = 0;
-    // Lets the window handle pending events (repaints, clicks) before each file and between
-    // the slices of a large one.
-    virtual void LetEventsRun() = 0;
     // After each log read: channel 3 selected and its option on, then the navigation update.
     virtual void LogRead() = 0;
     // Opening again and the writers are unavailable while a batch runs.

@@ -9,6 +9,13 @@
 
 namespace hk {
 
+namespace {
+
+// The most a followed log is read on in one turn of the event loop.
+constexpr std::uint64_t kFollowSlice = 4 << 20;
+
+}  // namespace
+
 FollowLastLog::FollowLastLog(Loading& loading, QAction* followItem, LiveInputHooks hooks,
                              std::function<bool()> connected, LiveTiming timing, QObject* parent)
     : QObject(parent),
@@ -17,7 +24,6 @@ FollowLastLog::FollowLastLog(Loading& loading, QAction* followItem, LiveInputHoo
       hooks_(std::move(hooks)),
       connected_(std::move(connected)),
       timing_(timing),
-      tail_(loading),
       watcher_(new QFileSystemWatcher(this)),
       poll_(new QTimer(this)) {
     connect(MnuFollow, &QAction::toggled, this, &FollowLastLog::SetFollowing);
@@ -30,7 +36,7 @@ void FollowLastLog::GiveWay() {
     if (following_) {
         StopFollowing(QString());
     }
-    tail_.Forget();
+    follower_.reset();
 }
 
 void FollowLastLog::SetFollowing(bool on) {
@@ -41,7 +47,7 @@ void FollowLastLog::SetFollowing(bool on) {
         StopFollowing(QString());
         return;
     }
-    if (!tail_.CanFollow()) {
+    if (const LogOutcome* last = loading_.LastLogOutcome(); !last || !last->result.ok()) {
         hooks_.showStatus(QStringLiteral("Nothing to follow: open a log first"));
         const QSignalBlocker blocker(MnuFollow);
         MnuFollow->setChecked(false);
@@ -93,13 +99,19 @@ void FollowLastLog::ReadFollowed() {
     }
 
     const JoinedBeacons joined(loading_);
-    const TailRead read = tail_.ReadNew();
+    // Read on from where the log's reading stopped; a log that could not be opened is tried
+    // again at the next look.
+    if (!follower_ || (!follower_->ok() && !follower_->CutShort())) {
+        follower_ = FollowerOfLastLog(loading_);
+    }
+    const SliceRead read = follower_ ? follower_->ReadSlice(kFollowSlice, {}) : SliceRead{};
     joined.Tell(hooks_.beaconsJoined);
     if (read.cutShort) {
-        StopFollowing(QString::fromStdString(read.error));
+        StopFollowing(QString::fromUtf8(kLogCutShort));
         return;
     }
-    const QString problem = QString::fromLocal8Bit(read.error.c_str());
+    const QString problem =
+        follower_ ? QString::fromLocal8Bit(follower_->error().c_str()) : QString();
     if (joined.Any() || problem != followProblem_ || announce_) {
         announce_ = false;
         followProblem_ = problem;

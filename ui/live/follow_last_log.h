@@ -3,11 +3,12 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "live_input_hooks.h"
 #include "live_texts.h"
 #include "loading.h"
-#include "log_tail.h"
+#include "log_follower.h"
 
 class QAction;
 class QFileSystemWatcher;
@@ -33,7 +34,7 @@ class FollowLastLog : public QObject {
     // A server's recording becomes the loading: following stops and its reading ends.
     void GiveWay();
     // The window began a new loading: the reading of the last one's log ends.
-    void LoadingBegun() { tail_.Forget(); }
+    void LoadingBegun() { follower_.reset(); }
 
   private:
     void ReadFollowed();
@@ -46,7 +47,8 @@ class FollowLastLog : public QObject {
     LiveInputHooks hooks_;
     std::function<bool()> connected_;
     LiveTiming timing_;
-    LogTail tail_;
+    // Reads on into the followed log; made at the first look after the loading began.
+    std::unique_ptr<LogFollower> follower_;
 
     bool following_ = false;
     QFileSystemWatcher* watcher_;

@@ -14,8 +14,9 @@ struct LiveInputHooks {
     std::function<void(const QString&)> showStatus;
     // Logs are being opened: the loading is not to be touched meanwhile.
     std::function<bool()> busy;
-    // Opens the log as a new loading, as if chosen in the open dialog.
-    std::function<void(const QString& path)> openLog;
+    // Opens the log as a new loading, as if chosen in the open dialog; `opened` runs once the
+    // opening has finished.
+    std::function<void(const QString& path, std::function<void()> opened)> openLog;
     // Beacons joined the loading, which held this many before them.
     std::function<void(std::int32_t countBefore)> beaconsJoined;
     // Connected or trying to be: logs are not opened meanwhile, as the loading is the pass

@@ -92,7 +92,7 @@ void ServerInput::AskForServer() {
     connect(dialog_, &QDialog::accepted, this, [this] {
         const ServerAddress server = dialog_->Server();
         const QString folder = dialog_->RecordFolder();
-        // Connecting reads the day's log, which lets events run: the dialog is gone by then.
+        // Connecting opens the day's log in slices of the event loop: the dialog goes first.
         QTimer::singleShot(0, this, [this, server, folder] { Connect(server, folder); });
     });
     dialog_->open();
@@ -113,7 +113,11 @@ void ServerInput::Connect(const ServerAddress& server, const QString& recordFold
         return;
     }
     // The day's log is the loading: what was recorded of the day before shows first.
-    hooks_.openLog(dayLog);
+    hooks_.openLog(dayLog, [=, this] { ConnectOpened(server, recordFolder, dayLog); });
+}
+
+void ServerInput::ConnectOpened(const ServerAddress& server, const QString& recordFolder,
+                                const QString& dayLog) {
     const std::string* read = loading_.LastLogRead();
     if (read == nullptr || *read != PathBytes(dayLog)) {
         hooks_.showStatus(QStringLiteral("Not connected: %1 could not be read")

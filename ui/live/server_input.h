@@ -57,6 +57,9 @@ class ServerInput : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The rest of Connect, once the day's log was opened.
+    void ConnectOpened(const ServerAddress& server, const QString& recordFolder,
+                       const QString& dayLog);
     void Received(const QByteArray& bytes);
     void Lost(const QString& reason);
     // A step of the link, and the beacons it let join told to the window.

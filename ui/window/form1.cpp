@@ -125,7 +125,8 @@ void Form1::BuildLiveInput() {
         loading_, ui_.MnuFile, ui_.MenuFileExit,
         LiveInputHooks{.showStatus = [this](const QString& text) { SetStatus(text); },
                        .busy = [this] { return opening_->Running(); },
-                       .openLog = [this](const QString& path) { opening_->OpenGiven({path}); },
+                       .openLog = [this](const QString& path,
+                                         auto opened) { opening_->OpenGiven({path}, opened); },
                        .beaconsJoined =
                            [this](std::int32_t countBefore) {
                                CountNewBeacons();

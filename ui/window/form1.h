@@ -27,7 +27,9 @@ class StatisticsWindow;
 struct Form1Seams {
     std::unique_ptr<FileChooser> chooser;    // the open dialog by default
     std::unique_ptr<MessageBoxes> messages;  // real message boxes by default
-    std::function<void()> letEventsRun;      // QCoreApplication::processEvents by default
+    // Repaints the window without "S" and its check box for a picture;
+    // QCoreApplication::processEvents by default.
+    std::function<void()> letEventsRun;
 };
 
 // The main window: a view of one loading. It wires the grid, the beacon view, the chart, the
@@ -48,6 +50,7 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     void PlotChannel(int index);
     // Plots again after live beacons joined.
     void PlotJoined();
+    // Both begin an opening that reads on from the event loop (opening().finished()).
     void OpenLogs();
     // Logs named at start, opened as one loading as if chosen in the dialog.
     void OpenLogsAtStart(const QStringList& paths);
@@ -59,8 +62,6 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     void ShowStatistics();
     // Opening, the writers and "S" are unavailable while a batch runs (or a picture is taken).
     void SetBatchRunning(bool running);
-    // Lets pending events run (repaints, clicks), as before each file of a batch.
-    void LetEventsRun() override { letEventsRun_(); }
 
     // The channel last chosen in the grid.
     int SelectedChannel() const { return SelectedChannel_; }
