@@ -1,6 +1,5 @@
 #include "stream_reading.h"
 
-#include <algorithm>
 #include <new>
 
 namespace hk {
@@ -29,13 +28,7 @@ StreamReading::StreamReading(Loading& loading, LogOutcome& log, std::uint64_t st
 
 void StreamReading::Read(std::span<const std::uint8_t> raw, bool overflowed,
                          const ReadObserver& observer) {
-    std::span<const std::uint8_t> content = ContentOf(raw, scratch_);
-    if (overflowed) {
-        // Keep the frame recognisably too long even if escapes shortened the kept part.
-        Unescape(raw, scratch_);
-        scratch_.resize(std::max(scratch_.size(), kMaxFrameContent + 1));
-        content = scratch_;
-    }
+    const std::span<const std::uint8_t> content = DeframedContent(raw, overflowed, scratch_);
     FrameProcessor& reader = loading_.reader();
     const FrameFindings found = reader.Process(content, startOffset_ + deframer_.FrameStart());
     Count(log_.result.counts, found);
