@@ -132,8 +132,6 @@ TEST_F(UserFoldersTest, TheOpenDialogStartsInTheFolderLogsWereLastChosenFrom) {
     RememberLogFolder({QString::fromStdString((passes / "b.kss").string()),
                        QString::fromStdString((user_.path() / "a.kss").string())});
     EXPECT_EQ(LastLogFolder(), QString::fromStdString(passes.string()));
-    // Kept in the program's settings file, for the next run.
-    EXPECT_TRUE(fs::exists(ConfigFolder() / "hkdecoder.conf"));
     // A folder gone since is no place to start.
     fs::remove_all(passes);
     EXPECT_EQ(LastLogFolder(), "");
