@@ -246,11 +246,13 @@ complete; an older file of that name stays until then. With --follow and
 
 Exit status: 0 all logs read and all outputs written, 1 a log could not be
 read (the other logs are still read; when none could, nothing is written),
-the limits file could not be read or an output could not be written, 2 bad
-usage, 3 all else went well but a value crossed a red bound of --limits,
-128 + N ended by signal N (130 Ctrl+C, 143 SIGTERM, 129 SIGHUP; nothing is
-written, also while a pipe is waited on). With --follow and --kiss-tcp the
-signal is the normal end: the outputs are written and the status is 0 (or 3).
+the limits file could not be read, an output could not be written, a frame
+could not be recorded, or a followed log was cut short (what was read is
+written), 2 bad usage, 3 all else went well but a value crossed a red bound
+of --limits, 128 + N ended by signal N (130 Ctrl+C, 143 SIGTERM, 129 SIGHUP;
+nothing is written, also while a pipe or a reader of the standard output is
+waited on). With --follow and --kiss-tcp the signal is the normal end: the
+outputs are written and the status is 0 (or 3).
 
 Examples:
   hkdecoder-cli passes/*.kss
