@@ -68,12 +68,14 @@ class BatchRun {
             // Nothing is read while an output cannot be made; the others are dropped unwritten.
             return StopRequested(environment_) ? kExitInterrupted : kExitFailed;
         }
+        // The outputs' threads hold the names of the sources until they are stopped: the
+        // names outlive the fan-out.
+        const std::vector<std::string> sources = Sources();
         // Live beacons go out one by one as they arrive, never held back in a batch.
         SinkFanOut fanOut(sinks_, environment_.outputsInBackground && !liveInput_);
         if (environment_.standardOutput && liveInput_) {
             environment_.standardOutput->BeginLive();
         }
-        const std::vector<std::string> sources = Sources();
         for (const std::string& path : sources) {
             // The last source of a live input is read until a stop, which is its normal end.
             const bool live = liveInput_ && &path == &sources.back();
