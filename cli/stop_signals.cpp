@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <initializer_list>
 
@@ -9,17 +10,19 @@ namespace hk::cli {
 
 namespace {
 
-volatile std::sig_atomic_t stopSignal = 0;
+// Set in a handler and read by every thread, the outputs' too: a lock-free atomic is safe in
+// both places, where a volatile flag is safe only within one thread.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnStopSignal(int signal) {
-    if (stopSignal == 0) {
-        stopSignal = signal;
-    }
+    int none = 0;
+    stopSignal.compare_exchange_strong(none, signal);
     alarm(1);
 }
 
 void OnAlarm(int) {
-    if (stopSignal != 0) {
+    if (stopSignal.load() != 0) {
         alarm(1);
     }
 }
@@ -42,6 +45,6 @@ void InstallStopSignals() {
     }
 }
 
-int StopSignal() { return stopSignal; }
+int StopSignal() { return stopSignal.load(); }
 
 }  // namespace hk::cli
