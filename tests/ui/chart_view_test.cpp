@@ -85,13 +85,12 @@ TEST_F(ChartViewTest, EachSpacecraftIsItsOwnSeriesAndOtherSendersStayOffTheScale
 
     // Bars: each row's value in its sender's set, zero in the others.
     ClickCheck1();
-    const QList<QBarSet*> sets = chart().Bars()->barSets();
-    ASSERT_GE(sets.size(), 3);
+    ASSERT_EQ(chart().Bars()->barSets().size(), 3);
     for (int row = 0; row < 9; ++row) {
         for (int set = 0; set < 3; ++set) {
             const double expected =
                 set == row % 3 ? loading.Beacons()[row + 1].Values[kRxCount] : 0;
-            EXPECT_EQ(sets[set]->at(row), expected) << "row " << row << ", set " << set;
+            EXPECT_EQ(chart().BarSet(set)->at(row), expected) << "row " << row << ", set " << set;
         }
     }
 }
@@ -143,13 +142,14 @@ TEST_F(ChartViewTest, ValuesBeyondABoundTakeItsColourAndAnOutlierLeavesTheBounds
     EXPECT_LE(chart().ValueAxis()->min(), 0.9);
 
     ClickCheck1();  // bars: the bars beyond a bound are in its colour's set
-    const QList<QBarSet*> sets = chart().Bars()->barSets();
-    ASSERT_EQ(sets.size(), 5);
-    EXPECT_EQ(sets[3]->color(), kYellowLimitText);
-    EXPECT_EQ(sets[4]->color(), kRedLimitText);
-    EXPECT_EQ(sets[3]->at(6), loading.Beacons()[7].Values[kCdh15V]);
-    EXPECT_EQ(sets[0]->at(6), 0);
-    EXPECT_EQ(sets[4]->at(7), loading.Beacons()[8].Values[kCdh15V]);
+    // Perivane's and the two bound colours' sets; Velmorra's has no bar here.
+    EXPECT_EQ(chart().Bars()->barSets(),
+              (QList<QBarSet*>{chart().BarSet(0), chart().BarSet(3), chart().BarSet(4)}));
+    EXPECT_EQ(chart().BarSet(3)->color(), kYellowLimitText);
+    EXPECT_EQ(chart().BarSet(4)->color(), kRedLimitText);
+    EXPECT_EQ(chart().BarSet(3)->at(6), loading.Beacons()[7].Values[kCdh15V]);
+    EXPECT_EQ(chart().BarSet(0)->at(6), 0);
+    EXPECT_EQ(chart().BarSet(4)->at(7), loading.Beacons()[8].Values[kCdh15V]);
 }
 
 TEST_F(ChartViewTest, TheScreenShowsOnlyTheValueLabelsOfTheAxisOnView) {

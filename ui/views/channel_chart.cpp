@@ -254,9 +254,24 @@ void ChannelChart::PlotChannel(std::span<const BeaconRecord> beacons, int channe
         for (QScatterSeries* beyond : beyond_) {
             beyond->clear();
         }
+        int position = 0;
         for (std::size_t i = 0; i < barSets_.size(); ++i) {
             barSets_[i]->remove(0, barSets_[i]->count());
-            barSets_[i]->append(setValues[i]);
+            // A set without a bar of its own leaves the series: a thousand bars of height zero
+            // would cost drawing time for nothing.
+            // Perivane's set always stays, the first of the series.
+            const bool used = i == 0 || std::any_of(setValues[i].begin(), setValues[i].end(),
+                                                    [](qreal value) { return value != 0; });
+            const bool member = bars_->barSets().contains(barSets_[i]);
+            if (used && !member) {
+                bars_->insert(position, barSets_[i]);
+            } else if (!used && member) {
+                bars_->take(barSets_[i]);
+            }
+            if (used) {
+                barSets_[i]->append(setValues[i]);
+                ++position;
+            }
         }
     } else {
         for (QBarSet* set : barSets_) {
@@ -401,11 +416,9 @@ void ChannelChart::PlaceLabels(qreal first, qreal last) {
     }
 }
 
-void ChannelChart::ReplaceValueAxis() {
+void ChannelChart::ReplaceValueAxis(QValueAxis* axis) {
     // Changing the range and ticks of the axis in place can leave labels of the old ones on
     // screen; a new axis draws only its own.
-    auto* axis = new QValueAxis;
-    axis->setLabelsFont(axisY_->labelsFont());
     const QList<QAbstractSeries*> series = chart_->series();
     for (QAbstractSeries* one : series) {
         one->detachAxis(axisY_);
@@ -420,11 +433,10 @@ void ChannelChart::ReplaceValueAxis() {
 }
 
 void ChannelChart::SetValueRange(double low, double high, bool bar, bool wholeNumbers) {
-    if (chart_->axes(Qt::Vertical).contains(axisY_)) {
-        ReplaceValueAxis();
-    }
-    axisY_->setLabelFormat(wholeNumbers ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
-    axisY_->setTickCount(kValueTicks);
+    auto* axis = new QValueAxis;
+    axis->setLabelsFont(axisY_->labelsFont());
+    axis->setLabelFormat(wholeNumbers ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
+    axis->setTickCount(kValueTicks);
     qreal bottom = low;
     qreal top = high;
     if (bar) {
@@ -436,15 +448,28 @@ void ChannelChart::SetValueRange(double low, double high, bool bar, bool wholeNu
         bottom -= 1;
         top += 1;
     }
-    axisY_->setRange(bottom, top);
-    axisY_->applyNiceNumbers();
-    const qreal span = axisY_->max() - axisY_->min();
-    if (wholeNumbers && span / (axisY_->tickCount() - 1) < 1) {
+    axis->setRange(bottom, top);
+    axis->applyNiceNumbers();
+    const qreal span = axis->max() - axis->min();
+    if (wholeNumbers && span / (axis->tickCount() - 1) < 1) {
         // Counts between whole numbers would read as repeated labels: one tick per count.
-        const qreal first = std::floor(axisY_->min());
-        const qreal last = std::ceil(axisY_->max());
-        axisY_->setRange(first, last);
-        axisY_->setTickCount(static_cast<int>(last - first) + 1);
+        const qreal first = std::floor(axis->min());
+        const qreal last = std::ceil(axis->max());
+        axis->setRange(first, last);
+        axis->setTickCount(static_cast<int>(last - first) + 1);
+    }
+    const bool same = axis->min() == axisY_->min() && axis->max() == axisY_->max() &&
+                      axis->tickCount() == axisY_->tickCount() &&
+                      axis->labelFormat() == axisY_->labelFormat();
+    if (!chart_->axes(Qt::Vertical).contains(axisY_)) {
+        // Not on the chart yet: the axis it will get.
+        delete axisY_;
+        axisY_ = axis;
+    } else if (same) {
+        // A beacon that leaves the scale as it was (most live beacons) keeps the axis.
+        delete axis;
+    } else {
+        ReplaceValueAxis(axis);
     }
 }
 

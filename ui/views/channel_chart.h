@@ -67,6 +67,9 @@ class ChannelChart {
     // The bars, one set per sender and one for each bound colour, stacked: a row has its
     // value in one set and zero in the others.
     QAbstractBarSeries* Bars() const;
+    // Perivane, Velmorra, other senders, beyond yellow, beyond red: a set with no bar of its
+    // own in the plot is left out of Bars(), except Perivane's, always the first.
+    QBarSet* BarSet(int which) const { return barSets_[static_cast<std::size_t>(which)]; }
     // Perivane's line; each sender has its own.
     QLineSeries* Line() const { return lines_[0]; }
     QLineSeries* LineOf(Sender sender) const { return lines_[static_cast<int>(sender)]; }
@@ -103,7 +106,7 @@ class ChannelChart {
     // Category labels for the rows from first to last (row coordinates).
     void PlaceLabels(qreal first, qreal last);
     void SetValueRange(double low, double high, bool bar, bool wholeNumbers);
-    void ReplaceValueAxis();
+    void ReplaceValueAxis(QValueAxis* axis);
     void DrawBounds(const ChannelLimits& bounds, int rows);
     void DrawPassStarts();
     void PlaceMarker();
