@@ -203,6 +203,22 @@ TEST_F(LiveInputTest, PlayedPassShowsEachBeaconAsItArrivesAndIsRecordedAsSeen) {
     ExpectSameBeacons(reopened, loading);
 }
 
+TEST_F(LiveInputTest, TheConnectionsStateComesBackToTheStatusLineAfterAnotherMessage) {
+    form->live().SetTiming(
+        {.connection = {.retryAfter = 100ms, .connectTimeout = 5s, .statusTurn = 50ms},
+         .followPoll = 50ms});
+    KissTestServer server;
+    ASSERT_TRUE(Connected(server));
+    server.Send(testkit::MakeTelemetryLog(1, 1));
+    ASSERT_TRUE(WaitForBeacons(1));
+    ASSERT_TRUE(WaitUntil([&] { return Status().startsWith("Connected to 127.0.0.1:"); }));
+    form->ui().WriteCSVFile->trigger();
+    EXPECT_TRUE(Status().endsWith(" has been written")) << Status().toStdString();
+    // The message has its turn, then the connection's state is told again, no beacon needed.
+    EXPECT_TRUE(WaitUntil([&] { return Status().startsWith("Connected to 127.0.0.1:"); }))
+        << Status().toStdString();
+}
+
 TEST_F(LiveInputTest, BeaconsWithoutStampsAreDatedByTheirArrival) {
     KissTestServer server;
     ASSERT_TRUE(Connected(server));

@@ -18,6 +18,9 @@ struct ConnectionTiming {
     std::chrono::milliseconds retryAfter = kLiveRetryAfter;
     // A host that never answers (a dropped packet, not a refusal) counts as failed then.
     std::chrono::milliseconds connectTimeout{10000};
+    // Another message (a file written) holds the status line for one to two of these while
+    // connected; then the connection's state comes back.
+    std::chrono::milliseconds statusTurn{3000};
 };
 
 // The window's socket to a KISS server, for a live link: from Open until Close, a connection

@@ -12,6 +12,8 @@ namespace hk {
 // What live input asks of the window and tells it.
 struct LiveInputHooks {
     std::function<void(const QString&)> showStatus;
+    // What the status line says now (raw, before it is shortened to fit).
+    std::function<QString()> statusShown;
     // Logs are being opened: the loading is not to be touched meanwhile.
     std::function<bool()> busy;
     // Opens the log as a new loading, as if chosen in the open dialog; `opened` runs once the

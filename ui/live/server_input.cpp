@@ -49,7 +49,10 @@ ServerInput::ServerInput(Loading& loading, LiveInputHooks hooks, std::function<v
       takeOver_(std::move(takeOver)),
       window_(window),
       timing_(timing.connection),
-      connection_(new LiveConnection(timing.connection, this)) {
+      connection_(new LiveConnection(timing.connection, this)),
+      statusTurn_(new QTimer(this)) {
+    statusTurn_->setInterval(timing_.statusTurn);
+    connect(statusTurn_, &QTimer::timeout, this, &ServerInput::TakeStatusLineBack);
     connect(connection_, &LiveConnection::received, this, &ServerInput::Received);
     connect(connection_, &LiveConnection::lost, this, &ServerInput::Lost);
     connect(connection_, &LiveConnection::connected, this, [this] {
@@ -62,6 +65,12 @@ ServerInput::ServerInput(Loading& loading, LiveInputHooks hooks, std::function<v
 }
 
 ServerInput::~ServerInput() = default;
+
+void ServerInput::SetTiming(ConnectionTiming timing) {
+    timing_ = timing;
+    connection_->SetTiming(timing);
+    statusTurn_->setInterval(timing.statusTurn);
+}
 
 bool ServerInput::eventFilter(QObject* watched, QEvent* event) {
     // A frame still cut off at the end of the stream is kept, as when disconnecting.
@@ -213,7 +222,30 @@ void ServerInput::ShowLiveStatus() {
     } else if (const std::string* log = loading_.LastLog(); log && status.connected) {
         parts << QStringLiteral("recording to %1").arg(QFileInfo(PathText(*log)).fileName());
     }
-    hooks_.showStatus(parts.join(QStringLiteral(" · ")));
+    liveStatus_ = parts.join(QStringLiteral(" · "));
+    otherSeen_.clear();
+    hooks_.showStatus(liveStatus_);
+    if (!statusTurn_->isActive()) {
+        statusTurn_->start();
+    }
+}
+
+void ServerInput::TakeStatusLineBack() {
+    if (!link_ || !hooks_.statusShown) {
+        statusTurn_->stop();
+        return;
+    }
+    const QString shown = hooks_.statusShown();
+    if (shown == liveStatus_) {
+        otherSeen_.clear();
+        return;
+    }
+    // A message seen at the last look too has stood at least one turn.
+    if (shown == otherSeen_) {
+        ShowLiveStatus();
+        return;
+    }
+    otherSeen_ = shown;
 }
 
 }  // namespace hk

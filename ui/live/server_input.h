@@ -14,6 +14,8 @@
 
 class QWidget;
 
+class QTimer;
+
 namespace hk {
 
 // File > Connect to KISS Server… and Disconnect: frames from a server are recorded into the
@@ -30,10 +32,7 @@ class ServerInput : public QObject {
                 QWidget* window, LiveTiming timing, QObject* parent);
     ~ServerInput() override;
 
-    void SetTiming(ConnectionTiming timing) {
-        timing_ = timing;
-        connection_->SetTiming(timing);
-    }
+    void SetTiming(ConnectionTiming timing);
 
     // Shows the connect dialog without blocking the window; nullptr when it is not open.
     void AskForServer();
@@ -65,6 +64,9 @@ class ServerInput : public QObject {
     // A step of the link, and the beacons it let join told to the window.
     void Take(const std::function<void()>& step);
     void ShowLiveStatus();
+    // Brings the connection's state back to the status line once another message has had
+    // its turn there.
+    void TakeStatusLineBack();
     QString ConnectionText(const LiveLinkStatus& status) const;
 
     Loading& loading_;
@@ -75,6 +77,10 @@ class ServerInput : public QObject {
     LiveConnection* connection_;
     QPointer<ConnectDialog> dialog_;
     std::unique_ptr<LiveLink> link_;
+    QTimer* statusTurn_;
+    QString liveStatus_;
+    // Another message seen on the status line at the last look.
+    QString otherSeen_;
 };
 
 }  // namespace hk

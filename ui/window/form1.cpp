@@ -124,6 +124,7 @@ void Form1::BuildLiveInput() {
     live_ = new LiveInput(
         loading_, ui_.MnuFile, ui_.MenuFileExit,
         LiveInputHooks{.showStatus = [this](const QString& text) { SetStatus(text); },
+                       .statusShown = [this] { return status_; },
                        .busy = [this] { return opening_->Running(); },
                        .openLog = [this](const QString& path,
                                          auto opened) { opening_->OpenGiven({path}, opened); },
