@@ -206,8 +206,9 @@ class BatchRun {
         }
         if (options_.kissServer) {
             bool recordingIncomplete = false;
-            ReadResult result = ReceiveFromServer(loading_, path, options_.recordFolder.value_or(""),
-                                                  observer, environment_, recordingIncomplete);
+            ReadResult result =
+                ReceiveFromServer(loading_, path, options_.recordFolder.value_or(""), observer,
+                                  environment_, recordingIncomplete);
             if (recordingIncomplete) {
                 status_ = kExitFailed;  // the recording is an output too
             }
