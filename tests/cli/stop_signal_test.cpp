@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -174,8 +175,13 @@ class SendingServer {
         port_ = ntohs(address.sin_port);
         thread_ = std::thread([this] { Serve(); });
     }
+    // Stops the sending however the test ended: a client that no longer reads cannot hold
+    // it up.
     ~SendingServer() {
         shutdown(listener_, SHUT_RDWR);
+        if (const int client = client_.load(); client >= 0) {
+            shutdown(client, SHUT_RDWR);
+        }
         thread_.join();
         close(listener_);
         if (client_ >= 0) {
@@ -187,7 +193,11 @@ class SendingServer {
   private:
     void Serve() {
         pollfd waited{.fd = listener_, .events = POLLIN, .revents = 0};
-        if (poll(&waited, 1, 20000) <= 0 || (client_ = accept(listener_, nullptr, nullptr)) < 0) {
+        if (poll(&waited, 1, 20000) <= 0) {
+            return;
+        }
+        client_ = accept(listener_, nullptr, nullptr);
+        if (client_ < 0) {
             return;
         }
         for (std::size_t sent = 0; sent < bytes_.size();) {
@@ -202,7 +212,7 @@ class SendingServer {
 
     Bytes bytes_;
     int listener_ = -1;
-    int client_ = -1;
+    std::atomic<int> client_{-1};
     int port_ = 0;
     std::thread thread_;
 };

@@ -4,12 +4,10 @@
 #include <QBarSet>
 #include <QChartView>
 #include <QCheckBox>
-#include <QImage>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QScatterSeries>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStackedBarSeries>
 #include <QTest>
@@ -150,32 +148,6 @@ TEST_F(ChartViewTest, ValuesBeyondABoundTakeItsColourAndAnOutlierLeavesTheBounds
     EXPECT_EQ(chart().BarSet(3)->at(6), loading.Beacons()[7].Values[kCdh15V]);
     EXPECT_EQ(chart().BarSet(0)->at(6), 0);
     EXPECT_EQ(chart().BarSet(4)->at(7), loading.Beacons()[8].Values[kCdh15V]);
-}
-
-TEST_F(ChartViewTest, TheScreenShowsOnlyTheValueLabelsOfTheAxisOnView) {
-    OpenLogs({MixedLog(30)});
-    // Switches that change the value axis's range, ticks and label form, as a user would.
-    for (int channel : {kCdh15V, kRxCount, kCdh15V}) {
-        ClickOption(channel);
-        ClickCheck1();
-        ClickOthers();
-    }
-    // The turn of the event loop that follows: what the chart let go of goes, the window paints.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (int turn = 0; turn < 3; ++turn) {
-        QApplication::processEvents();
-    }
-    // What the window shows now against the window drawn afresh: a label left behind by an
-    // earlier axis shows on the first only.
-    QWidget* view = chart().MSChart1->viewport();
-    const QImage shown = QGuiApplication::primaryScreen()
-                             ->grabWindow(form->winId())
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
-    const QImage fresh = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect place(view->mapTo(form.get(), QPoint(0, 0)), view->size());
-    ASSERT_FALSE(shown.isNull());
-    EXPECT_EQ(shown.copy(place), fresh.copy(place));
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ ChannelChart::ChannelChart(QWidget* frame, const QFont& font, const std::string&
       bars_(new QStackedBarSeries),
       clipped_(new QScatterSeries),
       marker_(new QLineSeries),
+      passLines_(new QLineSeries),
       axisX_(new QCategoryAxis),
       axisY_(new QValueAxis) {
     MSChart1->setObjectName(QStringLiteral("MSChart1"));
@@ -139,6 +140,11 @@ ChannelChart::ChannelChart(QWidget* frame, const QFont& font, const std::string&
     markerPen.setWidth(1);
     marker_->setPen(markerPen);
     chart_->addSeries(marker_);
+    QPen dotted(kPassLineColour);
+    dotted.setStyle(Qt::DotLine);
+    dotted.setCosmetic(true);
+    passLines_->setPen(dotted);
+    chart_->addSeries(passLines_);
 
     axisX_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     // Upright time labels: forty of them fit side by side along the axis.
@@ -327,28 +333,16 @@ void ChannelChart::PlaceMarker() {
 }
 
 void ChannelChart::DrawPassStarts() {
-    while (passLines_.size() < passStarts_.size()) {
-        auto* line = new QLineSeries;
-        QPen dotted(kPassLineColour);
-        dotted.setStyle(Qt::DotLine);
-        dotted.setCosmetic(true);
-        line->setPen(dotted);
-        chart_->addSeries(line);
-        line->attachAxis(axisX_);
-        line->attachAxis(axisY_);
-        if (QLegendMarker* marker = chart_->legend()->markers(line).value(0)) {
-            marker->setVisible(false);
-        }
-        passLines_.push_back(line);
+    // One series for all of them, however many passes: each line runs up from the axis and
+    // back, and the line to the next one runs along the axis, where it is not seen.
+    const qreal bottom = axisY_->min();
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(3 * passStarts_.size()));
+    for (const int start : passStarts_) {
+        const qreal x = start - 0.5;
+        points.append({QPointF(x, bottom), QPointF(x, axisY_->max()), QPointF(x, bottom)});
     }
-    for (std::size_t i = 0; i < passLines_.size(); ++i) {
-        if (i < passStarts_.size()) {
-            const qreal x = passStarts_[i] - 0.5;
-            passLines_[i]->replace({QPointF(x, axisY_->min()), QPointF(x, axisY_->max())});
-        } else {
-            passLines_[i]->clear();
-        }
-    }
+    passLines_->replace(points);
 }
 
 void ChannelChart::DrawBounds(const ChannelLimits& bounds, int rows) {

@@ -120,7 +120,7 @@ class ChannelChart {
     std::array<QScatterSeries*, 2> beyond_{};
     QScatterSeries* clipped_ = nullptr;
     QLineSeries* marker_ = nullptr;
-    std::vector<QLineSeries*> passLines_;
+    QLineSeries* passLines_ = nullptr;
     std::vector<int> passStarts_;
     std::optional<int> markedRow_;
     bool otherSendersShown_ = false;
