@@ -6,6 +6,7 @@
 
 #include "option_value.h"
 #include "output_names.h"
+#include "receive_log_recorder.h"
 #include "server_address.h"
 
 namespace hk::cli {
@@ -49,21 +50,6 @@ bool IsDevice(const std::string& path) {
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     return std::filesystem::is_character_file(status) || std::filesystem::is_block_file(status);
-}
-
-// Whether a name is one a recording gives a day's log: "YYYY-MM-DD.kss".
-bool IsDayLogName(std::string_view name) {
-    static constexpr std::string_view kPattern = "dddd-dd-dd.kss";
-    if (name.size() != kPattern.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const bool digit = name[i] >= '0' && name[i] <= '9';
-        if (kPattern[i] == 'd' ? !digit : name[i] != kPattern[i]) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // An output inside the record folder under a day's log name would take the place of that

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "beacon_decoder.h"
+#include "digit_pattern.h"
 #include "kiss_framing.h"
 #include "receive_stamp.h"
 
@@ -43,18 +44,7 @@ void FillFrameBuffer(Slots<std::uint8_t>& frameBytes, std::span<const std::uint8
 }  // namespace
 
 bool IsTimeStampPayload(std::span<const std::uint8_t> payload) {
-    static constexpr char kPattern[] = "dddd-dd-dd dd:dd:dd";
-    constexpr std::size_t kLength = sizeof kPattern - 1;
-    if (payload.size() < kLength) {
-        return false;
-    }
-    for (std::size_t i = 0; i < kLength; ++i) {
-        const char c = static_cast<char>(payload[i]);
-        if (kPattern[i] == 'd' ? (c < '0' || c > '9') : c != kPattern[i]) {
-            return false;
-        }
-    }
-    return true;
+    return StartsWithDigitPattern(AsText(payload), kStampPattern);
 }
 
 std::string ByteToHex(std::uint8_t byte) {

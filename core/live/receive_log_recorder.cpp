@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "digit_pattern.h"
 #include "receive_stamp.h"
 
 namespace hk {
@@ -68,6 +69,11 @@ std::string ReceiveLogRecorder::OpenDay(const std::string& path) {
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     descriptor_ = descriptor;
     return {};
+}
+
+bool IsDayLogName(std::string_view name) {
+    static constexpr std::string_view kDayLogPattern = "dddd-dd-dd.kss";
+    return name.size() == kDayLogPattern.size() && StartsWithDigitPattern(name, kDayLogPattern);
 }
 
 std::string DayLogPath(const std::string& folder, std::chrono::system_clock::time_point time) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "received_frames.h"
@@ -13,6 +14,9 @@ namespace hk {
 // The day's log in a record folder for a time: "FOLDER/YYYY-MM-DD.kss" of its UTC date, or ""
 // for a time outside the years 1970 to 9999.
 std::string DayLogPath(const std::string& folder, std::chrono::system_clock::time_point time);
+
+// Whether a file name is one DayLogPath gives, of any day: "YYYY-MM-DD.kss".
+bool IsDayLogName(std::string_view name);
 
 // Records frames received live into receive logs of this program's own form (ReceiveLogEncoder),
 // one log per UTC day named "YYYY-MM-DD.kss" in a folder. A log of that name already there is

@@ -1,25 +1,16 @@
 #include "chart_rows.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+
+#include "digit_pattern.h"
 
 namespace hk {
 
 namespace {
 
-bool IsStamp(std::string_view text) {
-    static constexpr std::string_view kPattern = "dddd-dd-dd dd:dd:dd";
-    if (text.size() < kPattern.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < kPattern.size(); ++i) {
-        const bool digit = text[i] >= '0' && text[i] <= '9';
-        if (kPattern[i] == 'd' ? !digit : text[i] != kPattern[i]) {
-            return false;
-        }
-    }
-    return true;
-}
+bool IsStamp(std::string_view text) { return StartsWithDigitPattern(text, kStampPattern); }
 
 int Number(std::string_view text, std::size_t at, std::size_t length) {
     int value = 0;
@@ -27,16 +18,6 @@ int Number(std::string_view text, std::size_t at, std::size_t length) {
         value = value * 10 + (text[i] - '0');
     }
     return value;
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date.
-std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
-    const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
 }
 
 }  // namespace
@@ -66,11 +47,13 @@ std::optional<std::int64_t> StampSeconds(std::string_view rxText) {
     if (!IsStamp(rxText)) {
         return std::nullopt;
     }
-    const std::int64_t days =
-        DaysFromCivil(Number(rxText, 0, 4), static_cast<unsigned>(Number(rxText, 5, 2)),
-                      static_cast<unsigned>(Number(rxText, 8, 2)));
-    return days * 86400 + Number(rxText, 11, 2) * 3600 + Number(rxText, 14, 2) * 60 +
-           Number(rxText, 17, 2);
+    using namespace std::chrono;
+    const sys_days day = year{Number(rxText, 0, 4)} /
+                         month{static_cast<unsigned>(Number(rxText, 5, 2))} /
+                         static_cast<unsigned>(Number(rxText, 8, 2));
+    const seconds time = hours{Number(rxText, 11, 2)} + minutes{Number(rxText, 14, 2)} +
+                         seconds{Number(rxText, 17, 2)};
+    return (day.time_since_epoch() + time).count();
 }
 
 std::vector<int> PassStarts(std::span<const std::string> rxTexts) {
