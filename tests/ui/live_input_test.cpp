@@ -173,8 +173,7 @@ TEST_F(LiveInputTest, PlayedPassShowsEachBeaconAsItArrivesAndIsRecordedAsSeen) {
             EXPECT_EQ(form->ui().Label5->text(), FromLatin1(newest.RxText).left(19));
             EXPECT_EQ(form->chart().Rows(), joined);
             // The statistics take in each beacon as it joins.
-            EXPECT_EQ(form->statistics().statistics().BeaconCount(),
-                      static_cast<std::uint64_t>(joined));
+            EXPECT_EQ(form->statistics().BeaconCount(), static_cast<std::uint64_t>(joined));
             // So does the open table, sorted again as each beacon joins.
             double highestLast = newest.Values[0];
             for (const double value : newest.Values) {
