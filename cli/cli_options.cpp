@@ -205,7 +205,8 @@ Options:
                  beacon N the table has empty values)
   --stats FILE   each channel's count, minimum and maximum (with the first
                  beacon showing each), mean and last value, as CSV with "."
-                 as decimal point in any locale
+                 as decimal point in any locale; Perivane, Velmorra and other
+                 senders apart (last column "spacecraft")
   --limits FILE  check every beacon against the bounds in FILE (lines
                  "CAPTION = red_low, yellow_low, yellow_high, red_high", as in
                  limits.ini); each value beyond a bound is told on the

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "beacon_sink.h"
-#include "channel_statistics.h"
+#include "sender_statistics.h"
 
 namespace hk::cli {
 
-// --stats: every channel's statistics over all beacons read, written once the reading ends.
+// --stats: every channel's statistics over all beacons read, each spacecraft and the other
+// senders apart, written once the reading ends.
 class StatisticsSink : public BeaconSink {
   public:
     void OnBeacon(const BeaconRecord& record, std::uint64_t index,
@@ -15,7 +16,7 @@ class StatisticsSink : public BeaconSink {
     void End() override;
 
   private:
-    ChannelStatistics statistics_;
+    SenderStatistics statistics_;
 };
 
 }  // namespace hk::cli

@@ -105,13 +105,18 @@ void AssignAddressText(std::string& text, PayloadBytes payload) {
     PutCallSign(text.data() + kCallSignLength + kArrow.size(), payload, kSourceOffset);
 }
 
-const char* SpacecraftName(std::string_view address) {
-    for (const Spacecraft& spacecraft : kSpacecraft) {
-        if (IsBeaconAddress(address, spacecraft.callSign)) {
-            return spacecraft.name;
+int SenderGroup(std::string_view address) {
+    for (int group = 0; group < kOtherSenders; ++group) {
+        if (IsBeaconAddress(address, kSpacecraft[static_cast<std::size_t>(group)].callSign)) {
+            return group;
         }
     }
-    return nullptr;
+    return kOtherSenders;
+}
+
+const char* SpacecraftName(std::string_view address) {
+    const int group = SenderGroup(address);
+    return group == kOtherSenders ? nullptr : kSpacecraft[static_cast<std::size_t>(group)].name;
 }
 
 void DecodeBeaconHeader(PayloadBytes payload, const std::string& rxStamp, BeaconRecord& record) {

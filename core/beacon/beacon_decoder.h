@@ -32,6 +32,12 @@ void AssignAddressText(std::string& text, PayloadBytes payload);
 // The spacecraft a beacon's address names, or nullptr for any other sender.
 const char* SpacecraftName(std::string_view address);
 
+// Beacons told apart by who sent them: a spacecraft by its place in kSpacecraft, every other
+// sender together after them.
+inline constexpr int kOtherSenders = static_cast<int>(kSpacecraft.size());
+inline constexpr int kSenderGroups = kOtherSenders + 1;
+int SenderGroup(std::string_view address);
+
 // Reads one channel's raw field and applies its calibration.
 double ChannelValue(PayloadBytes payload, int channel);
 

@@ -2,14 +2,16 @@
 
 namespace hk {
 
+StoreStatistics::StoreStatistics(const Limits& limits) { tallies_.fill(LimitTally(limits)); }
+
 void StoreStatistics::Reset() {
     statistics_ = {};
-    tally_ = LimitTally(tally_.limits());
+    tallies_.fill(LimitTally(limits()));
     added_ = 0;
 }
 
 void StoreStatistics::SetLimits(const Limits& limits, const Loading& loading) {
-    tally_ = LimitTally(limits);
+    tallies_.fill(LimitTally(limits));
     statistics_ = {};
     added_ = 0;
     CatchUp(loading);
@@ -23,9 +25,17 @@ void StoreStatistics::CatchUp(const Loading& loading) {
     for (std::int32_t slot = added_ + 1; slot <= loading.BeaconCount(); ++slot) {
         const BeaconRecord& record = loading.Beacons()[slot];
         statistics_.Add(record, static_cast<std::uint64_t>(slot));
-        tally_.Add(record);
+        tallies_[static_cast<std::size_t>(SenderGroup(record.Address))].Add(record);
     }
     added_ = loading.BeaconCount();
+}
+
+std::uint64_t StoreStatistics::BeaconsOutOfLimits() const {
+    std::uint64_t count = 0;
+    for (const LimitTally& tally : tallies_) {
+        count += tally.BeaconsOutOfLimits();
+    }
+    return count;
 }
 
 }  // namespace hk

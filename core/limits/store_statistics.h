@@ -1,19 +1,21 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
-#include "channel_statistics.h"
 #include "limit_tally.h"
 #include "loading.h"
+#include "sender_statistics.h"
 
 namespace hk {
 
-// The statistics and limit counts of the beacons a loading has stored, brought up to date by
-// adding only the beacons stored since the last time, so that a loading that grows (log by
-// log, or live) is never gone through again.
+// The statistics and limit counts of the beacons a loading has stored, each sender group (see
+// SenderGroup) apart, brought up to date by adding only the beacons stored since the last time,
+// so that a loading that grows (log by log, or live) is never gone through again. Minima and
+// maxima name the beacons by their store slots, whichever group they belong to.
 class StoreStatistics {
   public:
-    explicit StoreStatistics(const Limits& limits = {}) : tally_(limits) {}
+    explicit StoreStatistics(const Limits& limits = {});
 
     // A new loading: nothing counted yet.
     void Reset();
@@ -22,12 +24,16 @@ class StoreStatistics {
     // Adds the beacons stored since the last call, numbered by their slots.
     void CatchUp(const Loading& loading);
 
-    const ChannelStatistics& statistics() const { return statistics_; }
-    const LimitTally& tally() const { return tally_; }
+    const ChannelStatistics& statistics(int group) const { return statistics_.Of(group); }
+    const LimitTally& tally(int group) const { return tallies_[static_cast<std::size_t>(group)]; }
+    const Limits& limits() const { return tallies_.front().limits(); }
+    // Over every sender.
+    std::uint64_t BeaconCount() const { return statistics_.BeaconCount(); }
+    std::uint64_t BeaconsOutOfLimits() const;
 
   private:
-    ChannelStatistics statistics_;
-    LimitTally tally_;
+    SenderStatistics statistics_;
+    std::array<LimitTally, kSenderGroups> tallies_;
     std::int32_t added_ = 0;
 };
 

@@ -39,20 +39,70 @@ TEST(BatchStatistics, OneCsvLinePerChannelInTheCLocalesShortestNumbers) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     const std::vector<std::string> lines = testkit::CrLfLines(testkit::ReadBytes(stats));
-    ASSERT_EQ(lines.size(), 1u + kChannelCount);
-    EXPECT_EQ(lines[0], "channel;caption;unit;count;min;min_beacon;max;max_beacon;mean;last");
+    ASSERT_EQ(lines.size(), 1u + 3 * kChannelCount);
+    EXPECT_EQ(lines[0],
+              "channel;caption;unit;count;min;min_beacon;max;max_beacon;mean;last;spacecraft");
     EXPECT_EQ(lines[1 + kBattery],
-              "19;EPS1 VBatSat;V;4;7.8125;2;9.765625;4;8.36181640625;9.765625");
-    EXPECT_EQ(lines[1], "0;Phase;;4;0;1;0;1;0;0");
-    EXPECT_EQ(lines[1 + 28], "28;EPS2 GND;V;4;0;1;0;1;0;0");
+              "19;EPS1 VBatSat;V;2;7.8125;3;8.056640625;1;7.9345703125;7.8125;PERIVANE");
+    EXPECT_EQ(lines[1], "0;Phase;;2;0;1;0;1;0;0;PERIVANE");
+    EXPECT_EQ(lines[1 + 28], "28;EPS2 GND;V;2;0;1;0;1;0;0;PERIVANE");
+    // Beacon numbers count every beacon read, whoever sent it.
+    EXPECT_EQ(lines[1 + kChannelCount + kBattery],
+              "19;EPS1 VBatSat;V;1;7.8125;2;7.8125;2;7.8125;7.8125;VELMORRA");
+    EXPECT_EQ(lines[1 + 2 * kChannelCount + kBattery],
+              "19;EPS1 VBatSat;V;1;9.765625;4;9.765625;4;9.765625;9.765625;OTHER");
 }
 
-TEST(BatchStatistics, NoBeaconLeavesTheNumbersEmpty) {
+// Each sender group present gets a block of one line per channel, in channel order, always in
+// the order PERIVANE, VELMORRA, OTHER, whatever order the beacons came in.
+TEST(BatchStatistics, OneBlockPerSenderPresentInAFixedOrder) {
     TempFolder folder;
-    const std::string log = folder.Write("empty.kss", std::string_view("\xC0\xC0"));
-    const testkit::CliRun run = RunCli({"--stats", "-", log});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(testkit::CrLfLines(run.out).at(1 + kBattery), "19;EPS1 VBatSat;V;0;;;;;;");
+    const struct {
+        const char* name;
+        std::vector<const char*> senders;  // one beacon each, in log order
+        std::vector<std::string> blocks;
+        std::vector<std::string> battery;  // each block's count;min;min_beacon;max;max_beacon
+    } cases[] = {
+        {.name = "no beacon", .senders = {}, .blocks = {}, .battery = {}},
+        {.name = "Perivane alone",
+         .senders = {"QX0PRV", "QX0PRV"},
+         .blocks = {"PERIVANE"},
+         .battery = {"2;7.8125;1;7.8125;1"}},
+        {.name = "another sender first",
+         .senders = {"DL0XYZ", "QX0VLM", "QX0PRV", "QX0VLM"},
+         .blocks = {"PERIVANE", "VELMORRA", "OTHER"},
+         .battery = {"1;7.8125;3;7.8125;3", "2;7.8125;2;7.8125;2", "1;7.8125;1;7.8125;1"}},
+        {.name = "Velmorra and another sender",
+         .senders = {"QX0VLM", "DL0XYZ"},
+         .blocks = {"VELMORRA", "OTHER"},
+         .battery = {"1;7.8125;1;7.8125;1", "1;7.8125;2;7.8125;2"}},
+        {.name = "other senders only",
+         .senders = {"DL0XYZ", "DK0ABC"},
+         .blocks = {"OTHER"},
+         .battery = {"2;7.8125;1;7.8125;1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::LogBuilder log;
+        for (const char* sender : c.senders) {
+            log.Beacon(BeaconBuilder(sender).ChannelRaw(kBattery, 3200));
+        }
+        const std::string path = folder.Write("log.kss", log.bytes());
+        const testkit::CliRun run = RunCli({"--stats", "-", path});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<std::string> lines = testkit::CrLfLines(run.out);
+        ASSERT_EQ(lines.size(), 1 + c.blocks.size() * kChannelCount);
+        for (std::size_t block = 0; block < c.blocks.size(); ++block) {
+            for (int channel = 0; channel < kChannelCount; ++channel) {
+                const std::string& line = lines[1 + block * kChannelCount + channel];
+                ASSERT_TRUE(line.starts_with(std::to_string(channel) + ';')) << line;
+                ASSERT_TRUE(line.ends_with(';' + c.blocks[block])) << line;
+            }
+            const std::string& battery = lines[1 + block * kChannelCount + kBattery];
+            EXPECT_TRUE(battery.starts_with("19;EPS1 VBatSat;V;" + c.battery[block] + ';'))
+                << battery;
+        }
+    }
 }
 
 struct LimitsCase {

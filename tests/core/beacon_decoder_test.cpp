@@ -143,14 +143,17 @@ TEST(DecodeBeacon, AddressTextAndSpacecraft) {
 
 TEST(DecodeBeacon, EverySpacecraftOfTheTableIsKnownByItsOwnAddress) {
     std::set<std::string> addresses;
-    for (const Spacecraft& spacecraft : kSpacecraft) {
+    for (int group = 0; group < kOtherSenders; ++group) {
+        const Spacecraft& spacecraft = kSpacecraft[static_cast<std::size_t>(group)];
         const BeaconRecord record = Decode(BeaconBuilder(spacecraft.callSign));
         EXPECT_STREQ(SpacecraftName(record.Address), spacecraft.name) << record.Address;
+        EXPECT_EQ(SenderGroup(record.Address), group) << record.Address;
         EXPECT_TRUE(addresses.insert(record.Address).second) << record.Address;
         // The same sender to another destination is not one of ours.
         std::string elsewhere = record.Address;
         elsewhere[0] = 'X';
         EXPECT_EQ(SpacecraftName(elsewhere), nullptr) << elsewhere;
+        EXPECT_EQ(SenderGroup(elsewhere), kOtherSenders) << elsewhere;
     }
 }
 

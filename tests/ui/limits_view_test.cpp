@@ -71,7 +71,7 @@ TEST_F(LimitsView, ABeaconOfAnotherSenderIsNeverOutOfLimits) {
     log.TimeStamp(StampOf(5)).Beacon(NumberedBeacon(5, "DL0XYZ"));
     OpenLogs({Log("other.kss", log)});
     EXPECT_EQ(Box(kCdh15)->palette().color(QPalette::Text), QColor(Qt::black));
-    EXPECT_EQ(form->statistics().tally().BeaconsOutOfLimits(), 0u);
+    EXPECT_EQ(form->statistics().BeaconsOutOfLimits(), 0u);
     EXPECT_FALSE(Status().contains("out of limits"));
 }
 
@@ -161,7 +161,7 @@ TEST(StartUpLimits, LimitsIniBesideConfIniSetsTheBoundsAndNamesItsBadLines) {
     Loading loading;
     Form1 form(loading);
     StartUp(form, QFile::decodeName(program.path().c_str()));
-    EXPECT_EQ(form.statistics().tally().limits().For(kCdh15).redHigh, 0.025);
+    EXPECT_EQ(form.statistics().limits().For(kCdh15).redHigh, 0.025);
     EXPECT_EQ(form.ui().Text4->text(),
               "limits.ini line 2: no channel is called \"No Such\", line ignored (and 1 more)");
 }

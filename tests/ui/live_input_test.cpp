@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "beacon_decoder.h"
 #include "channel_chart.h"
 #include "connect_dialog.h"
 #include "file_size_limit.h"
@@ -159,6 +160,7 @@ TEST_F(LiveInputTest, PlayedPassShowsEachBeaconAsItArrivesAndIsRecordedAsSeen) {
                                                     Qt::DescendingOrder);
     Reference reference;
     int joined = 0;
+    int perivaneJoined = 0;
     for (const Bytes& piece : CutIntoPieces(pass, 40)) {
         reference.reading.Feed(piece, {});
         server.Send(piece);
@@ -173,18 +175,22 @@ TEST_F(LiveInputTest, PlayedPassShowsEachBeaconAsItArrivesAndIsRecordedAsSeen) {
             EXPECT_EQ(form->ui().Label5->text(), FromLatin1(newest.RxText).left(19));
             EXPECT_EQ(form->chart().Rows(), joined);
             // The statistics take in each beacon as it joins.
-            EXPECT_EQ(form->statistics().statistics().BeaconCount(),
-                      static_cast<std::uint64_t>(joined));
-            // So does the open table, sorted again as each beacon joins.
-            double highestLast = newest.Values[0];
-            for (const double value : newest.Values) {
-                highestLast = std::max(highestLast, value);
+            EXPECT_EQ(form->statistics().BeaconCount(), static_cast<std::uint64_t>(joined));
+            // So does the open table, Perivane's (nothing was on view when it opened), sorted
+            // again as each of Perivane's beacons joins.
+            if (SenderGroup(newest.Address) == 0) {
+                ++perivaneJoined;
+                double highestLast = newest.Values[0];
+                for (const double value : newest.Values) {
+                    highestLast = std::max(highestLast, value);
+                }
+                EXPECT_EQ(table->index(0, StatisticsModel::kLastColumn).data(kSortRole).toDouble(),
+                          highestLast);
             }
-            EXPECT_EQ(table->index(0, StatisticsModel::kLastColumn).data(kSortRole).toDouble(),
-                      highestLast);
         }
     }
     ASSERT_GT(joined, 10);
+    EXPECT_GT(perivaneJoined, 1);
     // The stream's own stamps date its beacons.
     ExpectSameBeacons(loading, reference.loading);
     EXPECT_TRUE(Status().contains(QStringLiteral("%1 beacons").arg(joined)));

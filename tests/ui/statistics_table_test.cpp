@@ -2,8 +2,11 @@
 
 #include <QAction>
 #include <QColor>
+#include <QComboBox>
 #include <QFont>
 #include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -21,7 +24,8 @@
 namespace hk::uitest {
 namespace {
 
-constexpr int kCdh15 = 4;  // CDH 1.5V: a numbered beacon's number / 100 volts
+constexpr int kRxCount = 3;  // RXCount: a numbered beacon's number
+constexpr int kCdh15 = 4;    // CDH 1.5V: a numbered beacon's number / 100 volts
 constexpr int kGreyChannel = 14;
 
 // The statistics window beside a loading of beacons 1..3 (0.01, 0.02 and 0.03 V on CDH 1.5V:
@@ -192,6 +196,121 @@ TEST_F(StatisticsTable, AnOpenTableFollowsTheLoadingsAndSortsTheNewValuesAsAsked
     EXPECT_EQ(Shown(0, StatisticsModel::kMinBeaconColumn), "#1");
     EXPECT_EQ(Shown(0, StatisticsModel::kMaxColumn), "0.06");
     EXPECT_TRUE(window.isVisible());
+}
+
+// Beacons of both spacecraft and of another sender, whose numbers (RXCount) tell them apart:
+// Perivane 1 and 3, Velmorra 20 and 40, the other sender 90.
+class StatisticsBySender : public StatisticsTable {
+  protected:
+    void OpenMixedLog() {
+        testkit::LogBuilder log;
+        for (const auto& [number, sender] : {std::pair{1, "QX0PRV"},
+                                             {20, "QX0VLM"},
+                                             {90, "DL0XYZ"},
+                                             {3, "QX0PRV"},
+                                             {40, "QX0VLM"}}) {
+            log.TimeStamp(StampOf(number)).Beacon(NumberedBeacon(number, sender));
+        }
+        OpenLogs({Log("mixed.kss", log)});
+    }
+    // RXCount's row, as the model has it (channel order).
+    QString Cell(int column) const {
+        return form->statisticsWindow()->model().index(kRxCount, column).data().toString();
+    }
+    QString Extremes() const {
+        return Cell(StatisticsModel::kMinColumn) + " " + Cell(StatisticsModel::kMinBeaconColumn) +
+               " " + Cell(StatisticsModel::kMaxColumn) + " " +
+               Cell(StatisticsModel::kMaxBeaconColumn);
+    }
+};
+
+TEST_F(StatisticsBySender, TheChooserStartsAtTheSpacecraftOnViewAndLeavesOtherSendersOut) {
+    const struct {
+        const char* name;
+        int slot;  // 0: nothing loaded
+        const char* chosen;
+        const char* extremes;
+    } cases[] = {
+        {"nothing on view", 0, "Perivane", "   "},
+        {"Velmorra", 2, "Velmorra", "20 #2 40 #5"},
+        {"another sender", 3, "Perivane", "1 #1 3 #4"},
+        {"Perivane", 4, "Perivane", "1 #1 3 #4"},
+        {"Velmorra again", 5, "Velmorra", "20 #2 40 #5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.slot > 0 && loading.BeaconCount() == 0) {
+            OpenMixedLog();
+        }
+        form->ui().HScroll1->setValue(c.slot);
+        StatisticsWindow& window = OpenStatistics();
+        EXPECT_EQ(window.senderChooser()->currentText(), c.chosen);
+        EXPECT_EQ(Extremes(), c.extremes);
+        window.close();
+    }
+}
+
+TEST_F(StatisticsBySender, ChoosingFromTheKeyboardChangesTheRowsAndTheirBeaconsStayTheLoadings) {
+    OpenMixedLog();
+    form->ui().HScroll1->setValue(1);
+    StatisticsWindow& window = OpenStatistics();
+    QComboBox* chooser = window.senderChooser();
+    const QStringList items = {"Perivane", "Velmorra", "Other senders"};
+    for (int item = 0; item < chooser->count(); ++item) {
+        EXPECT_EQ(chooser->itemText(item), items.value(item));
+    }
+    EXPECT_EQ(chooser->count(), items.size());
+    // "B", underlined, beside the chooser: Alt+B reaches it.
+    auto* label = window.findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "&Beacons of:");
+    EXPECT_EQ(label->buddy(), chooser);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.table()->setFocus();
+    QTest::keySequence(&window, QKeySequence("Alt+B"));
+    EXPECT_TRUE(chooser->hasFocus());
+
+    const struct {
+        const char* chosen;
+        const char* extremes;
+        int maxBeacon;
+    } steps[] = {
+        {"Velmorra", "20 #2 40 #5", 5},
+        {"Other senders", "90 #3 90 #3", 3},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.chosen);
+        QTest::keyClick(chooser, Qt::Key_Down);
+        ASSERT_EQ(chooser->currentText(), step.chosen);
+        EXPECT_EQ(Extremes(), step.extremes);
+        // The maximum's beacon is the loading's: Enter on it shows that beacon.
+        QTableView* table = window.table();
+        ASSERT_EQ(Shown(kRxCount, StatisticsModel::kChannelColumn), "3");
+        table->setCurrentIndex(table->model()->index(kRxCount, StatisticsModel::kMaxBeaconColumn));
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Return);
+        EXPECT_EQ(form->ui().HScroll1->value(), step.maxBeacon);
+        EXPECT_EQ(form->SelectedChannel(), kRxCount);
+        chooser->setFocus();
+    }
+    // Open, the window keeps the choice when asked for again, whatever is on view.
+    form->ui().HScroll1->setValue(1);
+    OpenStatistics();
+    EXPECT_EQ(chooser->currentText(), "Other senders");
+    // Bounds are the spacecraft's: another sender is never beyond them.
+    EXPECT_EQ(Cell(StatisticsModel::kRedColumn), "0");
+}
+
+TEST_F(StatisticsBySender, TheRedColumnIsInSightAtTheFirstSize) {
+    OpenMixedLog();
+    StatisticsWindow& window = OpenStatistics();
+    const QHeaderView* header = window.table()->horizontalHeader();
+    const int redEnd = header->sectionViewportPosition(StatisticsModel::kRedColumn) +
+                       header->sectionSize(StatisticsModel::kRedColumn);
+    EXPECT_EQ(header->sectionViewportPosition(StatisticsModel::kChannelColumn), 0);
+    EXPECT_LE(redEnd, window.table()->viewport()->width());
+    EXPECT_LE(window.senderChooser()->geometry().right(), window.table()->geometry().right());
 }
 
 // The sort of any table of ours: each case's sort values in source order, and the source rows

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 
+#include "beacon_decoder.h"
 #include "channel_table.h"
 #include "display_text.h"
 #include "qt_texts.h"
@@ -103,11 +104,21 @@ void StatisticsModel::Refresh() {
     emit dataChanged(index(0, kMinColumn), index(kChannelCount - 1, kColumnCount - 1));
 }
 
+void StatisticsModel::SetSenderGroup(int group) {
+    if (group == group_ || group < 0 || group >= kSenderGroups) {
+        return;
+    }
+    group_ = group;
+    Refresh();
+}
+
+const ChannelStatistics& StatisticsModel::Shown() const { return statistics_.statistics(group_); }
+
 std::optional<int> StatisticsModel::BeaconNamedBy(const QModelIndex& index) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return std::nullopt;
     }
-    const ChannelStatistic& values = statistics_.statistics().Channel(ChannelOf(index));
+    const ChannelStatistic& values = Shown().Channel(ChannelOf(index));
     if (values.Count() == 0) {
         return std::nullopt;
     }
@@ -142,7 +153,7 @@ StatisticsModel::Cell StatisticsModel::CellAt(int channel, int column) const {
         default:
             break;
     }
-    const ChannelStatistic& values = statistics_.statistics().Channel(channel);
+    const ChannelStatistic& values = Shown().Channel(channel);
     if (values.Count() == 0) {
         return {};
     }
@@ -176,14 +187,14 @@ StatisticsModel::Cell StatisticsModel::CellAt(int channel, int column) const {
 }
 
 std::optional<std::uint64_t> StatisticsModel::CountAt(int channel, int column) const {
-    if (statistics_.statistics().Channel(channel).Count() == 0) {
+    if (Shown().Channel(channel).Count() == 0) {
         return std::nullopt;
     }
     if (column == kYellowColumn) {
-        return statistics_.tally().BeyondYellow(channel);
+        return statistics_.tally(group_).BeyondYellow(channel);
     }
     if (column == kRedColumn) {
-        return statistics_.tally().BeyondRed(channel);
+        return statistics_.tally(group_).BeyondRed(channel);
     }
     return std::nullopt;
 }

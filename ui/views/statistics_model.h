@@ -7,12 +7,14 @@
 
 namespace hk {
 
+class ChannelStatistics;
 class StoreStatistics;
 
-// The statistics of the stored beacons as a table: one row per channel, in channel order, with
-// its minimum and maximum (and the beacons that first showed them), mean, last value and how
-// many beacons were beyond its yellow and red bounds. It reads the statistics it was given each
-// time a cell is asked for; Refresh() tells the views that they changed.
+// The statistics of the stored beacons of one sender group (a spacecraft, or every other sender)
+// as a table: one row per channel, in channel order, with its minimum and maximum (and the
+// beacons that first showed them), mean, last value and how many beacons were beyond its
+// yellow and red bounds. It reads the statistics it was given each time a cell is asked for;
+// Refresh() tells the views that they changed.
 class StatisticsModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -44,6 +46,9 @@ class StatisticsModel : public QAbstractTableModel {
 
     // The statistics took in new beacons or started over: every value cell changed.
     void Refresh();
+    // The sender group (see SenderGroup) whose beacons the rows cover; at first Perivane's.
+    void SetSenderGroup(int group);
+    int senderGroup() const { return group_; }
 
     // The beacon (store slot) a minimum or maximum cell, or the beacon number beside it, names;
     // nothing for other cells and for a channel without values.
@@ -59,8 +64,11 @@ class StatisticsModel : public QAbstractTableModel {
     // The count of beacons beyond a bound a cell shows, when it shows one.
     std::optional<std::uint64_t> CountAt(int channel, int column) const;
 
+    const ChannelStatistics& Shown() const;
+
     const StoreStatistics& statistics_;
     std::string decimalSeparator_;
+    int group_ = 0;
 };
 
 }  // namespace hk

@@ -1,7 +1,10 @@
 #include "statistics_window.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -9,10 +12,21 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "beacon_decoder.h"
 #include "sort_value_proxy.h"
 #include "statistics_model.h"
 
 namespace hk {
+
+namespace {
+
+// A spacecraft's name as the outputs write it ("PERIVANE"), as a person writes it ("Perivane").
+QString ShownName(const char* name) {
+    const QString text = QString::fromLatin1(name);
+    return text.left(1) + text.mid(1).toLower();
+}
+
+}  // namespace
 
 StatisticsWindow::StatisticsWindow(const StoreStatistics& statistics, std::string decimalSeparator,
                                    QWidget* parent)
@@ -35,8 +49,16 @@ StatisticsWindow::StatisticsWindow(const StoreStatistics& statistics, std::strin
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setToolTip(QStringLiteral("A double click on a minimum or maximum shows its beacon"));
     table_->resizeColumnsToContents();
+    BuildSenderChooser();
+    auto* chooserLabel = new QLabel(QStringLiteral("&Beacons of:"), this);
+    chooserLabel->setBuddy(senderChooser_);
+    auto* chooserRow = new QHBoxLayout;
+    chooserRow->addWidget(chooserLabel);
+    chooserRow->addWidget(senderChooser_);
+    chooserRow->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(chooserRow);
     layout->addWidget(table_);
     connect(table_, &QTableView::doubleClicked, this, &StatisticsWindow::ShowBeaconOf);
     // From the keyboard: Enter on a minimum or maximum shows its beacon, Escape closes.
@@ -48,6 +70,24 @@ StatisticsWindow::StatisticsWindow(const StoreStatistics& statistics, std::strin
             &QWidget::close);
     resize(700, 560);
 }
+
+void StatisticsWindow::BuildSenderChooser() {
+    senderChooser_ = new QComboBox(this);
+    senderChooser_->setObjectName(QStringLiteral("StatisticsSender"));
+    for (const Spacecraft& spacecraft : kSpacecraft) {
+        senderChooser_->addItem(ShownName(spacecraft.name));
+    }
+    senderChooser_->addItem(QStringLiteral("Other senders"));
+    senderChooser_->setToolTip(
+        QStringLiteral("Whose beacons the table covers: other senders' beacons are decoded with "
+                       "a calibration not theirs"));
+    connect(senderChooser_, &QComboBox::currentIndexChanged, this, [this](int group) {
+        model_->SetSenderGroup(group);
+        table_->resizeColumnsToContents();
+    });
+}
+
+void StatisticsWindow::ChooseSenderGroup(int group) { senderChooser_->setCurrentIndex(group); }
 
 void StatisticsWindow::Refresh() {
     model_->Refresh();

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <string>
 
+class QComboBox;
 class QMainWindow;
 class QModelIndex;
 class QTableView;
@@ -13,8 +14,9 @@ class SortValueProxy;
 class StatisticsModel;
 class StoreStatistics;
 
-// View > Channel Statistics: the statistics model in a table that sorts by any column. A window
-// of its own that stays open beside the main window.
+// View > Channel Statistics: the statistics model in a table that sorts by any column, and a
+// chooser of whose beacons it covers (Perivane, Velmorra or the other senders). A window of its
+// own that stays open beside the main window.
 class StatisticsWindow : public QWidget {
     Q_OBJECT
 
@@ -27,7 +29,11 @@ class StatisticsWindow : public QWidget {
     // as the user last asked.
     void Refresh();
 
+    // The rows cover the beacons of this sender group (see SenderGroup), as if chosen.
+    void ChooseSenderGroup(int group);
+
     QTableView* table() const { return table_; }
+    QComboBox* senderChooser() const { return senderChooser_; }
     const StatisticsModel& model() const { return *model_; }
 
   signals:
@@ -37,10 +43,13 @@ class StatisticsWindow : public QWidget {
 
   private:
     void ShowBeaconOf(const QModelIndex& shownCell);
+    // The chooser above the table, its items in sender group order.
+    void BuildSenderChooser();
 
     StatisticsModel* model_ = nullptr;  // a child of the window
     SortValueProxy* sorted_ = nullptr;  // a child of the window
     QTableView* table_ = nullptr;
+    QComboBox* senderChooser_ = nullptr;
 };
 
 // Puts View > "Channel Statistics" into the window's menu bar before the given item.

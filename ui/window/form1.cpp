@@ -19,6 +19,7 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include "beacon_decoder.h"
 #include "beacon_view.h"
 #include "channel_chart.h"
 #include "channel_grid.h"
@@ -98,7 +99,7 @@ void Form1::BuildViews() {
                                                             .Text2 = ui_.Text2,
                                                             .HScroll1 = ui_.HScroll1},
                                          decimalSeparator_);
-    view_->SetLimits(&statistics_.tally().limits());
+    view_->SetLimits(&statistics_.limits());
 }
 
 void Form1::BuildCommands() {
@@ -213,7 +214,7 @@ void Form1::PlotJoined() {
 
 void Form1::PlotChannel(int index) {
     chart_->PlotChannel(loading_.StoredBeacons(), index, ui_.Check1->isChecked(),
-                        statistics_.tally().limits().For(index));
+                        statistics_.limits().For(index));
     chart_->MarkRow(ui_.HScroll1->value() - 1);
 }
 
@@ -262,6 +263,12 @@ void Form1::ShowStatistics() {
                     SelectChannelAsIfClicked(channel);
                 });
     }
+    if (!statisticsWindow_->isVisible()) {
+        // The spacecraft on view; another sender's beacons are shown only when asked for.
+        const BeaconRecord* onView = view_->OnView();
+        const int group = onView == nullptr ? kOtherSenders : SenderGroup(onView->Address);
+        statisticsWindow_->ChooseSenderGroup(group == kOtherSenders ? 0 : group);
+    }
     statisticsWindow_->show();
     statisticsWindow_->raise();
     statisticsWindow_->activateWindow();
@@ -276,7 +283,7 @@ void Form1::CountNewBeacons() {
 
 void Form1::BatchRunning(bool running) {
     SetBatchRunning(running);
-    const std::uint64_t out = statistics_.tally().BeaconsOutOfLimits();
+    const std::uint64_t out = statistics_.BeaconsOutOfLimits();
     if (running || out == 0) {
         return;
     }
