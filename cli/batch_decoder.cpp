@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "cli_sharing.h"
 #include "kiss_reader.h"
 #include "limit_watch.h"
 #include "log_following.h"
@@ -52,16 +53,23 @@ class BatchRun {
           environment_(environment),
           err_(environment.err),
           liveInput_(options.follow || options.kissServer),
+          readingEnvironment_(ReadingEnvironment(environment)),
           // One loading carries the receive stamp from log to log; it stores no beacon and no
           // list, and decodes only what an output shows.
           loading_({.keepLists = false,
                     .storeBeacons = false,
                     .readSpecialFiles = true,
                     .decodeChannels = HasOutputs(options) || options.limitsPath,
-                    .hexText = options.jsonlPath || options.tlmPath}) {}
+                    .hexText = options.jsonlPath || options.tlmPath ||
+                               !options.sharing.serverUrl.empty()}) {}
 
     int Run() {
         if (!LoadLimits()) {
+            return kExitFailed;
+        }
+        bool sharingFailed = false;
+        sharing_ = CliSharing::Start(options_, err_, sharingFailed);
+        if (sharingFailed) {
             return kExitFailed;
         }
         if (!OpenOutputs()) {
@@ -86,6 +94,9 @@ class BatchRun {
         if (environment_.standardOutput && liveInput_) {
             environment_.standardOutput->EndLive();
         }
+        if (sharing_ && !sharing_->Finish([this] { return StopRequested(environment_); })) {
+            status_ = kExitFailed;
+        }
         if (sinks_.empty() && !PrintTotal()) {
             return kExitFailed;
         }
@@ -103,6 +114,19 @@ class BatchRun {
     }
 
   private:
+    // A live reading looks whether to stop several times a second, with or without frames:
+    // the moment to say on err what changed in the sharing, from this thread.
+    BatchEnvironment ReadingEnvironment(const BatchEnvironment& environment) {
+        BatchEnvironment reading = environment;
+        reading.stopRequested = [this] {
+            if (sharing_) {
+                sharing_->TellNews();
+            }
+            return StopRequested(environment_);
+        };
+        return reading;
+    }
+
     static bool HasOutputs(const CliOptions& options) {
         return options.jsonlPath || options.csvPath || options.tlmPath || options.statsPath;
     }
@@ -164,6 +188,10 @@ class BatchRun {
                 limitWatch_->Check(record, beaconIndex_);
             }
             fanOut.OnBeacon(record, beaconIndex_, path);
+            if (sharing_) {
+                sharing_->Offer(record);
+                sharing_->TellNews();
+            }
             if (live) {
                 environment_.out.flush();  // a pipeline sees each beacon as it arrives
             }
@@ -208,13 +236,13 @@ class BatchRun {
             bool recordingIncomplete = false;
             ReadResult result =
                 ReceiveFromServer(loading_, path, options_.recordFolder.value_or(""), observer,
-                                  environment_, recordingIncomplete);
+                                  readingEnvironment_, recordingIncomplete);
             if (recordingIncomplete) {
                 status_ = kExitFailed;  // the recording is an output too
             }
             return result;
         }
-        return FollowLog(loading_, path, observer, environment_);
+        return FollowLog(loading_, path, observer, readingEnvironment_);
     }
 
     bool PrintTotal() {
@@ -242,6 +270,10 @@ class BatchRun {
     int Interrupted() {
         // The outputs are dropped unwritten: older files of their names stay as they were.
         err_ << kProgramName << ": interrupted, nothing written\n";
+        if (sharing_) {
+            // What was offered stays in the spool for the next run.
+            sharing_->Finish([] { return true; });
+        }
         return kExitInterrupted;
     }
 
@@ -249,6 +281,8 @@ class BatchRun {
     const BatchEnvironment& environment_;
     std::ostream& err_;
     const bool liveInput_;
+    const BatchEnvironment readingEnvironment_;
+    std::unique_ptr<CliSharing> sharing_;
     std::optional<LimitWatch> limitWatch_;
     std::vector<std::unique_ptr<BeaconSink>> sinks_;
     Loading loading_;

@@ -8,6 +8,7 @@
 #include "output_names.h"
 #include "receive_log_recorder.h"
 #include "server_address.h"
+#include "station_name.h"
 
 namespace hk::cli {
 
@@ -130,12 +131,81 @@ std::string LiveInputConflict(const CliOptions& options) {
     return "";
 }
 
+// --station, --sids, --locator and --norad (once per spacecraft); false when the argument is
+// none of them.
+bool TakeSharingOption(const std::vector<std::string>& arguments, std::size_t& i,
+                       CliOptions& options, std::optional<std::string>& locator,
+                       std::string& error) {
+    std::optional<std::string> url;
+    if (TakeValue(arguments, i, "--station", options.station, error)) {
+        if (error.empty()) {
+            if (std::string problem = StationNameProblem(*options.station); !problem.empty()) {
+                error = "--station " + *options.station + ": " + problem;
+            }
+        }
+        return true;
+    }
+    if (TakeValue(arguments, i, "--locator", locator, error)) {
+        return true;
+    }
+    if (std::optional<std::string> given = TakeOptionValue(arguments, i, "--sids", error)) {
+        if (error.empty() && !options.sharing.serverUrl.empty()) {
+            error = "--sids is given more than once";
+        } else if (error.empty()) {
+            if (std::string problem = ServerUrlProblem(*given); !problem.empty()) {
+                error = "--sids " + *given + ": " + problem;
+            }
+            options.sharing.serverUrl = *given;
+        }
+        return true;
+    }
+    if (std::optional<std::string> given = TakeOptionValue(arguments, i, "--norad", error)) {
+        if (error.empty()) {
+            const ParsedNorad norad = ParseNoradAssignment(*given);
+            if (!norad.error.empty()) {
+                error = "--norad " + *given + ": " + norad.error;
+            } else if (!options.sharing.norad.emplace(norad.spacecraft, norad.number).second) {
+                error = "--norad is given more than once for " + norad.spacecraft;
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+// Sharing needs to know who receives and where; its other options mean nothing without it.
+std::string SharingProblem(CliOptions& options, const std::optional<std::string>& locator) {
+    if (options.sharing.serverUrl.empty()) {
+        if (locator) {
+            return "--locator is the station's place for --sids: it needs --sids";
+        }
+        if (!options.sharing.norad.empty()) {
+            return "--norad numbers the spacecraft for --sids: it needs --sids";
+        }
+        return "";
+    }
+    if (!options.station) {
+        return "--sids needs --station CALL, the receiving station's call sign";
+    }
+    if (!locator) {
+        return "--sids needs --locator LAT,LON, the station's place in decimal degrees";
+    }
+    const ParsedLocator parsed = ParseLocator(*locator);
+    if (!parsed.locator) {
+        return "--locator " + *locator + ": " + parsed.error;
+    }
+    options.sharing.station = *options.station;
+    options.sharing.locator = *parsed.locator;
+    return "";
+}
+
 }  // namespace
 
 ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     ParsedOptions parsed;
     CliOptions& options = parsed.options;
     std::optional<std::string> view;
+    std::optional<std::string> locator;
     bool onlyLogs = false;
     for (std::size_t i = 0; i < arguments.size() && parsed.error.empty(); ++i) {
         const std::string& argument = arguments[i];
@@ -156,7 +226,8 @@ ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
                    !TakeValue(arguments, i, "--limits", options.limitsPath, parsed.error) &&
                    !TakeValue(arguments, i, "--view", view, parsed.error) &&
                    !TakeValue(arguments, i, "--kiss-tcp", options.kissServer, parsed.error) &&
-                   !TakeValue(arguments, i, "--record", options.recordFolder, parsed.error)) {
+                   !TakeValue(arguments, i, "--record", options.recordFolder, parsed.error) &&
+                   !TakeSharingOption(arguments, i, options, locator, parsed.error)) {
             parsed.error = "unknown option " + argument;
         }
     }
@@ -170,6 +241,10 @@ ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
             parsed.error = "--view needs a beacon number from 1 on, not " + *view;
             return parsed;
         }
+    }
+    if (std::string error = SharingProblem(options, locator); !error.empty()) {
+        parsed.error = error;
+        return parsed;
     }
     if (std::string error = LiveInputConflict(options); !error.empty()) {
         parsed.error = error;
@@ -223,6 +298,24 @@ Options:
   --record FOLDER
                  with --kiss-tcp: also write what arrives to receive logs in
                  FOLDER, one per UTC day (YYYY-MM-DD.kss, appended to when there)
+  --sids URL     share every beacon of Perivane and Velmorra with a telemetry
+                 server (SiDS: one HTTP POST of form fields per frame; https is
+                 verified against the system's certificates, redirections are
+                 not followed): the beacons of the logs with their receive
+                 times, or with --follow and --kiss-tcp each one as it arrives.
+                 Frames the server does not take wait in a spool
+                 (FOLDER/sids-spool with --record FOLDER, else
+                 $XDG_STATE_HOME/hkdecoder/sids-spool) and are sent again, also
+                 by the next run; a frame the server refuses (4xx) is set aside
+                 in the spool's rejected.log. Needs --station and --locator
+  --station CALL the receiving station's call sign (letters, digits, "-", "_",
+                 "."), at most 32 characters
+  --locator LAT,LON
+                 the station's place in decimal degrees, north and east
+                 positive (50.1109,8.6821)
+  --norad NAME=NUMBER
+                 the NORAD catalogue number of PERIVANE or VELMORRA, once for
+                 each; the beacons of a spacecraft without one are not shared
   -h, --help     this text
   --version      the program's version
 
@@ -234,8 +327,9 @@ complete; an older file of that name stays until then. With --follow and
 Exit status: 0 all logs read and all outputs written, 1 a log could not be
 read (the other logs are still read; when none could, nothing is written),
 the limits file could not be read, an output could not be written, a frame
-could not be recorded, or a followed log was cut short (what was read is
-written), 2 bad usage, 3 all else went well but a value crossed a red bound
+could not be recorded or kept for sharing (or the sharing spool cannot be
+used), or a followed log was cut short (what was read is written), 2 bad
+usage, 3 all else went well but a value crossed a red bound
 of --limits, 128 + N ended by signal N (130 Ctrl+C, 143 SIGTERM, 129 SIGHUP;
 nothing is written, also while a pipe or a reader of the standard output is
 waited on). With --follow and --kiss-tcp the signal is the normal end: the
@@ -248,6 +342,9 @@ Examples:
   hkdecoder-cli --limits limits.ini --stats week-stats.csv passes/*.kss
   hkdecoder-cli --follow --jsonl - today.kss
   hkdecoder-cli --kiss-tcp localhost:8001 --record ~/passes --jsonl -
+  hkdecoder-cli --kiss-tcp localhost:8001 --record ~/passes \
+      --sids https://telemetry.example.org/api/telemetry/ --station DL1ABC \
+      --locator 50.1109,8.6821 --norad PERIVANE=99001 --norad VELMORRA=99002
 )";
 }
 

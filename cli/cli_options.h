@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "share_settings.h"
+
 namespace hk::cli {
 
 // Output file name that means the standard output.
@@ -24,6 +26,10 @@ struct CliOptions {
     bool follow = false;
     std::optional<std::string> kissServer;
     std::optional<std::string> recordFolder;
+    // The receiving station's name (--station), checked by StationNameProblem.
+    std::optional<std::string> station;
+    // --sids: beacons shared with a telemetry server; an empty serverUrl shares nothing.
+    ShareSettings sharing;
     bool help = false;
     bool version = false;
 };

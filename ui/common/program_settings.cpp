@@ -3,13 +3,63 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "channel_table.h"
+
 namespace hk {
 
 namespace {
 
 const QString kLogFolderKey = QStringLiteral("open/logFolder");
 
+QString NoradKey(const char* spacecraft) {
+    return QStringLiteral("sharing/norad/") + QString::fromLatin1(spacecraft);
+}
+
 }  // namespace
+
+SavedSharing LoadSharing() {
+    const QSettings settings = ProgramSettings();
+    SavedSharing sharing;
+    sharing.enabled = settings.value(QStringLiteral("sharing/enabled"), false).toBool();
+    sharing.settings.serverUrl =
+        settings.value(QStringLiteral("sharing/url")).toString().toStdString();
+    sharing.settings.station =
+        settings.value(QStringLiteral("sharing/station")).toString().toStdString();
+    sharing.settings.locator.latitude =
+        settings.value(QStringLiteral("sharing/latitude"), 0).toDouble();
+    sharing.settings.locator.longitude =
+        settings.value(QStringLiteral("sharing/longitude"), 0).toDouble();
+    for (const Spacecraft& spacecraft : kSpacecraft) {
+        const auto number =
+            ParseNoradNumber(settings.value(NoradKey(spacecraft.name)).toString().toStdString());
+        if (number) {
+            sharing.settings.norad[spacecraft.name] = *number;
+        }
+    }
+    // A file edited by hand shares nothing it would not have accepted in the dialog.
+    if (!ShareSettingsProblem(sharing.settings).empty()) {
+        sharing.enabled = false;
+    }
+    return sharing;
+}
+
+void SaveSharing(const SavedSharing& sharing) {
+    QSettings settings = ProgramSettings();
+    settings.setValue(QStringLiteral("sharing/enabled"), sharing.enabled);
+    settings.setValue(QStringLiteral("sharing/url"),
+                      QString::fromStdString(sharing.settings.serverUrl));
+    settings.setValue(QStringLiteral("sharing/station"),
+                      QString::fromStdString(sharing.settings.station));
+    settings.setValue(QStringLiteral("sharing/latitude"), sharing.settings.locator.latitude);
+    settings.setValue(QStringLiteral("sharing/longitude"), sharing.settings.locator.longitude);
+    for (const Spacecraft& spacecraft : kSpacecraft) {
+        const auto number = sharing.settings.norad.find(spacecraft.name);
+        settings.setValue(NoradKey(spacecraft.name), number == sharing.settings.norad.end()
+                                                         ? QString()
+                                                         : QString::number(number->second));
+    }
+    settings.sync();
+}
 
 QSettings ProgramSettings() {
     return QSettings(QStringLiteral("hkdecoder"), QStringLiteral("hkdecoder"));

@@ -3,6 +3,8 @@
 #include <QSettings>
 #include <QStringList>
 
+#include "share_settings.h"
+
 namespace hk {
 
 // The program's own settings file, $XDG_CONFIG_HOME/hkdecoder/hkdecoder.conf: beside conf.ini,
@@ -14,5 +16,13 @@ QSettings ProgramSettings();
 QString LastLogFolder();
 // Remembers the folder of the first of the chosen logs.
 void RememberLogFolder(const QStringList& chosen);
+
+// File > Sharing…: whether live beacons are shared, and with whom, from where.
+struct SavedSharing {
+    bool enabled = false;
+    ShareSettings settings;
+};
+SavedSharing LoadSharing();
+void SaveSharing(const SavedSharing& sharing);
 
 }  // namespace hk

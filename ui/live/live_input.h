@@ -49,6 +49,8 @@ class LiveInput : public QObject {
     bool Following() const { return follow_->Following(); }
     LiveConnection& connection() { return server_->connection(); }
     const ServerInput& server() const { return *server_; }
+    // The status line shows the connection's state again, with what changed.
+    void ShowLiveStatus() { server_->ShowLiveStatus(); }
     // The window began a new loading: the reading of the last one's log ends.
     void LoadingBegun();
 

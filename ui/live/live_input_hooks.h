@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "beacon_record.h"
 #include "live_connection.h"
 
 namespace hk {
@@ -24,6 +25,10 @@ struct LiveInputHooks {
     // Connected or trying to be: logs are not opened meanwhile, as the loading is the pass
     // being recorded.
     std::function<void(bool active)> connectionActive;
+    // Every beacon that arrives from a server (sharing), and a word of its own for the live
+    // status line; either may be left empty.
+    std::function<void(const BeaconRecord&)> beaconArrived;
+    std::function<QString()> statusAddition;
 };
 
 struct LiveTiming {

@@ -151,7 +151,7 @@ void ServerInput::Disconnect() {
     }
     connection_->Close();
     // A frame the end of the connection cut off is kept as it came.
-    Take([this] { link_->End(std::chrono::system_clock::now(), {}); });
+    Take([this] { link_->End(std::chrono::system_clock::now(), ArrivalObserver()); });
     link_.reset();
     QString text = QStringLiteral("Disconnected from %1 · %2")
                        .arg(ServerText(connection_->Server()), BeaconsText(loading_));
@@ -175,7 +175,7 @@ void ServerInput::Received(const QByteArray& bytes) {
     Take([&] {
         link_->Feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                               static_cast<std::size_t>(bytes.size())),
-                    std::chrono::system_clock::now(), {});
+                    std::chrono::system_clock::now(), ArrivalObserver());
     });
     ShowLiveStatus();
 }
@@ -187,10 +187,16 @@ void ServerInput::Lost(const QString& reason) {
     // The next connection starts a new stream: a frame cut off here is kept as it came.
     Take([&] {
         link_->Lost(reason.toStdString(), std::chrono::system_clock::now(),
-                    std::chrono::steady_clock::now(), {});
+                    std::chrono::steady_clock::now(), ArrivalObserver());
     });
     connection_->TryAgainIn(link_->RetryIn(std::chrono::steady_clock::now()));
     ShowLiveStatus();
+}
+
+ReadObserver ServerInput::ArrivalObserver() const {
+    ReadObserver observer;
+    observer.onBeacon = hooks_.beaconArrived;
+    return observer;
 }
 
 QString ServerInput::ConnectionText(const LiveLinkStatus& status) const {
@@ -221,6 +227,11 @@ void ServerInput::ShowLiveStatus() {
                      .arg(QString::fromLocal8Bit(status.recordProblem.c_str()));
     } else if (const std::string* log = loading_.LastLog(); log && status.connected) {
         parts << QStringLiteral("recording to %1").arg(QFileInfo(PathText(*log)).fileName());
+    }
+    if (hooks_.statusAddition) {
+        if (const QString addition = hooks_.statusAddition(); !addition.isEmpty()) {
+            parts << addition;
+        }
     }
     liveStatus_ = parts.join(QStringLiteral(" · "));
     otherSeen_.clear();

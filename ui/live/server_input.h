@@ -50,6 +50,8 @@ class ServerInput : public QObject {
     LiveLinkStatus LinkStatus() const { return link_ ? link_->Status() : LiveLinkStatus{}; }
     // The window began a new loading: the reception lets go of the logs that are gone.
     void LoadingBegun();
+    // Says the connection's state again, as something it shows changed.
+    void ShowLiveStatus();
 
   protected:
     // The window closing (Exit, the close box) ends the connection as Disconnect does.
@@ -63,10 +65,10 @@ class ServerInput : public QObject {
     void Lost(const QString& reason);
     // A step of the link, and the beacons it let join told to the window.
     void Take(const std::function<void()>& step);
-    void ShowLiveStatus();
     // Brings the connection's state back to the status line once another message has had
     // its turn there.
     void TakeStatusLineBack();
+    ReadObserver ArrivalObserver() const;
     QString ConnectionText(const LiveLinkStatus& status) const;
 
     Loading& loading_;

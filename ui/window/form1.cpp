@@ -65,6 +65,7 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
                                             static_cast<OpeningDisplay&>(*this));
     BuildCommands();
     BuildLiveInput();
+    BuildSharing();
     ConnectControls();
     ConnectMenus();
     FixSizeAndCentre();
@@ -135,7 +136,9 @@ void Form1::BuildLiveInput() {
                                view_->ShowJoined(countBefore);
                                PlotJoined();
                            },
-                       .connectionActive = [this](bool) { SetBatchRunning(false); }},
+                       .connectionActive = [this](bool) { SetBatchRunning(false); },
+                       .beaconArrived = [this](const BeaconRecord& record) { ShareBeacon(record); },
+                       .statusAddition = [this] { return SharingStatus(); }},
         this);
 }
 

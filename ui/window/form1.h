@@ -19,6 +19,7 @@ class ChannelChart;
 class ChartMouse;
 class ChannelGrid;
 class LiveInput;
+class LiveSharing;
 class LogOpening;
 class SavingCommands;
 class StatisticsWindow;
@@ -77,6 +78,7 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     MessageBoxes& messages() { return *messages_; }
     SavingCommands& saving() { return *saving_; }
     LiveInput& live() { return *live_; }
+    QAction* MenuFileSharing = nullptr;
     const Loading& loading() const { return loading_; }
     const StoreStatistics& statistics() const { return statistics_; }
     // The statistics window once it was opened, else nullptr.
@@ -105,6 +107,11 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     // The saving commands, answering the window's requests, and the chart's mouse.
     void BuildCommands();
     void BuildLiveInput();
+    // File > Sharing… and the sharing of live beacons (form1_sharing.cpp).
+    void BuildSharing();
+    void AskForSharing();
+    void ShareBeacon(const BeaconRecord& record);
+    QString SharingStatus() const;
     // Grid options, Check1, the scroll bar, the screenshot button and the channel keys.
     void ConnectControls();
     void ConnectMenus();
@@ -143,7 +150,8 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     StatisticsWindow* statisticsWindow_ = nullptr;  // a child of the window
     // The status line's whole text, before it is shortened to fit.
     QString status_;
-    LiveInput* live_ = nullptr;  // a child of the window
+    LiveInput* live_ = nullptr;       // a child of the window
+    LiveSharing* sharing_ = nullptr;  // a child of the window
 };
 
 }  // namespace hk

@@ -1,0 +1,66 @@
+#include "cli_sharing.h"
+
+#include <cstdlib>
+
+#include "batch_environment.h"
+#include "one_line_text.h"
+
+namespace hk::cli {
+
+std::string SpoolFolder(const CliOptions& options) {
+    if (options.recordFolder) {
+        return *options.recordFolder + "/sids-spool";
+    }
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && *state == '/') {
+        return std::string(state) + "/hkdecoder/sids-spool";
+    }
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr && *home != '\0' ? home : ".") +
+           "/.local/state/hkdecoder/sids-spool";
+}
+
+std::unique_ptr<CliSharing> CliSharing::Start(const CliOptions& options, std::ostream& err,
+                                              bool& failed) {
+    failed = false;
+    if (!options.sharing.serverUrl.empty()) {
+        ShareSetup setup;
+        setup.settings = options.sharing;
+        setup.spoolFolder = SpoolFolder(options);
+        ShareSender::Started started = ShareSender::Start(std::move(setup));
+        if (started.sender) {
+            return std::unique_ptr<CliSharing>(new CliSharing(std::move(started.sender), err));
+        }
+        err << kProgramName << ": sharing: " << OneLineText(started.error) << '\n';
+        failed = true;
+    }
+    return nullptr;
+}
+
+void CliSharing::TellNews() {
+    for (const std::string& news : sender_->TakeNews()) {
+        err_ << kProgramName << ": " << OneLineText(news) << '\n' << std::flush;
+    }
+}
+
+bool CliSharing::Finish(const std::function<bool()>& stop) {
+    sender_->Settle(stop);
+    sender_->Stop();
+    TellNews();
+    const ShareStatus status = sender_->Status();
+    if (status.waiting > 0) {
+        err_ << kProgramName << ": sharing: " << status.waiting
+             << (status.waiting == 1 ? " frame waits" : " frames wait") << " in "
+             << OneLineText(sender_->spoolFolder())
+             << (status.reason.empty() ? "" : " (" + OneLineText(status.reason) + ")")
+             << ": the next run with --sids sends them\n";
+    }
+    if (status.notKept > 0) {
+        err_ << kProgramName << ": sharing: " << status.notKept
+             << " beacons could not be kept for sharing\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace hk::cli

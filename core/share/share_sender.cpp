@@ -1,0 +1,241 @@
+#include "share_sender.h"
+
+#include <utility>
+
+#include "beacon_decoder.h"
+#include "form_poster.h"
+#include "sids_form.h"
+
+namespace hk {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string Frames(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " frame" : " frames");
+}
+
+std::string Seconds(std::chrono::milliseconds wait) {
+    const auto seconds = (wait.count() + 999) / 1000;
+    return std::to_string(seconds) + " s";
+}
+
+}  // namespace
+
+std::chrono::milliseconds RetrySchedule::After(std::size_t failures) const {
+    if (waits.empty()) {
+        return std::chrono::seconds(5);
+    }
+    return waits[std::min(failures, waits.size()) - (failures > 0 ? 1 : 0)];
+}
+
+std::string ShareStatusText(const ShareStatus& status) {
+    if (!status.spoolProblem.empty()) {
+        return "sharing: NOT KEPT: " + status.spoolProblem;
+    }
+    if (status.waiting > 0 && !status.reason.empty()) {
+        return "sharing: " + Frames(status.waiting) + " waiting (" + status.reason +
+               "; next try in " + Seconds(status.retryIn) + ")";
+    }
+    std::string text = status.waiting > 0 ? "sharing: " + Frames(status.waiting) + " waiting"
+                                          : "sharing: " + Frames(status.sent) + " sent";
+    if (status.setAside > 0) {
+        text += ", " + std::to_string(status.setAside) + " set aside";
+    }
+    return text;
+}
+
+ShareSender::Started ShareSender::Start(ShareSetup setup) {
+    Started started;
+    if (std::string problem = ShareSettingsProblem(setup.settings); !problem.empty()) {
+        started.error = problem;
+        return started;
+    }
+    ShareSpool::Opened opened = ShareSpool::Open(setup.spoolFolder);
+    if (!opened.spool) {
+        started.error = opened.error;
+        return started;
+    }
+    started.sender.reset(new ShareSender(std::move(setup), std::move(opened.spool)));
+    return started;
+}
+
+ShareSender::ShareSender(ShareSetup setup, std::unique_ptr<ShareSpool> spool)
+    : settings_(std::move(setup.settings)),
+      retries_(std::move(setup.retries)),
+      postTimeout_(setup.postTimeout),
+      spoolFolder_(std::move(setup.spoolFolder)),
+      spool_(std::move(spool)) {
+    status_.waiting = spool_->Waiting();
+    thread_ = std::thread([this] { Run(); });
+}
+
+ShareSender::~ShareSender() { Stop(); }
+
+void ShareSender::Stop() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void ShareSender::Offer(const BeaconRecord& record) {
+    const char* spacecraft = SpacecraftName(record.Address);
+    if (spacecraft == nullptr || record.HexText.empty()) {
+        return;
+    }
+    const std::lock_guard lock(mutex_);
+    const auto norad = settings_.norad.find(spacecraft);
+    if (norad == settings_.norad.end()) {
+        if (unnumbered_.insert(spacecraft).second) {
+            Tell(std::string(spacecraft) + " has no NORAD number: its beacons are not shared");
+        }
+        return;
+    }
+    std::optional<std::string> timestamp = SidsTimestamp(record.RxText);
+    if (!timestamp) {
+        if (!unstampedTold_) {
+            unstampedTold_ = true;
+            Tell("beacons without a receive time are not shared");
+        }
+        return;
+    }
+    offered_.push_back({.norad = norad->second, .timestamp = *timestamp, .hex = record.HexText});
+    wake_.notify_one();
+}
+
+ShareStatus ShareSender::Status() const {
+    const std::lock_guard lock(mutex_);
+    ShareStatus status = status_;
+    if (!status.reason.empty()) {
+        const auto left = nextTry_ - Clock::now();
+        status.retryIn = std::max(std::chrono::milliseconds(0),
+                                  std::chrono::ceil<std::chrono::milliseconds>(left));
+    }
+    return status;
+}
+
+std::vector<std::string> ShareSender::TakeNews() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(news_, {});
+}
+
+void ShareSender::Tell(std::string news) { news_.push_back("sharing: " + std::move(news)); }
+
+void ShareSender::Settle(const std::function<bool()>& stop) {
+    std::unique_lock lock(mutex_);
+    while (!(offered_.empty() && !busy_ && (status_.waiting == 0 || failures_ > 0)) &&
+           !(stop && stop()) && thread_.joinable() && !stopping_) {
+        settled_.wait_for(lock, std::chrono::milliseconds(100));
+    }
+}
+
+void ShareSender::Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        KeepOffered(lock);
+        if (stopping_) {
+            break;
+        }
+        if (status_.waiting > 0 && Clock::now() >= nextTry_) {
+            SendOldest(lock);
+            continue;
+        }
+        settled_.notify_all();
+        const auto woken = [this] { return stopping_ || !offered_.empty(); };
+        if (status_.waiting > 0) {
+            wake_.wait_until(lock, nextTry_, woken);
+        } else {
+            wake_.wait(lock, woken);
+        }
+    }
+    settled_.notify_all();
+}
+
+void ShareSender::KeepOffered(std::unique_lock<std::mutex>& lock) {
+    while (!offered_.empty()) {
+        std::vector<SharedFrame> frames = std::exchange(offered_, {});
+        busy_ = true;
+        lock.unlock();
+        std::string problem;
+        std::uint64_t notKept = 0;
+        for (const SharedFrame& frame : frames) {
+            if (std::string error = spool_->Keep(frame); !error.empty()) {
+                problem = std::move(error);
+                ++notKept;
+            } else {
+                problem.clear();
+            }
+        }
+        lock.lock();
+        busy_ = false;
+        status_.waiting = spool_->Waiting();
+        status_.notKept += notKept;
+        if (problem != status_.spoolProblem) {
+            Tell(problem.empty() ? "frames are kept again in " + spoolFolder_
+                                 : problem + " (the recording is not affected)");
+            status_.spoolProblem = problem;
+        }
+    }
+}
+
+void ShareSender::SendOldest(std::unique_lock<std::mutex>& lock) {
+    const SpooledFrame oldest = *spool_->Oldest();
+    busy_ = true;
+    lock.unlock();
+    const PostAnswer answer = [&] {
+        // A fresh poster for each frame keeps no state across failures; the connection cost
+        // is small beside a frame every few seconds.
+        FormPoster poster(settings_.serverUrl, postTimeout_, stopping_);
+        return poster.Post(SidsForm(oldest.frame, settings_));
+    }();
+    std::string spoolError;
+    if (answer.verdict == PostAnswer::Verdict::Taken) {
+        spoolError = spool_->Done();
+    } else if (answer.verdict == PostAnswer::Verdict::Refused) {
+        spoolError = spool_->SetAside(answer.text);
+    }
+    lock.lock();
+    busy_ = false;
+    if (stopping_) {
+        status_.waiting = spool_->Waiting();
+        return;
+    }
+    switch (answer.verdict) {
+        case PostAnswer::Verdict::Taken:
+            ++status_.sent;
+            if (failures_ > 0) {
+                Tell("the server takes frames again");
+            }
+            failures_ = 0;
+            status_.reason.clear();
+            break;
+        case PostAnswer::Verdict::Refused:
+            ++status_.setAside;
+            Tell("the server refused the frame received " + oldest.frame.timestamp + " (NORAD " +
+                 std::to_string(oldest.frame.norad) + "): " + answer.text + "; set aside in " +
+                 spool_->RejectedPath());
+            break;
+        case PostAnswer::Verdict::TryLater: {
+            const auto wait = retries_.After(++failures_);
+            nextTry_ = Clock::now() + wait;
+            if (answer.text != status_.reason) {
+                Tell(Frames(spool_->Waiting()) + " wait in " + spoolFolder_ + ": " + answer.text +
+                     "; trying again from " + Seconds(wait) + " on, then less often");
+            }
+            status_.reason = answer.text;
+            break;
+        }
+    }
+    if (!spoolError.empty()) {
+        Tell(spoolError);
+    }
+    status_.waiting = spool_->Waiting();
+}
+
+}  // namespace hk

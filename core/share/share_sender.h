@@ -1,0 +1,113 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "beacon_record.h"
+#include "share_settings.h"
+#include "share_spool.h"
+
+namespace hk {
+
+// How long frames wait after the server failed once, twice, …: the last wait repeats.
+struct RetrySchedule {
+    std::vector<std::chrono::milliseconds> waits{
+        std::chrono::seconds(5),  std::chrono::seconds(15),  std::chrono::seconds(30),
+        std::chrono::seconds(60), std::chrono::seconds(120), std::chrono::seconds(240)};
+    std::chrono::milliseconds After(std::size_t failures) const;
+};
+
+struct ShareSetup {
+    ShareSettings settings;
+    std::string spoolFolder;
+    RetrySchedule retries;
+    std::chrono::milliseconds postTimeout{std::chrono::seconds(20)};
+};
+
+// What a front end shows of the sharing.
+struct ShareStatus {
+    std::size_t waiting = 0;     // kept, not yet taken by the server
+    std::uint64_t sent = 0;      // taken by the server since the start
+    std::uint64_t setAside = 0;  // refused by the server since the start
+    // Why frames wait ("the server answers 503 Service Unavailable"); "" while sending works.
+    std::string reason;
+    std::chrono::milliseconds retryIn{0};
+    // Why the last frame could not be kept (a full disk); "" while keeping works.
+    std::string spoolProblem;
+    std::uint64_t notKept = 0;
+};
+
+// One line for a status line or the standard error.
+std::string ShareStatusText(const ShareStatus& status);
+
+// Shares the beacons of Perivane and Velmorra with a telemetry server: each one offered is
+// kept in the spool and posted from a thread of its own, in the order received, so the reading
+// never waits on the disk or the network. A server that fails is tried again on the schedule;
+// one that refuses a frame has it set aside.
+class ShareSender {
+  public:
+    struct Started {
+        std::unique_ptr<ShareSender> sender;
+        std::string error;
+    };
+    // Opens the spool (its waiting frames go first) and starts sending.
+    static Started Start(ShareSetup setup);
+
+    // Stops as Stop does.
+    ~ShareSender();
+    ShareSender(const ShareSender&) = delete;
+    ShareSender& operator=(const ShareSender&) = delete;
+
+    // A decoded beacon: shared when it is one of ours with a NORAD number and a receive time.
+    void Offer(const BeaconRecord& record);
+
+    ShareStatus Status() const;
+    // What happened since the last call that is worth saying once: a spacecraft without a
+    // number, the server failing or taking frames again, a frame set aside, the spool full.
+    std::vector<std::string> TakeNews();
+    // Waits until every frame offered is kept and nothing waits, or the server failed and
+    // frames wait for the next try, or stop says so.
+    void Settle(const std::function<bool()>& stop);
+    // Ends a post under way; every frame offered stays in the spool for the next run.
+    void Stop();
+
+    const std::string& spoolFolder() const { return spoolFolder_; }
+
+  private:
+    ShareSender(ShareSetup setup, std::unique_ptr<ShareSpool> spool);
+    void Run();
+    void KeepOffered(std::unique_lock<std::mutex>& lock);
+    void SendOldest(std::unique_lock<std::mutex>& lock);
+    void Tell(std::string news);
+
+    const ShareSettings settings_;
+    const RetrySchedule retries_;
+    const std::chrono::milliseconds postTimeout_;
+    const std::string spoolFolder_;
+    std::unique_ptr<ShareSpool> spool_;  // the sending thread's alone once started
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable settled_;
+    std::vector<SharedFrame> offered_;
+    bool busy_ = false;
+    std::size_t failures_ = 0;
+    std::chrono::steady_clock::time_point nextTry_{};
+    ShareStatus status_;
+    std::vector<std::string> news_;
+    std::set<std::string> unnumbered_;
+    bool unstampedTold_ = false;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+}  // namespace hk

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "form_server.h"
+#include "program_info.h"
+#include "share_fixture.h"
+#include "share_settings.h"
+#include "sids_form.h"
+#include "station_name.h"
+#include "test_files.h"
+
+namespace hk {
+namespace {
+
+using testkit::BeaconBuilder;
+using testkit::FormServer;
+using testkit::LogBuilder;
+using testkit::TempFolder;
+
+TEST(SidsTimestamp, ReceiveStampsBecomeIsoUtcWithMilliseconds) {
+    const struct {
+        const char* stamp;
+        std::optional<std::string> iso;
+    } cases[] = {
+        {"2026-03-02 23:06:40", "2026-03-02T23:06:40.000Z"},
+        {"2026-03-02 23:06:40 UTC station 2", "2026-03-02T23:06:40.000Z"},
+        {"2026-03-02 23:06:40.25", "2026-03-02T23:06:40.250Z"},
+        {"2026-03-02 23:06:40.123456", "2026-03-02T23:06:40.123Z"},
+        {"2024-02-29 00:00:00", "2024-02-29T00:00:00.000Z"},
+        {"2026-02-29 00:00:00", std::nullopt},
+        {"2026-13-01 00:00:00", std::nullopt},
+        {"2026-03-02 24:00:00", std::nullopt},
+        {"2026-03-02 23:06", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SidsTimestamp(c.stamp), c.iso) << c.stamp;
+    }
+}
+
+TEST(ShareSettings, OptionTextsAreCheckedWithTheirRanges) {
+    const struct {
+        const char* text;
+        bool ok;
+        double latitude = 0;
+        double longitude = 0;
+    } locators[] = {
+        {"50.1109,8.6821", true, 50.1109, 8.6821},
+        {"-33.9249, -70.5", true, -33.9249, -70.5},
+        {"90,-180", true, 90, -180},
+        {"90.0001,0", false},
+        {"0,180.5", false},
+        {"nan,0", false},
+        {"inf,0", false},
+        {"1e1,0", false},
+        {"50.1109", false},
+        {"50.1109,8.6821,3", false},
+        {",", false},
+    };
+    for (const auto& c : locators) {
+        const ParsedLocator parsed = ParseLocator(c.text);
+        ASSERT_EQ(parsed.locator.has_value(), c.ok) << c.text << ": " << parsed.error;
+        EXPECT_EQ(parsed.error.empty(), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(parsed.locator->latitude, c.latitude) << c.text;
+            EXPECT_EQ(parsed.locator->longitude, c.longitude) << c.text;
+        }
+    }
+    const struct {
+        const char* text;
+        const char* spacecraft;
+        std::uint32_t number;
+    } norads[] = {
+        {"PERIVANE=99001", "PERIVANE", 99001},
+        {"velmorra=7", "VELMORRA", 7},
+        {"VELMORRA=999999999", "VELMORRA", 999999999},
+        {"VELMORRA=1000000000", "", 0},
+        {"VELMORRA=0", "", 0},
+        {"VELMORRA=-5", "", 0},
+        {"VELMORRA=", "", 0},
+        {"ISS=25544", "", 0},
+        {"PERIVANE", "", 0},
+    };
+    for (const auto& c : norads) {
+        const ParsedNorad parsed = ParseNoradAssignment(c.text);
+        EXPECT_EQ(parsed.error.empty(), *c.spacecraft != '\0') << c.text;
+        if (parsed.error.empty()) {
+            EXPECT_EQ(parsed.spacecraft, c.spacecraft) << c.text;
+            EXPECT_EQ(parsed.number, c.number) << c.text;
+        }
+    }
+    const struct {
+        const char* name;
+        bool ok;
+    } stations[] = {
+        {"DL1ABC", true},   {"dl1abc-2.roof_a", true}, {"", false},
+        {"DL1 ABC", false}, {"../etc", false},         {".hidden", false},
+        {"a/b", false},     {"DL1ABC\n", false},       {std::string(33, 'A').c_str(), false}};
+    for (const auto& c : stations) {
+        EXPECT_EQ(StationNameProblem(c.name).empty(), c.ok) << c.name;
+    }
+    const struct {
+        const char* url;
+        bool ok;
+    } urls[] = {{"https://telemetry.example.org/api/telemetry/", true},
+                {"HTTP://127.0.0.1:8080/x", true},
+                {"ftp://example.org/", false},
+                {"file:///etc/passwd", false},
+                {"https://", false},
+                {"https:///path", false},
+                {"https://exa mple.org/", false},
+                {"example.org", false}};
+    for (const auto& c : urls) {
+        EXPECT_EQ(ServerUrlProblem(c.url).empty(), c.ok) << c.url;
+    }
+}
+
+// What a real server takes from the wire, field by field.
+TEST(SidsForm, ServerReceivesEveryFieldAsPosted) {
+    FormServer server;
+    const struct {
+        std::string_view source;
+        const char* stamp;
+        Locator locator;
+        const char* norad;
+        const char* timestamp;
+        const char* longitude;
+        const char* latitude;
+    } cases[] = {
+        {kSpacecraft[0].callSign,
+         "2026-03-02 23:06:40",
+         {50.1109, 8.6821},
+         "99001",
+         "2026-03-02T23:06:40.000Z",
+         "8.6821E",
+         "50.1109N"},
+        {kSpacecraft[1].callSign,
+         "2026-12-31 23:59:59.5",
+         {-33.9249, -70.5},
+         "99002",
+         "2026-12-31T23:59:59.500Z",
+         "70.5W",
+         "33.9249S"},
+        {kSpacecraft[1].callSign,
+         "2027-01-01 00:00:00",
+         {0, -0.0},
+         "99002",
+         "2027-01-01T00:00:00.000Z",
+         "0E",
+         "0N"},
+    };
+    std::size_t sent = 0;
+    for (const auto& c : cases) {
+        TempFolder folder;
+        ShareSetup setup = testkit::QuickSetup(server.Url(), folder.Path("spool"));
+        setup.settings.locator = c.locator;
+        auto sender = ShareSender::Start(setup).sender;
+        ASSERT_TRUE(sender);
+        const BeaconRecord beacon = testkit::StampedBeacon(c.stamp, 7, c.source);
+        sender->Offer(beacon);
+        ASSERT_TRUE(server.WaitForForms(++sent)) << c.stamp;
+        const std::map<std::string, std::string> expected{
+            {"noradID", c.norad},      {"source", "DL1ABC"},        {"timestamp", c.timestamp},
+            {"frame", beacon.HexText}, {"locator", "longLat"},      {"longitude", c.longitude},
+            {"latitude", c.latitude},  {"version", kProgramVersion}};
+        EXPECT_EQ(server.Forms().back(), expected) << c.stamp;
+        // The frame after the KISS command byte: 246 bytes.
+        EXPECT_EQ(beacon.HexText.size(), 2u * 246);
+        EXPECT_EQ(beacon.HexText.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+    }
+    const std::string body = server.Bodies().front();
+    EXPECT_TRUE(
+        body.starts_with("noradID=99001&source=DL1ABC&timestamp=2026-03-02T23%3A06%3A40."
+                         "000Z&frame="))
+        << body;
+    EXPECT_EQ(FormEncoded("a b&c=d/é~"), "a+b%26c%3Dd%2F%C3%A9%7E");
+}
+
+}  // namespace
+}  // namespace hk

@@ -1,0 +1,44 @@
+#include <QAction>
+#include <QMenu>
+
+#include "form1.h"
+#include "live_input.h"
+#include "live_settings.h"
+#include "live_sharing.h"
+#include "sharing_dialog.h"
+
+namespace hk {
+
+void Form1::BuildSharing() {
+    sharing_ = new LiveSharing([this](const QString& text) { SetStatus(text); }, this);
+    connect(sharing_, &LiveSharing::statusChanged, this, [this] {
+        if (live_->Active()) {
+            live_->ShowLiveStatus();
+        } else if (const QString text = SharingStatus(); !text.isEmpty()) {
+            SetStatus(text);
+        }
+    });
+    MenuFileSharing = new QAction(QStringLiteral("S&haring…"), this);
+    MenuFileSharing->setObjectName(QStringLiteral("MenuFileSharing"));
+    ui_.MnuFile->insertAction(ui_.MenuFileExit, MenuFileSharing);
+    connect(MenuFileSharing, &QAction::triggered, this, &Form1::AskForSharing);
+    sharing_->Apply(LoadSharing(), SavedRecordFolder());
+}
+
+void Form1::AskForSharing() {
+    auto* dialog = new SharingDialog(LoadSharing(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        SaveSharing(dialog->Sharing());
+        sharing_->Apply(dialog->Sharing(), SavedRecordFolder());
+    });
+    dialog->open();
+}
+
+void Form1::ShareBeacon(const BeaconRecord& record) {
+    sharing_->Offer(record, SavedRecordFolder());
+}
+
+QString Form1::SharingStatus() const { return sharing_ ? sharing_->StatusText() : QString(); }
+
+}  // namespace hk
