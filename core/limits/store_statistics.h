@@ -10,7 +10,8 @@ namespace hk {
 
 // The statistics and limit counts of the beacons a loading has stored, brought up to date by
 // adding only the beacons stored since the last time, so that a loading that grows (log by
-// log, or live) is never gone through again.
+// log, or live) is never gone through again; once the oldest give way to newer ones, the
+// beacons held are counted again.
 class StoreStatistics {
   public:
     explicit StoreStatistics(const Limits& limits = {}) : tally_(limits) {}
@@ -29,6 +30,8 @@ class StoreStatistics {
     ChannelStatistics statistics_;
     LimitTally tally_;
     std::int32_t added_ = 0;
+    // The number in the loading of the first beacon counted.
+    std::int64_t firstNumber_ = 0;
 };
 
 }  // namespace hk

@@ -144,6 +144,8 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     // The status line's whole text, before it is shortened to fit.
     QString status_;
     LiveInput* live_ = nullptr;  // a child of the window
+    // The beacons that had given way when the chart was last plotted.
+    std::int64_t givenWayPlotted_ = 0;
 };
 
 }  // namespace hk
