@@ -47,10 +47,10 @@ TEST(WindowArguments, ConnectAndRecordAtStart) {
     const QString here = QDir::currentPath() + QLatin1Char('/');
     struct Case {
         QStringList arguments;  // after the program name
-        std::string host;       // empty: not connecting
+        std::string host = {};  // empty: not connecting
         std::uint16_t port = 0;
-        QString recordFolder;
-        QString error;  // a part of the message; empty: none
+        QString recordFolder = {};
+        QString error = {};  // a part of the message; empty: none
     };
     const Case cases[] = {
         {.arguments = {"--connect", "localhost:8001"}, .host = "localhost", .port = 8001},
