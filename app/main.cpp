@@ -35,6 +35,13 @@ int main(int argc, char* argv[]) {
     hk::StartUp(form, QCoreApplication::applicationDirPath());
     form.show();
 
+    if (arguments.connect) {
+        const hk::ServerAddress server = *arguments.connect;
+        const QString folder = arguments.recordFolder;
+        // From the running event loop, as the day's log is read in slices of it.
+        QTimer::singleShot(0, &form,
+                           [&form, server, folder] { hk::ConnectAtStart(form, server, folder); });
+    }
     const QStringList logs = arguments.logs;
     if (!logs.isEmpty()) {
         // Opened from the running event loop, so that closing the window mid-way ends the program.

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+#include "server_address.h"
 
 namespace hk {
 
@@ -10,6 +13,10 @@ struct WindowArguments {
     QStringList logs;  // absolute paths, in the order given
     bool help = false;
     bool version = false;
+    // --connect HOST:PORT: connected at start, recording into recordFolder (--record FOLDER,
+    // an absolute path) or, when that is empty, the folder used last.
+    std::optional<ServerAddress> connect;
+    QString recordFolder;
     QString error;  // non-empty: bad usage
 };
 

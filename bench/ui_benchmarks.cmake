@@ -11,3 +11,7 @@ target_link_libraries(ui_open_bench PRIVATE hkui)
 add_executable(ui_live_bench ${CMAKE_CURRENT_LIST_DIR}/ui_live_bench.cpp
   ${CMAKE_CURRENT_LIST_DIR}/offscreen_bench_main.cpp)
 target_link_libraries(ui_live_bench PRIVATE hkui hklogbuilder benchmark::benchmark)
+
+# A station's day through the live road: memory, CPU and file descriptors (prints figures).
+add_executable(ui_day_bench ${CMAKE_CURRENT_LIST_DIR}/ui_day_bench.cpp)
+target_link_libraries(ui_day_bench PRIVATE hkui hklogbuilder)

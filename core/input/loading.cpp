@@ -6,10 +6,12 @@
 
 namespace hk {
 
-void Loading::Begin() {
+void Loading::Begin(StoreRule rule) {
     logs_.clear();
-    beaconCount_ = 0;
+    rule_ = rule;
+    beacons_.Clear();
     beaconsNotStored_ = 0;
+    beaconsGivenWay_ = 0;
 }
 
 LogOutcome& Loading::AddLog(std::string path) {
@@ -45,7 +47,7 @@ const std::string* Loading::LastLogRead() const {
 }
 
 bool Loading::StoresNextBeacon() const {
-    return options_.storeBeacons && beaconCount_ < beacons_.size();
+    return options_.storeBeacons && (!beacons_.Full() || rule_ == StoreRule::Newest);
 }
 
 void Loading::NoteBeaconNotStored() {
@@ -56,7 +58,7 @@ void Loading::NoteBeaconNotStored() {
 
 const BeaconRecord& Loading::AddBeacon(PayloadBytes payload) {
     const bool stored = StoresNextBeacon();
-    BeaconRecord& record = stored ? beacons_[beaconCount_ + 1] : unstored_;
+    BeaconRecord& record = stored ? beacons_.Room() : unstored_;
     DecodeBeaconHeader(payload, frame().LastRxStamp, record);
     if (options_.decodeChannels) {
         DecodeBeaconChannels(payload, record);
@@ -65,7 +67,11 @@ const BeaconRecord& Loading::AddBeacon(PayloadBytes payload) {
         AssignHex(record.HexText, payload);
     }
     if (stored) {
-        ++beaconCount_;
+        const std::int64_t number = BeaconsInLoading() + 1;
+        if (beacons_.Full()) {
+            ++beaconsGivenWay_;
+        }
+        beacons_.Commit(number);
     } else {
         NoteBeaconNotStored();
     }
@@ -73,7 +79,7 @@ const BeaconRecord& Loading::AddBeacon(PayloadBytes payload) {
 }
 
 std::span<const BeaconRecord> Loading::StoredBeacons() const {
-    return beacons_.First(beaconCount_);
+    return beacons_.First(beacons_.Count());
 }
 
 }  // namespace hk

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "beacon_record.h"
+#include "beacon_store.h"
 #include "field_readers.h"
 #include "frame_processor.h"
-#include "slots.h"
 
 namespace hk {
 
@@ -74,9 +74,13 @@ class Loading {
   public:
     explicit Loading(ReadOptions options = {}) : options_(options), reader_(options.keepLists) {}
 
-    // A new loading: no logs and an empty store. Earlier slots keep their contents but are no
-    // longer counted, so nothing shows or writes them.
-    void Begin();
+    // A new loading: no logs and an empty store that takes beacons by the rule. Earlier slots
+    // keep their contents but are no longer counted, so nothing shows or writes them.
+    void Begin(StoreRule rule = StoreRule::FirstCome);
+    // From now on a full store takes beacons by this rule (a loading that is followed keeps
+    // its newest); what was held or not stored before stays so.
+    void SetStoreRule(StoreRule rule) { rule_ = rule; }
+    StoreRule storeRule() const { return rule_; }
 
     // The log about to be read joins the loading; the reading fills in its outcome.
     LogOutcome& AddLog(std::string path);
@@ -100,11 +104,26 @@ class Loading {
     void NoteBeaconNotStored();
 
     // The store, slots numbered 1..kStoreCapacity; only 1..BeaconCount() belong to the loading.
-    const Slots<BeaconRecord>& Beacons() const { return beacons_; }
-    std::int32_t BeaconCount() const { return beaconCount_; }
+    const BeaconStore& Beacons() const { return beacons_; }
+    std::int32_t BeaconCount() const { return beacons_.Count(); }
     std::span<const BeaconRecord> StoredBeacons() const;
     // Beacons of this loading that found the store full.
     std::int32_t BeaconsNotStored() const { return beaconsNotStored_; }
+    // Beacons that were held and gave way to newer ones (StoreRule::Newest).
+    std::int64_t BeaconsGivenWay() const { return beaconsGivenWay_; }
+    // Every beacon of the loading: held, not stored and given way. The beacons are numbered
+    // from 1 in the order they came, over all its logs, as opening the same logs again
+    // numbers them.
+    std::int64_t BeaconsInLoading() const {
+        return BeaconCount() + beaconsNotStored_ + beaconsGivenWay_;
+    }
+    // The number in the loading of the beacon in a held slot, else 0.
+    std::int64_t BeaconNumber(int slot) const { return beacons_.NumberAt(slot); }
+    // Whether the held beacons are not simply the loading's first ones (the slot is then not
+    // the beacon's number).
+    bool HoldsOtherThanTheFirst() const {
+        return BeaconCount() > 0 && BeaconNumber(BeaconCount()) != BeaconCount();
+    }
 
     const ReadOptions& options() const { return options_; }
     FrameProcessor& reader() { return reader_; }
@@ -114,9 +133,10 @@ class Loading {
     ReadOptions options_;
     FrameProcessor reader_;
     std::vector<LogOutcome> logs_;
-    Slots<BeaconRecord> beacons_{kStoreCapacity};
-    std::int32_t beaconCount_ = 0;
+    StoreRule rule_ = StoreRule::FirstCome;
+    BeaconStore beacons_{kStoreCapacity};
     std::int32_t beaconsNotStored_ = 0;
+    std::int64_t beaconsGivenWay_ = 0;
     // Beacons that go to no slot are decoded here, reusing its room.
     BeaconRecord unstored_;
 };

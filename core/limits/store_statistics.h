@@ -9,10 +9,11 @@
 
 namespace hk {
 
-// The statistics and limit counts of the beacons a loading has stored, each sender group (see
+// The statistics and limit counts of the beacons a loading holds, each sender group (see
 // SenderGroup) apart, brought up to date by adding only the beacons stored since the last time,
-// so that a loading that grows (log by log, or live) is never gone through again. Minima and
-// maxima name the beacons by their store slots, whichever group they belong to.
+// so that a loading that grows (log by log, or live) is never gone through again; once the
+// oldest give way to newer ones, the beacons held are counted again. Minima and maxima name the
+// beacons by their store slots, whichever group they belong to.
 class StoreStatistics {
   public:
     explicit StoreStatistics(const Limits& limits = {});
@@ -35,6 +36,8 @@ class StoreStatistics {
     SenderStatistics statistics_;
     std::array<LimitTally, kSenderGroups> tallies_;
     std::int32_t added_ = 0;
+    // The number in the loading of the first beacon counted.
+    std::int64_t firstNumber_ = 0;
 };
 
 }  // namespace hk

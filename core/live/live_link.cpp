@@ -56,7 +56,8 @@ LiveLinkStatus LiveLink::Status() const {
             .beacons = loading_.BeaconCount(),
             .beaconsNotStored = loading_.BeaconsNotStored(),
             .recordProblem = reception_.recordError(),
-            .framesNotRecorded = reception_.framesNotRecorded()};
+            .framesNotRecorded = reception_.framesNotRecorded(),
+            .clockProblem = reception_.ClockProblem()};
 }
 
 }  // namespace hk

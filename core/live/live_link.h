@@ -31,6 +31,8 @@ struct LiveLinkStatus {
     // could not be recorded since the link began.
     std::string recordProblem;
     std::uint64_t framesNotRecorded = 0;
+    // While the clock stands behind a frame received before (it was set back), how far; "".
+    std::string clockProblem;
 };
 
 // A KISS server kept up as a live input, whatever does the I/O: the caller hands over the

@@ -1,6 +1,17 @@
 #include "live_reception.h"
 
+#include <algorithm>
+
+#include "receive_stamp.h"
+
 namespace hk {
+
+namespace {
+
+// A clock a little behind the latest arrival is the network's order, not a clock set back.
+constexpr std::chrono::seconds kClockSetBack{1};
+
+}  // namespace
 
 LiveReception::LiveReception(Loading& loading, std::string sourceName, std::string recordFolder)
     : loading_(loading), sourceName_(std::move(sourceName)) {
@@ -13,6 +24,8 @@ std::string LiveReception::Receive(std::span<const std::uint8_t> raw, bool overf
                                    std::chrono::system_clock::time_point arrival,
                                    const ReadObserver& observer) {
     ++framesReceived_;
+    clockBehind_ = latestArrival_ - arrival;
+    latestArrival_ = std::max(latestArrival_, arrival);
     // Of a frame too long only the part kept is recorded; it still reads as too long.
     const std::span<const std::uint8_t> content = DeframedContent(raw, overflowed, scratch_);
     std::string report;
@@ -54,6 +67,15 @@ std::string LiveReception::Receive(std::span<const std::uint8_t> raw, bool overf
         reading_->MoveTo(offset);
     }
     return report;
+}
+
+std::string LiveReception::ClockProblem() const {
+    if (clockBehind_ < kClockSetBack) {
+        return {};
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(clockBehind_).count();
+    return "the clock went back " + std::to_string(seconds) + " s, to " +
+           UtcStampText(latestArrival_ - clockBehind_) + " UTC: frames are dated by it";
 }
 
 std::string LiveReception::Feed(std::span<const std::uint8_t> bytes,

@@ -43,6 +43,9 @@ class LiveReception {
     const std::string& recordError() const { return recordError_; }
     // Frames received that could not be recorded, since the reception began.
     std::uint64_t framesNotRecorded() const { return framesNotRecorded_; }
+    // While the clock stands behind the latest arrival seen (it was set back), how far, and
+    // "" once it has caught up: frames are dated, and go to the day's log, by the clock.
+    std::string ClockProblem() const;
 
   private:
     std::string Receive(std::span<const std::uint8_t> raw, bool overflowed,
@@ -61,6 +64,8 @@ class LiveReception {
     std::string recordError_;
     std::uint64_t framesReceived_ = 0;
     std::uint64_t framesNotRecorded_ = 0;
+    std::chrono::system_clock::time_point latestArrival_{};
+    std::chrono::system_clock::duration clockBehind_{};
 };
 
 }  // namespace hk

@@ -93,8 +93,11 @@ std::string ReceiveLogRecorder::Record(std::span<const std::uint8_t> content,
         return "could not record a frame: the clock is outside the years 1970 to 9999";
     }
     if (path != path_) {
+        // Another day (midnight, or a clock set back): its log is opened afresh; a frame it
+        // cannot take is read as lying at its start, not at the other day's end.
         Close();
         path_ = path;
+        offset_ = 0;
     }
     if (descriptor_ < 0) {
         if (std::string error = OpenDay(path_); !error.empty()) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "kiss_reader.h"
 #include "log_builder.h"
 #include "test_files.h"
@@ -109,6 +111,88 @@ TEST(LiveReception, ARecordingErrorIsToldOnceAndTheFramesAreReadAllTheSame) {
     EXPECT_TRUE(reception.recordFailing());
     EXPECT_EQ(reception.Feed(bytes, kArrival, heard.observer), "");
     EXPECT_EQ(heard.receiveTimes.size(), 4u);
+}
+
+// Beacon n as a server sends it, without a stamp of its own: dated on arrival.
+Bytes NumberedBeacon(int n) { return LogBuilder().Beacon(BeaconBuilder().U16(32, n)).bytes(); }
+
+// The counters of a recorded log, read back as the batch decoder reads it.
+std::vector<double> CountersIn(const std::string& path) {
+    Loading reread;
+    Heard heard;
+    const ReadResult result = ReadKissLog(reread, path, heard.observer);
+    EXPECT_TRUE(result.ok()) << path << ": " << result.error;
+    return heard.counters;
+}
+
+TEST(LiveReception, EachFrameGoesToTheDayOfItsArrivalAndTheViewGoesOnAcrossMidnight) {
+    testkit::TempFolder folder;
+    Loading live;
+    live.Begin(StoreRule::Newest);
+    Heard heard;
+    LiveReception reception(live, "server", folder.path());
+    const sys_days lastDay = 2026y / December / 31;
+    const sys_days newDay = lastDay + days(1);
+    struct Arrival {
+        int beacon;
+        system_clock::time_point at;
+        bool clockBehind;
+    };
+    const Arrival arrivals[] = {
+        {1, lastDay + 23h + 59min + 58s, false},
+        {2, lastDay + 23h + 59min + 59s + 999ms, false},
+        {3, newDay + 0ms, false},
+        {4, newDay + 1s, false},
+        // The clock set back over midnight: dated by it, so into the other day's log.
+        {5, lastDay + 23h + 59min + 30s, true},
+        {6, newDay + 0ms, true},
+        {7, newDay + 2s, false},
+    };
+    for (const Arrival& arrival : arrivals) {
+        const Bytes bytes = NumberedBeacon(arrival.beacon);
+        // Cut in two: the frame is dated when its closing FEND arrives.
+        const auto half = bytes.size() / 2;
+        EXPECT_EQ(reception.Feed(std::span(bytes).first(half), arrival.at - 5s, heard.observer),
+                  "");
+        EXPECT_EQ(reception.Feed(std::span(bytes).subspan(half), arrival.at, heard.observer), "");
+        EXPECT_EQ(reception.ClockProblem().empty(), !arrival.clockBehind) << arrival.beacon;
+    }
+    EXPECT_EQ(CountersIn(folder.Path("2026-12-31.kss")), (std::vector<double>{1, 2, 5}));
+    EXPECT_EQ(CountersIn(folder.Path("2027-01-01.kss")), (std::vector<double>{3, 4, 6, 7}));
+    // The loading took every beacon once, in the order they came, numbered on.
+    EXPECT_EQ(heard.counters, (std::vector<double>{1, 2, 3, 4, 5, 6, 7}));
+    ASSERT_EQ(live.BeaconCount(), 7);
+    for (int slot = 1; slot <= 7; ++slot) {
+        EXPECT_EQ(live.Beacons()[slot].Values[3], slot);
+        EXPECT_EQ(live.BeaconNumber(slot), slot);
+    }
+    EXPECT_EQ(*live.LastLogRead(), folder.Path("2027-01-01.kss"));
+    EXPECT_EQ(reception.framesNotRecorded(), 0u);
+}
+
+TEST(LiveReception, ADayLogThatCannotBeWrittenAtMidnightLosesNothingAlreadyReceived) {
+    testkit::TempFolder folder;
+    const sys_days lastDay = 2026y / December / 31;
+    const std::string newLog = folder.Path("2027-01-01.kss");
+    // Not a file that can be written, whoever runs the test.
+    std::filesystem::create_directories(newLog);
+    Loading live;
+    Heard heard;
+    LiveReception reception(live, "server", folder.path());
+    EXPECT_EQ(reception.Feed(NumberedBeacon(1), lastDay + 23h + 59min + 59s, heard.observer), "");
+    EXPECT_EQ(reception.Feed(NumberedBeacon(2), lastDay + 24h, heard.observer),
+              "could not write " + newLog + ": Is a directory");
+    EXPECT_EQ(reception.Feed(NumberedBeacon(3), lastDay + 24h + 1s, heard.observer), "");
+    EXPECT_EQ(reception.framesNotRecorded(), 2u);
+    EXPECT_EQ(heard.counters, (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(CountersIn(folder.Path("2026-12-31.kss")), (std::vector<double>{1}));
+
+    // Once the log can be made, the recording goes on by itself.
+    std::filesystem::remove(newLog);
+    EXPECT_EQ(reception.Feed(NumberedBeacon(4), lastDay + 24h + 2s, heard.observer), "");
+    EXPECT_EQ(reception.recordError(), "");
+    EXPECT_EQ(CountersIn(newLog), (std::vector<double>{4}));
+    EXPECT_EQ(live.BeaconCount(), 4);
 }
 
 // Garbage, a frame of megabytes and a beacon after them: only a bounded part of the long frame

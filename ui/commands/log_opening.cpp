@@ -41,23 +41,24 @@ LogOpening::~LogOpening() {
 }
 
 void LogOpening::OpenLogs() {
-    Open([this] { return chooser_.ChooseLogs(window_); }, {});
+    Open([this] { return chooser_.ChooseLogs(window_); }, {}, StoreRule::FirstCome);
 }
 
-bool LogOpening::OpenGiven(const QStringList& paths, std::function<void()> done) {
+bool LogOpening::OpenGiven(const QStringList& paths, std::function<void()> done, StoreRule rule) {
     return Open(
         [&paths] {
             return ChooserResult{.outcome = ChooserResult::Outcome::Chosen, .paths = paths};
         },
-        std::move(done));
+        std::move(done), rule);
 }
 
-bool LogOpening::Open(const std::function<ChooserResult()>& choose, std::function<void()> done) {
+bool LogOpening::Open(const std::function<ChooserResult()>& choose, std::function<void()> done,
+                      StoreRule rule) {
     // Reading under a running read would pull the store from under it.
     if (running_) {
         return false;
     }
-    loading_.Begin();
+    loading_.Begin(rule);
     display_.LoadingBegun();
 
     const ChooserResult choice = choose();

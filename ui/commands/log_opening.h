@@ -40,8 +40,10 @@ class LogOpening : public QObject {
     void OpenLogs();
     // Logs given at start, dropped or the day's log of a connection, taken as if chosen in the
     // dialog. `done` runs once this opening finished (also when it read nothing); false, and
-    // `done` never runs, when the opening was refused because another one is running.
-    bool OpenGiven(const QStringList& paths, std::function<void()> done = {});
+    // `done` never runs, when the opening was refused because another one is running. A live
+    // view's store keeps the newest beacons (StoreRule::Newest).
+    bool OpenGiven(const QStringList& paths, std::function<void()> done = {},
+                   StoreRule rule = StoreRule::FirstCome);
 
     // Ends a running batch at its next slice (the window is closing): the log being read is
     // cancelled, the logs after it are not reached.
@@ -59,7 +61,8 @@ class LogOpening : public QObject {
     void finished();
 
   private:
-    bool Open(const std::function<ChooserResult()>& choose, std::function<void()> done);
+    bool Open(const std::function<ChooserResult()>& choose, std::function<void()> done,
+              StoreRule rule);
     void ReadSelected();
     // The file at next_ joins the loading and is named; it is read from the next turn on.
     void BeginLog();

@@ -98,6 +98,8 @@ void FollowLastLog::ReadFollowed() {
         watcher_->addPath(path);
     }
 
+    // What the log's writer appends shows: the oldest beacons held give way to it.
+    loading_.SetStoreRule(StoreRule::Newest);
     const JoinedBeacons joined(loading_);
     // Read on from where the log's reading stopped; a log that could not be opened is tried
     // again at the next look.

@@ -12,9 +12,10 @@ namespace hk {
 class JoinedBeacons {
   public:
     explicit JoinedBeacons(const Loading& loading)
-        : loading_(loading), before_(loading.BeaconCount()) {}
+        : loading_(loading), before_(loading.BeaconCount()), newestBefore_(Newest(loading)) {}
 
-    bool Any() const { return loading_.BeaconCount() != before_; }
+    // A full store that keeps its newest holds as many as before, but a newer newest.
+    bool Any() const { return Newest(loading_) != newestBefore_; }
     // Calls beaconsJoined with the count before them, when any joined.
     void Tell(const std::function<void(std::int32_t countBefore)>& beaconsJoined) const {
         if (Any()) {
@@ -23,8 +24,13 @@ class JoinedBeacons {
     }
 
   private:
+    static std::int64_t Newest(const Loading& loading) {
+        return loading.BeaconNumber(loading.BeaconCount());
+    }
+
     const Loading& loading_;
     std::int32_t before_;
+    std::int64_t newestBefore_;
 };
 
 }  // namespace hk

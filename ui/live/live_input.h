@@ -36,6 +36,9 @@ class LiveInput : public QObject {
         follow_->SetTiming(timing);
     }
 
+    // Tests set the clock that dates the frames and names the day's log.
+    void SetClock(UtcClock clock) { server_->SetClock(std::move(clock)); }
+
     void AskForServer() { server_->AskForServer(); }
     ConnectDialog* Dialog() const { return server_->Dialog(); }
     void Connect(const ServerAddress& server, const QString& recordFolder) {

@@ -17,10 +17,11 @@ struct LiveInputHooks {
     std::function<QString()> statusShown;
     // Logs are being opened: the loading is not to be touched meanwhile.
     std::function<bool()> busy;
-    // Opens the log as a new loading, as if chosen in the open dialog; `opened` runs once the
-    // opening has finished.
+    // Opens the log as a new loading, as if chosen in the open dialog but holding its newest
+    // beacons when it has more than the store; `opened` runs once the opening has finished.
     std::function<void(const QString& path, std::function<void()> opened)> openLog;
-    // Beacons joined the loading, which held this many before them.
+    // Beacons joined the loading, which held this many before them (the oldest may have given
+    // way to them).
     std::function<void(std::int32_t countBefore)> beaconsJoined;
     // Connected or trying to be: logs are not opened meanwhile, as the loading is the pass
     // being recorded.

@@ -8,6 +8,17 @@ namespace hk {
 
 QString Shown(const std::string& path) { return QDir::toNativeSeparators(PathText(path)); }
 
+QString BeaconsText(const Loading& loading) {
+    if (!loading.HoldsOtherThanTheFirst()) {
+        return BeaconsText(loading.BeaconCount(), loading.BeaconsNotStored());
+    }
+    return QStringLiteral("%1 beacons, %2 held (#%3–#%4)")
+        .arg(loading.BeaconsInLoading())
+        .arg(loading.BeaconCount())
+        .arg(loading.BeaconNumber(1))
+        .arg(loading.BeaconNumber(loading.BeaconCount()));
+}
+
 QString BeaconsText(std::int32_t beacons, std::int32_t notStored) {
     QString text = QStringLiteral("%1 beacons").arg(beacons);
     if (notStored > 0) {

@@ -12,8 +12,8 @@ QString Shown(const std::string& path);
 
 // "N beacons", with how many found the store full when any did.
 QString BeaconsText(std::int32_t beacons, std::int32_t notStored);
-inline QString BeaconsText(const Loading& loading) {
-    return BeaconsText(loading.BeaconCount(), loading.BeaconsNotStored());
-}
+// The same of a loading; one that holds other than its first beacons (its oldest gave way)
+// tells which: "3141 beacons, 1000 held (#2142–#3141)".
+QString BeaconsText(const Loading& loading);
 
 }  // namespace hk

@@ -115,8 +115,7 @@ void ServerInput::Connect(const ServerAddress& server, const QString& recordFold
         Disconnect();
     }
     SaveLiveSettings(server, recordFolder);
-    const QString dayLog =
-        PathText(DayLogPath(PathBytes(recordFolder), std::chrono::system_clock::now()));
+    const QString dayLog = PathText(DayLogPath(PathBytes(recordFolder), clock_()));
     if (const QString refused = RecordingRefused(recordFolder, dayLog); !refused.isEmpty()) {
         hooks_.showStatus(QStringLiteral("Not connected: cannot record: %1").arg(refused));
         return;
@@ -151,7 +150,7 @@ void ServerInput::Disconnect() {
     }
     connection_->Close();
     // A frame the end of the connection cut off is kept as it came.
-    Take([this] { link_->End(std::chrono::system_clock::now(), ArrivalObserver()); });
+    Take([this] { link_->End(clock_(), ArrivalObserver()); });
     link_.reset();
     QString text = QStringLiteral("Disconnected from %1 · %2")
                        .arg(ServerText(connection_->Server()), BeaconsText(loading_));
@@ -175,7 +174,7 @@ void ServerInput::Received(const QByteArray& bytes) {
     Take([&] {
         link_->Feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                               static_cast<std::size_t>(bytes.size())),
-                    std::chrono::system_clock::now(), ArrivalObserver());
+                    clock_(), ArrivalObserver());
     });
     ShowLiveStatus();
 }
@@ -186,8 +185,8 @@ void ServerInput::Lost(const QString& reason) {
     }
     // The next connection starts a new stream: a frame cut off here is kept as it came.
     Take([&] {
-        link_->Lost(reason.toStdString(), std::chrono::system_clock::now(),
-                    std::chrono::steady_clock::now(), ArrivalObserver());
+        link_->Lost(reason.toStdString(), clock_(), std::chrono::steady_clock::now(),
+                    ArrivalObserver());
     });
     connection_->TryAgainIn(link_->RetryIn(std::chrono::steady_clock::now()));
     ShowLiveStatus();
@@ -221,7 +220,10 @@ void ServerInput::ShowLiveStatus() {
     const LiveLinkStatus status = link_->Status();
     // Short enough for the status line; a recording problem comes last, where a line too long
     // for its box is shown.
-    QStringList parts{ConnectionText(status), BeaconsText(status.beacons, status.beaconsNotStored)};
+    QStringList parts{ConnectionText(status), BeaconsText(loading_)};
+    if (!status.clockProblem.empty()) {
+        parts << QString::fromStdString(status.clockProblem);
+    }
     if (!status.recordProblem.empty()) {
         parts << QStringLiteral("NOT RECORDED: %1")
                      .arg(QString::fromLocal8Bit(status.recordProblem.c_str()));

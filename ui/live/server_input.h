@@ -11,6 +11,7 @@
 #include "live_input_hooks.h"
 #include "live_link.h"
 #include "loading.h"
+#include "utc_clock.h"
 
 class QWidget;
 
@@ -33,6 +34,8 @@ class ServerInput : public QObject {
     ~ServerInput() override;
 
     void SetTiming(ConnectionTiming timing);
+    // The clock frames are dated by and the day's log is chosen by (the system's by default).
+    void SetClock(UtcClock clock) { clock_ = std::move(clock); }
 
     // Shows the connect dialog without blocking the window; nullptr when it is not open.
     void AskForServer();
@@ -76,6 +79,7 @@ class ServerInput : public QObject {
     std::function<void()> takeOver_;
     QWidget* window_;
     ConnectionTiming timing_;
+    UtcClock clock_ = SystemUtcClock();
     LiveConnection* connection_;
     QPointer<ConnectDialog> dialog_;
     std::unique_ptr<LiveLink> link_;

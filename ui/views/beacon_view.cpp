@@ -9,6 +9,7 @@
 #include "channel_grid.h"
 #include "channel_table.h"
 #include "display_text.h"
+#include "position_text.h"
 #include "qt_texts.h"
 
 namespace hk {
@@ -74,20 +75,30 @@ void BeaconView::UpdateNavigation() {
         scroll->setRange(1, std::max(1, loading_.BeaconCount()));
     }
     const int value = scroll->value();
+    numberOnView_ = loading_.BeaconNumber(value);
     if (value > loading_.BeaconCount()) {
         return;
     }
-    controls_.Text2->setText(QStringLiteral("#%1 / %2").arg(value).arg(loading_.BeaconCount()));
+    controls_.Text2->setText(PositionText(loading_, value));
+    // A text wider than its box shows the beacon's own number first.
+    controls_.Text2->setCursorPosition(0);
     ShowBeacon();
 }
 
 void BeaconView::ShowJoined(std::int32_t countBefore) {
     QScrollBar* scroll = controls_.HScroll1;
+    int slot = 0;
     // With no beacon before, the value rests at the minimum: the view was on the (absent) newest.
     if (countBefore == 0 || scroll->value() == countBefore) {
+        slot = loading_.BeaconCount();
+    } else if (numberOnView_ > 0 && loading_.HoldsOtherThanTheFirst()) {
+        // The oldest held is the nearest to a beacon that gave way.
+        slot = std::max(1, loading_.Beacons().SlotOf(numberOnView_));
+    }
+    if (slot > 0) {
         const QSignalBlocker blocker(scroll);
         scroll->setRange(1, std::max(1, loading_.BeaconCount()));
-        scroll->setValue(loading_.BeaconCount());
+        scroll->setValue(slot);
     }
     UpdateNavigation();
 }

@@ -39,7 +39,8 @@ class BeaconView {
     // New scroll range, then position text and beacon when the position holds one.
     void UpdateNavigation();
     // Beacons joined the loading, which held countBefore: a view on the newest beacon moves on
-    // to the new newest; any other stays where the user put it.
+    // to the new newest; any other stays on the beacon the user put it on, which moves down a
+    // slot as each older one gives way, and once that one has given way too, on the oldest.
     void ShowJoined(std::int32_t countBefore);
 
   private:
@@ -48,6 +49,9 @@ class BeaconView {
     BeaconViewControls controls_;
     std::string decimalSeparator_;
     const Limits* limits_ = nullptr;
+    // The number in the loading of the beacon at the scroll position at the last update; 0
+    // when none was there.
+    std::int64_t numberOnView_ = 0;
 };
 
 // The spacecraft label of a beacon: "NAME (address)" for the two known senders, and the address

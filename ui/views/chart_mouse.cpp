@@ -47,7 +47,8 @@ QString ChartMouse::RowText(int row) const {
     if (!unit.empty()) {
         value += QLatin1Char(' ') + FromLatin1(std::string(unit));
     }
-    QStringList lines = {QStringLiteral("#%1").arg(row + 1)};
+    const std::int64_t number = hooks_.beaconNumber ? hooks_.beaconNumber(row + 1) : row + 1;
+    QStringList lines = {QStringLiteral("#%1").arg(number)};
     const QString received = FromLatin1(beacon.RxText).left(kRxTimeLength);
     if (!received.isEmpty()) {
         lines.append(received);

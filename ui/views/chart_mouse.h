@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -21,6 +22,8 @@ struct ChartMouseHooks {
     std::function<int()> channel;
     // Shows the beacon of a store slot in the grid.
     std::function<void(int slot)> showBeacon;
+    // The number a slot's beacon is told by; the slot itself when not given.
+    std::function<std::int64_t(int slot)> beaconNumber;
 };
 
 // The chart answers the mouse: the pointer over a row tells its beacon, a click shows that

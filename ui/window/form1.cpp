@@ -118,7 +118,8 @@ void Form1::BuildCommands() {
         *chart_, decimalSeparator_,
         ChartMouseHooks{.beacons = [this] { return loading_.StoredBeacons(); },
                         .channel = [this] { return SelectedChannel_; },
-                        .showBeacon = [this](int slot) { ui_.HScroll1->setValue(slot); }},
+                        .showBeacon = [this](int slot) { ui_.HScroll1->setValue(slot); },
+                        .beaconNumber = [this](int slot) { return loading_.BeaconNumber(slot); }},
         this);
 }
 
@@ -128,8 +129,10 @@ void Form1::BuildLiveInput() {
         LiveInputHooks{.showStatus = [this](const QString& text) { SetStatus(text); },
                        .statusShown = [this] { return status_; },
                        .busy = [this] { return opening_->Running(); },
-                       .openLog = [this](const QString& path,
-                                         auto opened) { opening_->OpenGiven({path}, opened); },
+                       .openLog =
+                           [this](const QString& path, auto opened) {
+                               opening_->OpenGiven({path}, opened, StoreRule::Newest);
+                           },
                        .beaconsJoined =
                            [this](std::int32_t countBefore) {
                                CountNewBeacons();
@@ -209,15 +212,18 @@ void Form1::PlotJoined() {
     const qreal first = chart_->FirstShown();
     const qreal last = chart_->LastShown();
     const bool zoomed = chart_->Rows() > 0 && (first > -0.5 || last < chart_->Rows() - 0.5);
+    // Rows move down as the oldest beacons give way: the zoom stays on the same beacons.
+    const auto gaveWay = static_cast<qreal>(loading_.BeaconsGivenWay() - givenWayPlotted_);
     PlotChannel(SelectedChannel_);
     if (zoomed) {
-        chart_->ShowRows(first, last);
+        chart_->ShowRows(first - gaveWay, last - gaveWay);
     }
 }
 
 void Form1::PlotChannel(int index) {
     chart_->PlotChannel(loading_.StoredBeacons(), index, ui_.Check1->isChecked(),
                         statistics_.limits().For(index));
+    givenWayPlotted_ = loading_.BeaconsGivenWay();
     chart_->MarkRow(ui_.HScroll1->value() - 1);
 }
 

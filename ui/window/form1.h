@@ -152,6 +152,8 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     QString status_;
     LiveInput* live_ = nullptr;       // a child of the window
     LiveSharing* sharing_ = nullptr;  // a child of the window
+    // The beacons that had given way when the chart was last plotted.
+    std::int64_t givenWayPlotted_ = 0;
 };
 
 }  // namespace hk

@@ -5,6 +5,8 @@
 #include "config_file.h"
 #include "form1.h"
 #include "limits_file.h"
+#include "live_input.h"
+#include "live_settings.h"
 #include "qt_texts.h"
 #include "saving_commands.h"
 #include "user_folders.h"
@@ -38,6 +40,10 @@ void StartUp(Form1& form, const QString& programFolder) {
     if (!problems.isEmpty()) {
         form.SetStatus(problems.join(QStringLiteral("; ")));
     }
+}
+
+void ConnectAtStart(Form1& form, const ServerAddress& server, const QString& recordFolder) {
+    form.live().Connect(server, recordFolder.isEmpty() ? SavedRecordFolder() : recordFolder);
 }
 
 }  // namespace hk

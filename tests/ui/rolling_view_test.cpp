@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTest>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "channel_chart.h"
+#include "chart_mouse.h"
+#include "kiss_reader.h"
+#include "kiss_test_server.h"
+#include "live_input.h"
+#include "log_opening.h"
+#include "qt_texts.h"
+#include "saving_commands.h"
+#include "start_up.h"
+#include "statistics_window.h"
+#include "window_fixture.h"
+
+namespace hk::uitest {
+namespace {
+
+using namespace std::chrono;
+using testkit::Bytes;
+
+constexpr int kRxCount = 3;
+
+const sys_days kDay = 2026y / March / 2;
+
+// Beacons first..last as a server sends them, without stamps: dated on arrival.
+Bytes ArrivingBeacons(int first, int last) {
+    testkit::LogBuilder log;
+    for (int n = first; n <= last; ++n) {
+        log.Beacon(NumberedBeacon(n));
+    }
+    return log.bytes();
+}
+
+// The RXCount of every beacon in a recorded log, as opening it reads them.
+std::vector<int> CountersIn(const std::string& path) {
+    Loading reread;
+    std::vector<int> counters;
+    ReadObserver observer;
+    observer.onBeacon = [&](const BeaconRecord& record) {
+        counters.push_back(static_cast<int>(record.Values[kRxCount]));
+    };
+    EXPECT_TRUE(ReadKissLog(reread, path, observer).ok()) << path;
+    return counters;
+}
+
+std::vector<int> Numbers(int first, int last) {
+    std::vector<int> numbers;
+    for (int n = first; n <= last; ++n) {
+        numbers.push_back(n);
+    }
+    return numbers;
+}
+
+// The window connected to a server on this machine, its clock the test's.
+class RollingViewTest : public WindowTest {
+  protected:
+    RollingViewTest() {
+        QSettings(QStringLiteral("hkdecoder"), QStringLiteral("hkdecoder")).clear();
+        form->live().SetTiming(
+            {.connection = {.retryAfter = 100ms, .connectTimeout = 5s}, .followPoll = 50ms});
+        form->live().SetClock([this] { return now; });
+    }
+    ~RollingViewTest() override { form->live().Disconnect(); }
+
+    bool Connected() {
+        form->live().Connect({.host = "127.0.0.1", .port = server.Port()}, RecordFolder());
+        return WaitUntil([&] { return form->live().Active(); }) && server.WaitForClient(++clients);
+    }
+    // Sends the beacons and waits until the loading has had this many in all.
+    bool Play(int first, int last) {
+        server.Send(ArrivingBeacons(first, last));
+        return WaitUntil([&] { return loading.BeaconsInLoading() == last; });
+    }
+
+    QString RecordFolder() const { return folder.PathOf("records"); }
+    std::string DayLog(const char* day) const {
+        return PathBytes(RecordFolder()) + "/" + day + ".kss";
+    }
+    int OnView() const { return ValueText(kRxCount).toInt(); }
+    void PressKey(Qt::Key key) { QTest::keyClick(form->ui().HScroll1, key); }
+
+    system_clock::time_point now = kDay + 12h;
+    KissTestServer server;
+    int clients = 0;
+};
+
+TEST_F(RollingViewTest, TheViewHoldsTheNewestBeaconsOfTheDayAndTheRecordingKeepsThemAll) {
+    std::filesystem::create_directories(PathBytes(RecordFolder()));
+    folder.Write("records/2026-03-02.kss", NumberedLog(1, 119).bytes());
+    ASSERT_TRUE(Connected());
+    EXPECT_EQ(Position(), "#119 / 119");
+    form->MnuStatistics->trigger();
+
+    ASSERT_TRUE(Play(120, 3141));
+    EXPECT_EQ(Position(), "#3141 / 3141, 1000 held");
+    EXPECT_EQ(OnView(), 3141);
+    EXPECT_EQ(loading.Beacons()[1].Values[kRxCount], 2142);
+    EXPECT_EQ(form->ui().HScroll1->maximum(), 1000);
+    EXPECT_TRUE(Status().contains("3141 beacons, 1000 held (#2142–#3141)"))
+        << Status().toStdString();
+    // The chart and the statistics (of Perivane, who sent them all) are of the beacons held.
+    EXPECT_EQ(form->chart().Rows(), 1000);
+    const ChannelStatistic& counts = form->statistics().statistics(0).Channel(kRxCount);
+    EXPECT_EQ(counts.Count(), 1000u);
+    EXPECT_EQ(counts.Min(), 2142);
+    EXPECT_EQ(counts.Max(), 3141);
+    EXPECT_EQ(form->chartMouse().RowText(0).section('\n', 0, 0), "#2142");
+
+    // A view the user moved stays on its beacon while older ones give way.
+    PressKey(Qt::Key_Left);
+    PressKey(Qt::Key_Left);
+    EXPECT_EQ(Position(), "#3139 / 3141, 1000 held");
+    ASSERT_TRUE(Play(3142, 3146));
+    EXPECT_EQ(Position(), "#3139 / 3146, 1000 held");
+    EXPECT_EQ(OnView(), 3139);
+    // On the oldest, the view goes to the oldest held once its beacon gave way.
+    PressKey(Qt::Key_Home);
+    EXPECT_EQ(Position(), "#2147 / 3146, 1000 held");
+    ASSERT_TRUE(Play(3147, 3149));
+    EXPECT_EQ(Position(), "#2150 / 3149, 1000 held");
+    EXPECT_EQ(OnView(), 2150);
+    PressKey(Qt::Key_End);
+    EXPECT_EQ(Position(), "#3149 / 3149, 1000 held");
+
+    form->live().Disconnect();
+    EXPECT_EQ(CountersIn(DayLog("2026-03-02")), Numbers(1, 3149));
+
+    // Connecting again the same day shows its newest, and what comes next.
+    ASSERT_TRUE(Connected());
+    EXPECT_EQ(Position(), "#3149 / 3149, 1000 held");
+    EXPECT_EQ(OnView(), 3149);
+    ASSERT_TRUE(Play(3150, 3150));
+    EXPECT_EQ(Position(), "#3150 / 3150, 1000 held");
+    EXPECT_EQ(OnView(), 3150);
+    form->live().Disconnect();
+
+    // Opened from the menu, the store keeps the first beacons and counts the rest.
+    OpenLogs({QString::fromStdString(DayLog("2026-03-02"))});
+    EXPECT_EQ(loading.Beacons()[1].Values[kRxCount], 1);
+    EXPECT_EQ(loading.BeaconsNotStored(), 2150);
+    EXPECT_EQ(Position(), "#1000 / 1000");
+    EXPECT_TRUE(Status().contains("2150 beacons not stored")) << Status().toStdString();
+}
+
+TEST_F(RollingViewTest, AFollowedLogShowsItsNewestBeaconsAsItGrows) {
+    const QString log = folder.Write("pass.kss", NumberedLog(1, 1000).bytes());
+    OpenLogs({log});
+    PressKey(Qt::Key_End);
+    form->live().SetFollowing(true);
+    const Bytes more = NumberedLog(1001, 5).bytes();
+    std::ofstream(PathBytes(log), std::ios::binary | std::ios::app)
+        .write(reinterpret_cast<const char*>(more.data()),
+               static_cast<std::streamsize>(more.size()));
+    ASSERT_TRUE(WaitUntil([&] { return loading.BeaconsInLoading() == 1005; }));
+    EXPECT_EQ(Position(), "#1005 / 1005, 1000 held");
+    EXPECT_EQ(loading.Beacons()[1].Values[kRxCount], 6);
+    form->live().SetFollowing(false);
+}
+
+TEST_F(RollingViewTest, MidnightGoesOnIntoTheNewDaysLogAndAClockSetBackIsTold) {
+    now = kDay + 23h + 59min + 58s;
+    ASSERT_TRUE(Connected());
+    ASSERT_TRUE(Play(1, 3));
+    now = kDay + 24h + 1s;
+    ASSERT_TRUE(Play(4, 6));
+    // No jump: every beacon stays on view, the newest first.
+    EXPECT_EQ(Position(), "#6 / 6");
+    EXPECT_EQ(form->ui().Label5->text(), "2026-03-03 00:00:01");
+    EXPECT_EQ(loading.Beacons()[3].RxText.substr(0, 19), "2026-03-02 23:59:58");
+    EXPECT_TRUE(Status().contains("recording to 2026-03-03.kss")) << Status().toStdString();
+    EXPECT_EQ(CountersIn(DayLog("2026-03-02")), Numbers(1, 3));
+    EXPECT_EQ(CountersIn(DayLog("2026-03-03")), Numbers(4, 6));
+
+    // Outputs of a loading over two days are named after the newest day's log.
+    form->saving().SetImageFolder(PathBytes(folder.PathOf("pictures")) + "/");
+    std::filesystem::create_directories(PathBytes(folder.PathOf("pictures")));
+    form->ui().WriteTLMFile->trigger();
+    std::ifstream report(PathBytes(RecordFolder()) + "/2026-03-03.tlm");
+    ASSERT_TRUE(report.good());
+    const std::string text((std::istreambuf_iterator<char>(report)), {});
+    EXPECT_NE(text.find("2026-03-02 23:59:58"), std::string::npos);
+    QTest::mouseClick(form->ui().Command1, Qt::LeftButton);
+    EXPECT_TRUE(std::filesystem::exists(PathBytes(folder.PathOf("pictures/2026-03-03.png"))));
+
+    // A clock set back over midnight: told, and its frames go where it dates them.
+    now = kDay + 23h + 59min + 59s;
+    ASSERT_TRUE(Play(7, 7));
+    EXPECT_TRUE(Status().contains("the clock went back")) << Status().toStdString();
+    EXPECT_EQ(Position(), "#7 / 7");
+    now = kDay + 24h + 5s;
+    ASSERT_TRUE(Play(8, 8));
+    EXPECT_FALSE(Status().contains("the clock went back")) << Status().toStdString();
+    form->live().Disconnect();
+    EXPECT_EQ(CountersIn(DayLog("2026-03-02")), (std::vector<int>{1, 2, 3, 7}));
+    EXPECT_EQ(CountersIn(DayLog("2026-03-03")), (std::vector<int>{4, 5, 6, 8}));
+    EXPECT_EQ(loading.BeaconCount(), 8);
+}
+
+TEST_F(RollingViewTest, ADayLogThatCannotBeWrittenAtMidnightIsToldAndNothingReceivedIsLost) {
+    // A folder where the new day's log would go: no one can write it, root included.
+    std::filesystem::create_directories(DayLog("2026-03-03"));
+    now = kDay + 23h + 59min + 59s;
+    ASSERT_TRUE(Connected());
+    ASSERT_TRUE(Play(1, 2));
+    now = kDay + 24h;
+    ASSERT_TRUE(Play(3, 4));
+    EXPECT_TRUE(Status().contains("NOT RECORDED: could not write")) << Status().toStdString();
+    EXPECT_TRUE(Status().contains("2026-03-03.kss: Is a directory")) << Status().toStdString();
+    EXPECT_EQ(Position(), "#4 / 4");
+    EXPECT_EQ(OnView(), 4);
+    form->live().Disconnect();
+    EXPECT_EQ(CountersIn(DayLog("2026-03-02")), Numbers(1, 2));
+    EXPECT_EQ(loading.BeaconCount(), 4);
+}
+
+TEST_F(RollingViewTest, StartedConnectedFromTheCommandLine) {
+    ConnectAtStart(*form, {.host = "127.0.0.1", .port = server.Port()}, RecordFolder());
+    ASSERT_TRUE(server.WaitForClient());
+    ASSERT_TRUE(WaitUntil([&] { return Status().startsWith("Connected to 127.0.0.1:"); }));
+    ASSERT_TRUE(Play(1, 2));
+    form->live().Disconnect();
+    EXPECT_EQ(CountersIn(DayLog("2026-03-02")), Numbers(1, 2));
+
+    // A record folder that cannot be made is told; nothing connects.
+    const QString notAFolder = folder.Write("plain-file", {1});
+    ConnectAtStart(*form, {.host = "127.0.0.1", .port = server.Port()}, notAFolder);
+    EXPECT_FALSE(form->live().Active());
+    EXPECT_TRUE(Status().startsWith("Not connected: cannot record")) << Status().toStdString();
+    EXPECT_EQ(server.Clients(), 1);
+}
+
+}  // namespace
+}  // namespace hk::uitest
