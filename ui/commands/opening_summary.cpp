@@ -56,7 +56,7 @@ QString OneLog(const LogOutcome& log, std::int32_t notStored) {
 
 // "2 not read: a.kss (why), b.kss (why)", the names after the first few counted.
 QString Group(const QString& what, const QStringList& entries) {
-    QStringList named = entries.mid(0, kLogsNamedInSummary);
+    const QStringList named = entries.mid(0, kLogsNamedInSummary);
     QString text =
         QStringLiteral("%1 %2: %3").arg(entries.size()).arg(what, named.join(QStringLiteral(", ")));
     if (entries.size() > kLogsNamedInSummary) {
