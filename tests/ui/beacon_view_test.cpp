@@ -8,8 +8,11 @@
 #include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <functional>
+#include <string>
 
 #include "beacon_view.h"
+#include "channel_chart.h"
 #include "channel_grid.h"
 #include "channel_table.h"
 #include "display_text.h"
@@ -195,28 +198,49 @@ TEST_F(BeaconViewTest, TwelveBeaconsThenAnOpeningOfFiveShowsTheLastOfTheFive) {
     EXPECT_EQ(ValueText(3), "105");
 }
 
-TEST_F(BeaconViewTest, ALoadingWithoutBeaconsLeavesPositionAndLabelsAsTheyWere) {
-    OpenLogs({Log("pass.kss", NumberedLog(1, 12))});
-    ClickScrollArrow(true);
-    ClickScrollArrow(true);
-    ASSERT_EQ(Position(), "#3 / 12");
-    const QString obcTime = Label(form->ui().Label1);
-    const QString rxTime = Label(form->ui().Label5);
-
+// Nothing of the loading before stays on view, whichever way the new one came to hold nothing;
+// the keys then show nothing either.
+TEST_F(BeaconViewTest, ALoadingWithoutBeaconsShowsNothingOfTheOneBefore) {
     testkit::LogBuilder stampsOnly;
     stampsOnly.TimeStamp("2017-07-29 00:00:00");
-    OpenLogs({Log("quiet.kss", stampsOnly)});
-    EXPECT_EQ(loading.BeaconCount(), 0);
-    EXPECT_EQ(Position(), "#3 / 12");
-    EXPECT_EQ(Label(form->ui().Label1), obcTime);
-    EXPECT_EQ(Label(form->ui().Label5), rxTime);
-    EXPECT_EQ(Label(form->ui().Label6), "PERIVANE (CQ     -> QX0PRV)");
-    for (int channel = 0; channel < kChannelCount; ++channel) {
-        EXPECT_TRUE(ValueText(channel).isEmpty()) << channel;
+    const QString quiet = Log("quiet.kss", stampsOnly);
+    const QString pass = Log("pass.kss", NumberedLog(1, 106));
+    const QString missing = folder.PathOf("missing.kss");
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"a log of time stamps only", [&] { OpenLogs({quiet}); }},
+        {"a log that does not exist", [&] { OpenLogs({missing}); }},
+        {"a choice too long", [&] { OpenWithOutcome(ChooserResult::Outcome::TooLong); }},
+    };
+    const auto expectNothingShown = [&](const std::string& when) {
+        EXPECT_TRUE(Position().isEmpty()) << when;
+        for (int channel = 0; channel < kChannelCount; ++channel) {
+            EXPECT_TRUE(ValueText(channel).isEmpty()) << when << " " << channel;
+        }
+        EXPECT_TRUE(Label(form->ui().Label1).isEmpty()) << when;
+        EXPECT_TRUE(Label(form->ui().Label5).isEmpty()) << when;
+        EXPECT_TRUE(Label(form->ui().Label6).isEmpty()) << when;
+        EXPECT_EQ(form->chart().Rows(), 0) << when;
+    };
+    for (const Case& c : cases) {
+        OpenLogs({pass});
+        QTest::keyClick(form->ui().HScroll1, Qt::Key_PageDown);
+        ASSERT_EQ(Position(), "#11 / 106");
+        ASSERT_EQ(form->chart().Rows(), 106);
+
+        c.open();
+        EXPECT_EQ(loading.BeaconCount(), 0) << c.what;
+        expectNothingShown(c.what);
+        for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_End, Qt::Key_Left, Qt::Key_Home}) {
+            QTest::keyClick(form->ui().HScroll1, key);
+            expectNothingShown(std::string(c.what) + ", then a key");
+        }
+        ClickOption(4);
+        expectNothingShown(std::string(c.what) + ", then a channel chosen");
     }
-    // Nothing is stored, so a selection shows nothing either.
-    ClickOption(3);
-    EXPECT_TRUE(ValueText(3).isEmpty());
 }
 
 TEST(SpacecraftLabel, KnownSendersByNameOthersByAddress) {

@@ -46,6 +46,17 @@ class ChartMouseTest : public WindowTest {
     }
 
     qreal Shown() const { return form->chart().LastShown() - form->chart().FirstShown(); }
+
+    // A place of the viewport in the coordinates of the window it is shown in.
+    QPoint InWindow(QPoint place) const {
+        return form->windowHandle()->mapFromGlobal(Viewport()->mapToGlobal(place));
+    }
+
+    // Lets the time for a double click pass: a click shows its beacon then.
+    bool WaitForClick() const {
+        return QTest::qWaitFor([this] { return !form->chartMouse().PendingClick().isActive(); },
+                               QApplication::doubleClickInterval() * 20);
+    }
 };
 
 TEST_F(ChartMouseTest, ThePointerOverABarOrPointTellsItsBeacon) {
@@ -83,13 +94,38 @@ TEST_F(ChartMouseTest, AClickOnABarOrPointShowsThatBeacon) {
     for (const Case& c : cases) {
         SetBarMode(c.bar);
         QTest::mouseClick(Viewport(), Qt::LeftButton, {}, PlaceOfRow(c.row));
+        ASSERT_TRUE(WaitForClick());
         EXPECT_EQ(form->ui().HScroll1->value(), c.row + 1);
         EXPECT_EQ(Position(), QStringLiteral("#%1 / 10").arg(c.row + 1));
         EXPECT_EQ(ValueText(3), QString::number(41 + c.row));
     }
     // Outside the plot a click shows nothing new.
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(1, 1));
+    ASSERT_TRUE(WaitForClick());
     EXPECT_EQ(Position(), "#4 / 10");
+}
+
+// As the platform delivers it: press, release, a second press made a double click, release.
+TEST_F(ChartMouseTest, ADoubleClickShowsAllRowsAndNoOtherBeacon) {
+    OpenLogs({Log("pass.kss", NumberedLog(0, 100))});
+    const QPoint place = PlaceOfRow(60);
+    Wheel(place, 120 * 4);
+    ASSERT_LT(Shown(), 100);
+    for (bool bar : {false, true}) {
+        SetBarMode(bar);
+        Wheel(place, 120 * 4);
+        QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, InWindow(place));
+        EXPECT_DOUBLE_EQ(form->chart().FirstShown(), -0.5) << bar;
+        EXPECT_DOUBLE_EQ(form->chart().LastShown(), 99.5) << bar;
+        EXPECT_FALSE(form->chartMouse().PendingClick().isActive()) << bar;
+        QApplication::processEvents();
+        EXPECT_EQ(Position(), "#1 / 100") << bar;
+        EXPECT_EQ(form->ui().HScroll1->value(), 1) << bar;
+    }
+    // A single click through the same road still shows its beacon.
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, InWindow(place));
+    ASSERT_TRUE(WaitForClick());
+    EXPECT_EQ(Position(), "#61 / 100");
 }
 
 TEST_F(ChartMouseTest, TheWheelZoomsAroundThePointerDragPansAndADoubleClickShowsAll) {

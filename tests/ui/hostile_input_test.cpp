@@ -74,11 +74,11 @@ TEST_F(HostileInputTest, APipeAmongTheLogsIsPassedOverAndTheLoadingGoesOn) {
     OpenLogs({a, pipe, c});
     EXPECT_EQ(loading.BeaconCount(), 5);
     EXPECT_EQ(statusAfterEachLog, (QStringList{a, pipe, c}));
-    EXPECT_EQ(Status(), c);
+    EXPECT_EQ(Status(), "3 logs: 2 read (5 beacons); 1 not read: b.kss (not a regular file)");
 
-    OpenLogs({a, pipe});
+    OpenLogs({pipe});
     EXPECT_EQ(Status(), pipe + " is not a regular file");
-    EXPECT_EQ(loading.BeaconCount(), 2);
+    EXPECT_EQ(loading.BeaconCount(), 0);
 }
 
 TEST_F(HostileInputTest, ConfIniThatCannotBeUsedGivesNoSettingsAndTheStatusLineSaysWhy) {

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QChartView>
 #include <QDropEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
 #include <QUrl>
 #include <filesystem>
 
@@ -74,19 +77,40 @@ TEST_F(LogDropTest, TwoFilesAndAFolderOpenAsOneLoadingInTheDialogsOrder) {
         for (int slot = 1; slot <= 6; ++slot) {
             EXPECT_EQ(loading.Beacons()[slot].Values[3], rxCounts[slot - 1]) << slot;
         }
-        EXPECT_EQ(Status(), c);
+        EXPECT_EQ(Status(), "3 logs read (6 beacons)");
         EXPECT_EQ(Position(), "#1 / 6");
         EXPECT_EQ(ValueText(3), "101");
         EXPECT_EQ(chooser->calls, 0);
     }
 }
 
-TEST_F(LogDropTest, ADroppedLogThatCannotBeReadSaysSoAsFromTheDialog) {
+TEST_F(LogDropTest, ADroppedLogThatCannotBeReadIsPassedOverAndSaidSo) {
     const QString a = Log("a.kss", NumberedLog(1, 2));
     const QString missing = folder.PathOf("b.kss");
-    ASSERT_TRUE(Drop(form.get(), *FilesOf({missing, a})));
-    EXPECT_EQ(loading.BeaconCount(), 2);
+    const QString c = Log("c.kss", NumberedLog(11, 3));
+    ASSERT_TRUE(Drop(form.get(), *FilesOf({c, missing, a})));
+    ASSERT_EQ(loading.BeaconCount(), 5);
+    EXPECT_EQ(loading.Beacons()[5].Values[3], 13);
+    EXPECT_EQ(Status(),
+              "3 logs: 2 read (5 beacons); 1 not read: b.kss (no such file or directory)");
+    EXPECT_EQ(Position(), "#1 / 5");
+}
+
+TEST_F(LogDropTest, AMissingLogDroppedAfterALoadingLeavesNothingOfItOnView) {
+    OpenLogs({Log("pass.kss", NumberedLog(1, 106))});
+    QTest::keyClick(form->ui().HScroll1, Qt::Key_PageDown);
+    ASSERT_EQ(Position(), "#11 / 106");
+    const QString missing = folder.PathOf("gone.kss");
+
+    ASSERT_TRUE(Drop(form.get(), *FilesOf({missing})));
     EXPECT_EQ(Status(), missing + " could not be read: No such file or directory");
+    EXPECT_EQ(loading.BeaconCount(), 0);
+    EXPECT_TRUE(Position().isEmpty());
+    EXPECT_TRUE(ValueText(3).isEmpty());
+    for (const QLabel* label : {form->ui().Label1, form->ui().Label5, form->ui().Label6}) {
+        EXPECT_TRUE(label->text().isEmpty()) << label->objectName().toStdString();
+    }
+    EXPECT_EQ(form->chart().Rows(), 0);
 }
 
 TEST_F(LogDropTest, WhatBringsNoLogIsRefused) {

@@ -17,12 +17,15 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "channel_chart.h"
 #include "channel_grid.h"
 #include "kiss_framing.h"
 #include "kiss_reader.h"
 #include "log_opening.h"
+#include "opening_summary.h"
 #include "window_fixture.h"
 
 namespace hk::uitest {
@@ -50,7 +53,7 @@ TEST_F(LogOpeningTest, ReadsTheChosenLogsAlphabeticallyIntoOneStore) {
         EXPECT_EQ(loading.Beacons()[slot].Values[3], rxCounts[slot - 1]) << slot;
     }
     EXPECT_EQ(FileName(InputPath()), "C.kss");
-    EXPECT_EQ(Status(), c);
+    EXPECT_EQ(Status(), "3 logs read (6 beacons)");
     EXPECT_EQ(Position(), "#1 / 6");
     EXPECT_EQ(ValueText(3), "101");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -95,7 +98,7 @@ TEST_F(LogOpeningTest, CancellingBeforeAnyChoiceReadsNothing) {
     EXPECT_TRUE(form->ui().MenuFileOpen->isEnabled());
 }
 
-TEST_F(LogOpeningTest, ATooLongOrFailedChoiceReadsNothingAndKeepsTheListAndTheDisplay) {
+TEST_F(LogOpeningTest, ATooLongOrFailedChoiceReadsNothingKeepsTheListAndShowsNothing) {
     struct Case {
         ChooserResult::Outcome outcome;
         std::size_t messages;
@@ -124,10 +127,10 @@ TEST_F(LogOpeningTest, ATooLongOrFailedChoiceReadsNothingAndKeepsTheListAndTheDi
         for (int channel = 0; channel < kChannelCount; ++channel) {
             EXPECT_TRUE(ValueText(channel).isEmpty());
         }
-        // Chart, labels and position text keep what they showed.
-        EXPECT_EQ(Position(), "#2 / 3");
-        EXPECT_EQ(form->ui().Label6->text(), "PERIVANE (CQ     -> QX0PRV)");
-        EXPECT_EQ(form->chart().Bars()->barSets().at(0)->count(), 3);
+        // Nothing of the loading before stays on view.
+        EXPECT_TRUE(Position().isEmpty());
+        EXPECT_TRUE(form->ui().Label6->text().isEmpty());
+        EXPECT_EQ(form->chart().Rows(), 0);
     }
 }
 
@@ -140,27 +143,110 @@ TEST_F(LogOpeningTest, AFileWithoutBeaconsStillEndsWithChannelThreeSelected) {
     EXPECT_EQ(form->SelectedChannel(), 3);
     EXPECT_TRUE(form->grid().Option1[3]->isChecked());
     EXPECT_EQ(form->ui().Frame1->title(), "RXCount");
-    EXPECT_EQ(Position(), "#1 / 2");
+    EXPECT_TRUE(Position().isEmpty());
     EXPECT_TRUE(ValueText(3).isEmpty());
     EXPECT_EQ(form->chart().Bars()->barSets().at(0)->count(), 0);
 }
 
-TEST_F(LogOpeningTest, AnUnreadableFileEndsTheBatchAndTheStatusLineSaysWhy) {
+// Each log chosen is read or said to be unreadable; one that cannot be read costs none of the
+// others, and the status line accounts for all of them at the end.
+TEST_F(LogOpeningTest, ALogThatCannotBeReadIsPassedOverAndTheStatusLineSaysWhatBecameOfEach) {
     const QString a = Log("a.kss", NumberedLog(1, 3));
     const QString b = folder.PathOf("b.kss");  // chosen, then gone before it is read
     const QString c = Log("c.kss", NumberedLog(11, 2));
-    QStringList readOrder;
-    whileEventsRun = [&](int) { readOrder.append(FileName(InputPath())); };
+    const QString d = folder.PathOf("d.kss");  // never there
+    struct Case {
+        QStringList chosen;
+        QStringList readOrder;
+        int beacons;
+        QString status;
+        const char* position;
+    };
+    const Case cases[] = {
+        {.chosen = {c, b, a},
+         .readOrder = {"a.kss", "b.kss", "c.kss"},
+         .beacons = 5,
+         .status = "3 logs: 2 read (5 beacons); 1 not read: b.kss (no such file or directory)",
+         .position = "#1 / 5"},
+        {.chosen = {b, c},
+         .readOrder = {"b.kss", "c.kss"},
+         .beacons = 2,
+         .status = "2 logs: 1 read (2 beacons); 1 not read: b.kss (no such file or directory)",
+         .position = "#1 / 2"},
+        {.chosen = {b},
+         .readOrder = {"b.kss"},
+         .beacons = 0,
+         .status = b + " could not be read: No such file or directory",
+         .position = ""},
+        {.chosen = {d, b},
+         .readOrder = {"b.kss", "d.kss"},
+         .beacons = 0,
+         .status = "2 logs: 2 not read: b.kss (no such file or directory), d.kss (no such "
+                   "file or directory)",
+         .position = ""},
+    };
+    for (const Case& chosen : cases) {
+        QStringList readOrder;
+        whileEventsRun = [&](int) { readOrder.append(FileName(InputPath())); };
+        OpenLogs(chosen.chosen);
+        const std::string label = chosen.status.toStdString();
+        EXPECT_EQ(readOrder, chosen.readOrder) << label;
+        EXPECT_EQ(loading.BeaconCount(), chosen.beacons) << label;
+        EXPECT_EQ(Status(), chosen.status);
+        EXPECT_EQ(Position(), chosen.position) << label;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << label;
+        EXPECT_TRUE(form->ui().MenuFileOpen->isEnabled()) << label;
+        EXPECT_TRUE(messages->shown.empty()) << label;
+    }
+}
 
-    OpenLogs({c, b, a});
-    EXPECT_EQ(readOrder, (QStringList{"a.kss", "b.kss"}));
-    EXPECT_EQ(loading.BeaconCount(), 3);
-    EXPECT_EQ(FileName(InputPath()), "b.kss");
-    EXPECT_EQ(Status(), b + " could not be read: No such file or directory");
-    EXPECT_EQ(Position(), "#1 / 3");
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(form->ui().MenuFileOpen->isEnabled());
-    EXPECT_TRUE(messages->shown.empty());
+TEST(OpeningSummary, CountsTheLogsNamesThoseNotReadAndKeepsShortWithMany) {
+    const auto log = [](const char* name, std::uint64_t beacons, std::string error = {},
+                        bool reached = true) {
+        LogOutcome outcome{.path = std::string("/logs/") + name, .result = {}, .reached = reached};
+        outcome.result.counts.beacons = beacons;
+        outcome.result.error = std::move(error);
+        return outcome;
+    };
+    const auto stopped = [&](const char* name, std::uint64_t beacons) {
+        LogOutcome outcome = log(name, beacons);
+        outcome.result.cancelled = true;
+        return outcome;
+    };
+    struct Case {
+        std::vector<LogOutcome> logs;
+        std::int32_t notStored;
+        const char* summary;
+    };
+    const std::string gone = "No such file or directory";
+    const Case cases[] = {
+        {.logs = {}, .notStored = 0, .summary = ""},
+        {.logs = {log("a.kss", 12)}, .notStored = 0, .summary = "/logs/a.kss"},
+        {.logs = {log("a.kss", 1150)},
+         .notStored = 150,
+         .summary = "/logs/a.kss (150 beacons not stored: the store holds 1000)"},
+        {.logs = {log("a.kss", 1), log("b.kss", 0)},
+         .notStored = 0,
+         .summary = "2 logs read (1 beacon)"},
+        {.logs = {log("a.kss", 700), log("b.kss", 450)},
+         .notStored = 150,
+         .summary = "2 logs read (1150 beacons, 150 beacons not stored: the store holds 1000)"},
+        {.logs = {log("a.kss", 3), log("b.kss", 0, gone), log("c.kss", 0, gone),
+                  log("d.kss", 0, gone), log("e.kss", 0, gone), log("f.kss", 0, gone)},
+         .notStored = 0,
+         .summary = "6 logs: 1 read (3 beacons); 5 not read: b.kss (no such file or directory), "
+                    "c.kss (no such file or directory), d.kss (no such file or directory) and 2 "
+                    "more"},
+        {.logs = {log("a.kss", 3), stopped("b.kss", 2), log("c.kss", 0, {}, false),
+                  log("d.kss", 0, {}, false)},
+         .notStored = 0,
+         .summary = "4 logs: 1 read (5 beacons); 1 not read: b.kss (stopped); 2 not reached: "
+                    "c.kss, d.kss"},
+        {.logs = {stopped("a.kss", 2)}, .notStored = 0, .summary = "/logs/a.kss (stopped)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OpeningSummary(c.logs, c.notStored), QString::fromUtf8(c.summary));
+    }
 }
 
 TEST_F(LogOpeningTest, ALoadingThatFillsTheStoreSaysHowManyBeaconsWereNotStored) {
@@ -169,7 +255,7 @@ TEST_F(LogOpeningTest, ALoadingThatFillsTheStoreSaysHowManyBeaconsWereNotStored)
     OpenLogs({a, b});
     EXPECT_EQ(loading.BeaconCount(), 1000);
     EXPECT_EQ(loading.Beacons()[1000].Values[3], 1299);
-    EXPECT_EQ(Status(), b + " (150 beacons not stored: the store holds 1000)");
+    EXPECT_EQ(Status(), "2 logs read (1150 beacons, 150 beacons not stored: the store holds 1000)");
     EXPECT_EQ(Position(), "#1 / 1000");
 
     OpenLogs({a});
@@ -359,7 +445,7 @@ TEST_F(LogOpeningTest, AnOpeningReadsASliceATurnOfTheEventLoopWhichRunsInBetween
 }
 
 // logrotate's copytruncate, say, under the opening: the log could not be read.
-TEST_F(LogOpeningTest, ALogCutShortWhileItIsOpenedEndsTheBatchAndTheStatusLineSaysSo) {
+TEST_F(LogOpeningTest, ALogCutShortWhileItIsOpenedIsPassedOverAndTheStatusLineSaysSo) {
     const QString big = Log("big.kss", LargeLog());
     const QString later = Log("later.kss", NumberedLog(11, 2));
     whileEventsRun = [&](int) {
@@ -368,11 +454,14 @@ TEST_F(LogOpeningTest, ALogCutShortWhileItIsOpenedEndsTheBatchAndTheStatusLineSa
         }
     };
     OpenLogs({big, later});
-    EXPECT_EQ(Status(), big + " could not be read: the log became shorter while it was read");
+    EXPECT_EQ(Status(),
+              "2 logs: 1 read (4 beacons); 1 not read: big.kss (the log became "
+              "shorter while it was read)");
     ASSERT_EQ(loading.Logs().size(), 2u);
     EXPECT_TRUE(loading.Logs()[0].result.cutShort);
-    EXPECT_FALSE(loading.Logs()[1].reached);
-    EXPECT_EQ(loading.BeaconCount(), 2) << "the beacons read before it was cut";
+    EXPECT_TRUE(loading.Logs()[1].result.ok());
+    ASSERT_EQ(loading.BeaconCount(), 4) << "the beacons read before it was cut, and the next log's";
+    EXPECT_EQ(loading.Beacons()[3].Values[3], 11);
     EXPECT_TRUE(form->ui().MenuFileOpen->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -411,11 +500,23 @@ TEST_F(LogOpeningTest, LogsGivenAtStartAreOpenedAsIfChosen) {
     EXPECT_EQ(loading.BeaconCount(), 5);
     EXPECT_EQ(loading.Beacons()[1].Values[3], 101);
     EXPECT_EQ(Position(), "#1 / 5");
-    EXPECT_EQ(Status(), b);
+    EXPECT_EQ(Status(), "2 logs read (5 beacons)");
 
     // A later cancelled dialog reads them again.
     OpenWithOutcome(ChooserResult::Outcome::Cancelled);
     EXPECT_EQ(loading.BeaconCount(), 5);
+}
+
+TEST_F(LogOpeningTest, AMissingLogGivenAtStartCostsNoneOfTheOthers) {
+    const QString missing = folder.PathOf("missing.kss");
+    const QString sample = Log("sample.kss", NumberedLog(101, 3));
+    form->OpenLogsAtStart({missing, sample});
+    WaitForOpening();
+    EXPECT_EQ(loading.BeaconCount(), 3);
+    EXPECT_EQ(Position(), "#1 / 3");
+    EXPECT_EQ(ValueText(3), "101");
+    EXPECT_EQ(Status(),
+              "2 logs: 1 read (3 beacons); 1 not read: missing.kss (no such file or directory)");
 }
 
 }  // namespace

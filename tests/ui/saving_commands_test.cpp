@@ -14,6 +14,7 @@
 
 #include "channel_grid.h"
 #include "info_window.h"
+#include "log_opening.h"
 #include "saving_commands.h"
 #include "window_fixture.h"
 
@@ -81,12 +82,18 @@ TEST_F(SavingCommandsTest, AFailedWriteIsNeverReportedAsWritten) {
 
 TEST_F(SavingCommandsTest, NoOutputIsNamedOverALogTheBatchDidNotReach) {
     const QString a = Log("a.kss", NumberedLog(1, 2));
-    // A folder cannot be read, so the batch ends there and never reaches a.tlm.
-    std::filesystem::create_directory(folder.path() / "a.lst");
+    const QString b = Log("a.lst", NumberedLog(3, 1));
     const QString tlmLog = Log("a.tlm", NumberedLog(5, 1));
     const QByteArray log = FileBytes(tlmLog);
-    OpenLogs({a, folder.PathOf("a.lst"), tlmLog});
+    // Stopped as the window is closed: before a.lst, so the batch never reaches a.tlm.
+    whileEventsRun = [&](int run) {
+        if (run == 2) {
+            form->opening().RequestStop();
+        }
+    };
+    OpenLogs({a, b, tlmLog});
     ASSERT_EQ(loading.BeaconCount(), 2);
+    ASSERT_FALSE(loading.Logs().back().reached);
 
     form->ui().WriteTLMFile->trigger();
     EXPECT_EQ(Status(), folder.PathOf("a.tlm.tlm") + " has been written");

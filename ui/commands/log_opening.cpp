@@ -9,8 +9,8 @@
 #include "log_follower.h"
 #include "message_boxes.h"
 #include "opening_display.h"
+#include "opening_summary.h"
 #include "qt_texts.h"
-#include "regular_file_text.h"
 
 namespace hk {
 
@@ -143,31 +143,15 @@ void LogOpening::Turn() {
 }
 
 void LogOpening::EndLog() {
-    const ReadResult& result = log_->result;
     ++next_;
-    if (result.error == kNotRegularFile) {
-        // A pipe or device is passed over without waiting on it; the loading goes on.
-        display_.ShowStatus(QStringLiteral("%1 is not a regular file").arg(shown_));
-    } else if (!result.error.empty()) {
-        display_.ShowStatus(QStringLiteral("%1 could not be read: %2")
-                                .arg(shown_, QString::fromLocal8Bit(result.error.c_str())));
+    if (log_->result.cancelled) {
         LeaveTheRest();
         EndBatch();
         return;
-    } else if (result.cancelled) {
-        LeaveTheRest();
-        EndBatch();
-        return;
-    } else {
-        display_.ShowStatus(shown_);
-        display_.LogRead();
-        if (loading_.BeaconsNotStored() > 0) {
-            display_.ShowStatus(QStringLiteral("%1 (%2 beacons not stored: the store holds %3)")
-                                    .arg(shown_)
-                                    .arg(loading_.BeaconsNotStored())
-                                    .arg(kStoreCapacity));
-        }
     }
+    // A log that could not be read is passed over like one that could: the user chose the
+    // logs after it too, and the summary at the end says what became of each.
+    display_.LogRead();
     if (next_ < files_.size()) {
         BeginLog();
     } else {
@@ -189,6 +173,7 @@ void LogOpening::EndBatch() {
     log_ = nullptr;
     files_.clear();
     running_ = false;
+    display_.ShowStatus(OpeningSummary(loading_.Logs(), loading_.BeaconsNotStored()));
     if (busyPointer_) {
         QApplication::restoreOverrideCursor();
         busyPointer_ = false;

@@ -22,7 +22,8 @@ struct ChooserResult;
 inline constexpr const char* kTooManyFilesText = "Es wurden zu viele Dateien ausgewählt!";
 
 // File > Open Kissfile: a new loading from the chosen logs, read one after the other in
-// alphabetical order into one loading, the window told after each file. The logs are read
+// alphabetical order into one loading, the window told after each file; one that cannot be
+// read is passed over, and the status line accounts for every log at the end. The logs are read
 // from the event loop, one slice a turn: an opening returns once the first log is named in
 // the status line, and between slices the window repaints and answers. finished() tells when
 // it is over.
@@ -56,8 +57,8 @@ class LogOpening : public QObject {
     // The opening hands the event loop back: a log was named in the status line and is read
     // at the next turn, or a slice of it was read and the next follows.
     void paused();
-    // An opening is over: its logs were read, it was stopped, a log could not be read, or
-    // there was nothing to read. Running() is false by then.
+    // An opening is over: its logs were read (a log that could not be read passed over), it
+    // was stopped, or there was nothing to read. Running() is false by then.
     void finished();
 
   private:
@@ -68,7 +69,8 @@ class LogOpening : public QObject {
     void BeginLog();
     // One turn: a slice of the current log, or the end of the batch when a stop was asked for.
     void Turn();
-    // The current log was read to its end, or its reading ended otherwise.
+    // The current log was read to its end, or its reading ended otherwise; the next one
+    // follows unless the batch was stopped.
     void EndLog();
     // The logs from next_ on stay in the loading as not reached.
     void LeaveTheRest();

@@ -9,11 +9,13 @@ class OpeningDisplay {
   public:
     virtual ~OpeningDisplay() = default;
 
-    // A new loading has begun: captions and units written, value boxes empty.
+    // A new loading has begun: captions and units written; value boxes, times, spacecraft,
+    // position text and chart empty.
     virtual void LoadingBegun() = 0;
     // Status line; shown at once, as the window does not repaint within a slice of a read.
     virtual void ShowStatus(const QString& text) = 0;
-    // After each log read: channel 3 selected and its option on, then the navigation update.
+    // After each log the reading came to, read or not: channel 3 selected and its option on, then
+    // the navigation update.
     virtual void LogRead() = 0;
     // Opening again and the writers are unavailable while a batch runs.
     virtual void BatchRunning(bool running) = 0;

@@ -65,6 +65,17 @@ void BeaconView::ShowBeacon() {
     controls_.Label6->setText(SpacecraftLabel(record.Address));
 }
 
+void BeaconView::ShowNoBeacon() {
+    grid_.ClearValues();
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        grid_.ShowLimitLevel(channel, LimitLevel::InRange);
+    }
+    controls_.Label1->clear();
+    controls_.Label5->clear();
+    controls_.Label6->clear();
+    controls_.Text2->clear();
+}
+
 void BeaconView::UpdateNavigation() {
     QScrollBar* scroll = controls_.HScroll1;
     {

@@ -34,6 +34,9 @@ class BeaconView {
 
     // Changes nothing while no beacon is stored at the scroll position.
     void ShowBeacon();
+    // A loading with no beacon (yet): value boxes, times, spacecraft and position text empty,
+    // so that nothing of an earlier loading stays on view. The scroll position is kept.
+    void ShowNoBeacon();
     // The bounds the value boxes are coloured by (kept by the caller); nullptr: none.
     void SetLimits(const Limits* limits) { limits_ = limits; }
     // New scroll range, then position text and beacon when the position holds one.

@@ -32,6 +32,8 @@ ChartMouse::ChartMouse(ChannelChart& chart, std::string decimalSeparator, ChartM
     QWidget* viewport = chart_.MSChart1->viewport();
     viewport->setMouseTracking(true);
     viewport->installEventFilter(this);
+    pendingClick_.setSingleShot(true);
+    connect(&pendingClick_, &QTimer::timeout, this, [this] { hooks_.showBeacon(clickedSlot_); });
 }
 
 QString ChartMouse::RowText(int row) const {
@@ -83,6 +85,8 @@ bool ChartMouse::eventFilter(QObject*, QEvent* event) {
         }
         case QEvent::MouseButtonDblClick:
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                // Its first click was no choice of a beacon.
+                pendingClick_.stop();
                 chart_.ShowAllRows();
                 return true;
             }
@@ -119,6 +123,8 @@ void ChartMouse::Hover(QPoint place, QPoint global) {
 }
 
 void ChartMouse::Press(QPoint place) {
+    // A click elsewhere soon after the last one is a choice of its own; the latest stands.
+    pendingClick_.stop();
     pressedAt_ = place;
     pressedFirst_ = chart_.FirstShown();
     pressedLast_ = chart_.LastShown();
@@ -144,7 +150,8 @@ void ChartMouse::Release(QPoint place) {
         return;
     }
     if (const std::optional<int> row = chart_.RowAt(place)) {
-        hooks_.showBeacon(*row + 1);
+        clickedSlot_ = *row + 1;
+        pendingClick_.start(QApplication::doubleClickInterval());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -28,7 +29,8 @@ struct ChartMouseHooks {
 
 // The chart answers the mouse: the pointer over a row tells its beacon, a click shows that
 // beacon in the grid, the wheel zooms the time axis around the pointer, dragging pans and a
-// double click shows the whole loading again.
+// double click shows the whole loading again. A click takes effect once the time for a double
+// click has passed, so that a double click only shows the whole loading.
 class ChartMouse : public QObject {
     Q_OBJECT
 
@@ -42,6 +44,8 @@ class ChartMouse : public QObject {
     const QString& HoverText() const { return hoverText_; }
     // The text for a row: beacon number, receive time, value with its unit.
     QString RowText(int row) const;
+    // A click waiting to show its beacon until it is clear that no second click follows.
+    const QTimer& PendingClick() const { return pendingClick_; }
 
   private:
     void Hover(QPoint place, QPoint global);
@@ -59,6 +63,9 @@ class ChartMouse : public QObject {
     qreal pressedFirst_ = 0;
     qreal pressedLast_ = 0;
     bool dragging_ = false;
+    // The store slot a single click shows once pendingClick_ fires.
+    int clickedSlot_ = 0;
+    QTimer pendingClick_;
 };
 
 }  // namespace hk

@@ -243,9 +243,11 @@ void Form1::SetStatus(const QString& text) {
 void Form1::LoadingBegun() {
     live_->LoadingBegun();
     grid_->WriteCaptionsAndUnits();
-    grid_->ClearValues();
     statistics_.Reset();
     CountNewBeacons();
+    // Whatever the choice brings, nothing of the previous loading stays on view.
+    view_->ShowNoBeacon();
+    PlotChannel(SelectedChannel_);
 }
 
 void Form1::LogRead() {

@@ -1,0 +1,112 @@
+#include "opening_summary.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "qt_texts.h"
+#include "regular_file_text.h"
+
+namespace hk {
+
+namespace {
+
+constexpr const char* kStopped = "stopped";
+
+QString ShownPath(const LogOutcome& log) { return QDir::toNativeSeparators(PathText(log.path)); }
+
+QString FileName(const LogOutcome& log) { return QFileInfo(PathText(log.path)).fileName(); }
+
+QString NotStoredNote(std::int32_t notStored) {
+    return QStringLiteral("%1 beacons not stored: the store holds %2")
+        .arg(notStored)
+        .arg(kStoreCapacity);
+}
+
+// Why a log reached was not read in full, in the words of a running text.
+QString Why(const ReadResult& result) {
+    if (result.cancelled) {
+        return QString::fromLatin1(kStopped);
+    }
+    QString why = QString::fromLocal8Bit(result.error.c_str());
+    // strerror's capital stands at the start of a sentence, not within one.
+    if (why.size() > 1 && why.at(0).isUpper() && why.at(1).isLower()) {
+        why[0] = why.at(0).toLower();
+    }
+    return why;
+}
+
+QString OneLog(const LogOutcome& log, std::int32_t notStored) {
+    const QString path = ShownPath(log);
+    if (!log.reached) {
+        return QStringLiteral("%1 (not reached)").arg(path);
+    }
+    if (log.result.error == kNotRegularFile) {
+        return QStringLiteral("%1 is not a regular file").arg(path);
+    }
+    if (!log.result.error.empty()) {
+        return QStringLiteral("%1 could not be read: %2")
+            .arg(path, QString::fromLocal8Bit(log.result.error.c_str()));
+    }
+    if (log.result.cancelled) {
+        return QStringLiteral("%1 (%2)").arg(path, QString::fromLatin1(kStopped));
+    }
+    return notStored > 0 ? QStringLiteral("%1 (%2)").arg(path, NotStoredNote(notStored)) : path;
+}
+
+// "2 not read: a.kss (why), b.kss (why)", the names after the first few counted.
+QString Group(const QString& what, const QStringList& entries) {
+    const QStringList named = entries.mid(0, kLogsNamedInSummary);
+    QString text =
+        QStringLiteral("%1 %2: %3").arg(entries.size()).arg(what, named.join(QStringLiteral(", ")));
+    if (entries.size() > kLogsNamedInSummary) {
+        text += QStringLiteral(" and %1 more").arg(entries.size() - kLogsNamedInSummary);
+    }
+    return text;
+}
+
+}  // namespace
+
+QString OpeningSummary(std::span<const LogOutcome> logs, std::int32_t beaconsNotStored) {
+    if (logs.empty()) {
+        return {};
+    }
+    if (logs.size() == 1) {
+        return OneLog(logs.front(), beaconsNotStored);
+    }
+    qsizetype read = 0;
+    std::uint64_t beacons = 0;
+    QStringList notRead;
+    QStringList notReached;
+    for (const LogOutcome& log : logs) {
+        beacons += log.result.counts.beacons;
+        if (!log.reached) {
+            notReached.append(FileName(log));
+        } else if (log.result.ok()) {
+            ++read;
+        } else {
+            notRead.append(QStringLiteral("%1 (%2)").arg(FileName(log), Why(log.result)));
+        }
+    }
+    QString found = QStringLiteral("%1 beacon%2").arg(beacons).arg(beacons == 1 ? "" : "s");
+    if (beaconsNotStored > 0) {
+        found += QStringLiteral(", ") + NotStoredNote(beaconsNotStored);
+    }
+    const qsizetype total = std::ssize(logs);
+    if (read == total) {
+        return QStringLiteral("%1 logs read (%2)").arg(total).arg(found);
+    }
+    QStringList parts;
+    if (read > 0) {
+        parts.append(QStringLiteral("%1 read (%2)").arg(read).arg(found));
+    }
+    if (!notRead.isEmpty()) {
+        parts.append(Group(QStringLiteral("not read"), notRead));
+    }
+    if (!notReached.isEmpty()) {
+        parts.append(Group(QStringLiteral("not reached"), notReached));
+    }
+    return QStringLiteral("%1 logs: %2").arg(total).arg(parts.join(QStringLiteral("; ")));
+}
+
+}  // namespace hk
