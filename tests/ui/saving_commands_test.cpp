@@ -164,7 +164,7 @@ TEST_F(SavingCommandsTest, ScreenshotIsATransparentIndexedPngOfTheClientArea) {
 
     const QImage picture(png);
     ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.size(), QSize(685, 573));
+    EXPECT_EQ(picture.size(), form->ui().client->size());
     EXPECT_GT(picture.colorCount(), 0);
     EXPECT_LE(picture.colorCount(), 256);
     // The gap left of the spacecraft label is window background; the yellow box is not.
