@@ -100,8 +100,9 @@ std::vector<Room> LineEditRooms(const QLineEdit& edit) {
     constexpr int kSideMargin = 2;
     const int cursor = edit.style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, &edit);
     const QString shown = edit.displayText();
-    return {{shown, Advance(QFontMetricsF(edit.font()), shown) + 1 + cursor,
-             contents.width() - 2 * kSideMargin}};
+    const auto advance =
+        static_cast<int>(std::ceil(QFontMetricsF(edit.font()).horizontalAdvance(shown)));
+    return {{shown, advance + 1 + cursor, contents.width() - 2 * kSideMargin}};
 }
 
 std::vector<Room> ButtonRooms(const QAbstractButton& button) {

@@ -42,7 +42,9 @@ int LabelWidthFor(const QLabel& label, const QString& text) {
 }
 
 int LineEditWidthFor(const QLineEdit& edit, const QString& text, const QFont& font) {
-    return Advance(font, text) + LineEditPadding(edit);
+    // A line edit shows "&" as it is.
+    return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) +
+           LineEditPadding(edit);
 }
 
 int LineEditWidthFor(const QLineEdit& edit, const QString& text) {

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
@@ -232,7 +233,14 @@ void Form1::SetStatus(const QString& text) {
     // file name and reason at its end both show; the whole text is the line's tip.
     const QString whole = ElidedText(QString::fromStdString(OneLineText(text.toStdString())));
     const int room = ui_.Text4->width() - LineEditWidthFor(*ui_.Text4, QString());
-    ui_.Text4->setText(ui_.Text4->fontMetrics().elidedText(whole, Qt::ElideMiddle, room));
+    // Eliding measures a little differently from laying the text out: shortened further until
+    // the laid-out width fits.
+    const QFontMetricsF metrics(ui_.Text4->font());
+    QString shown = whole;
+    for (int spare = 0; metrics.horizontalAdvance(shown) > room && spare < room; spare += 2) {
+        shown = metrics.elidedText(whole, Qt::ElideMiddle, room - spare);
+    }
+    ui_.Text4->setText(shown);
     ui_.Text4->setToolTip(whole == ui_.Text4->text() ? QString() : whole);
     // Within a slice of a read no events run, so the line is painted now.
     ui_.Text4->repaint();
