@@ -208,4 +208,32 @@ consteval int ChannelCaptioned(std::string_view caption) {
 // The text the grid shows for a channel's value, in the channel's display form.
 std::string ChannelDisplayText(int channel, double value, std::string_view decimalSeparator);
 
+// The smallest and the largest number a field reader gives. A 12-bit temperature word with
+// its upper bits set, as a beacon of another sender may have, reads up to 65535 - 4096.
+struct FieldRange {
+    double lowest = 0;
+    double highest = 0;
+};
+constexpr FieldRange RangeOf(FieldReader reader) {
+    switch (reader) {
+        case FieldReader::U16:
+            return {0, 65535};
+        case FieldReader::S16:
+            return {-32768, 32767};
+        case FieldReader::Temp12:
+            return {-2048, 65535 - 4096};
+        case FieldReader::U32:
+            return {0, 4294967295.0};
+        case FieldReader::S32:
+            return {-2147483648.0, 2147483647};
+        case FieldReader::Byte:
+            return {0, 255};
+    }
+    return {};
+}
+
+// The channel's texts of its lowest and its highest field. Every calibration is linear, so
+// no value of the channel is written with more characters than the longer of the two.
+std::array<std::string, 2> ChannelExtremeTexts(int channel, std::string_view decimalSeparator);
+
 }  // namespace hk

@@ -171,7 +171,7 @@ TEST_F(SavingCommandsTest, ScreenshotIsATransparentIndexedPngOfTheClientArea) {
 
     const QImage picture(png);
     ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.size(), QSize(685, 573));
+    EXPECT_EQ(picture.size(), form->ui().client->size());
     EXPECT_GT(picture.colorCount(), 0);
     EXPECT_LE(picture.colorCount(), 256);
     // The gap left of the spacecraft label is window background; the yellow box is not.
@@ -217,7 +217,9 @@ TEST_F(SavingCommandsTest, InfoIsOneWindowWithTheVersion) {
     ASSERT_NE(info, nullptr);
     EXPECT_TRUE(info->isVisible());
     EXPECT_EQ(info->Label2->text(), "Version 0.4    (28 July 2017)");
-    EXPECT_EQ(info->size(), QSize(650, 307));
+    // 650 x 307, or wider where the font needs more room.
+    EXPECT_GE(info->width(), 650);
+    EXPECT_GE(info->height(), 307);
 
     form->ui().MnuInfo->trigger();
     EXPECT_EQ(form->saving().info(), info);

@@ -158,7 +158,11 @@ void WindowTest::ClickScrollArrow(bool right) {
 }
 
 QString WindowTest::ValueText(int channel) const { return form->grid().Text1[channel]->text(); }
-QString WindowTest::Status() const { return form->ui().Text4->text(); }
+QString WindowTest::Status() const {
+    // A text longer than the line's room is shortened there; its tip holds it whole.
+    const QLineEdit* line = form->ui().Text4;
+    return line->toolTip().isEmpty() ? line->text() : line->toolTip();
+}
 std::string WindowTest::InputPath() const {
     const std::string* log = loading.LastLog();
     return log ? *log : std::string();

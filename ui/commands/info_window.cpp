@@ -9,6 +9,7 @@
 #include <QSvgWidget>
 
 #include "program_info.h"
+#include "text_room.h"
 #include "window_font.h"
 
 namespace hk {
@@ -84,9 +85,44 @@ Info::Info(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialog) {
     Image1->setGeometry(344, 8, 298, 200);
 
     LoadTexts();
+    FitToTexts();
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+}
+
+void Info::FitToTexts() {
+    constexpr int kGap = 7;
+    constexpr int kMargin = 8;
+    const auto widen = [](QLabel* label) {
+        label->resize(std::max(label->width(), LabelWidthFor(*label, label->text())),
+                      label->height());
+    };
+    for (QLabel* label : {Label1, Label3, Label10, Label8, Label6, Label7}) {
+        widen(label);
+    }
+    const int addressX = std::max({Label4->x(), Label6->geometry().right() + 1 + kGap,
+                                   Label7->geometry().right() + 1 + kGap});
+    for (QLabel* address : {Label4, Label5}) {
+        address->move(addressX, address->y());
+        widen(address);
+    }
+    const int versionWidth = LabelWidthFor(*Label2, Label2->text());
+    Frame1->resize(std::max(Frame1->width(), versionWidth + 2 * Label2->x()), Frame1->height());
+    Label2->resize(Frame1->width() - 2 * Label2->x(), Label2->height());
+
+    int textsRight = 0;
+    for (const QWidget* text : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label3),
+                                static_cast<QWidget*>(Label10), static_cast<QWidget*>(Label8),
+                                static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Label4),
+                                static_cast<QWidget*>(Label5)}) {
+        textsRight = std::max(textsRight, text->geometry().right() + 1);
+    }
+    Image1->move(std::max(Image1->x(), textsRight + kGap), Image1->y());
+    const int width = std::max(kClientWidth, Image1->geometry().right() + 1 + kMargin);
+    const int noticeWidth = width - Label11->x() - kMargin - 1;
+    Label11->resize(noticeWidth, std::max(Label11->height(), Label11->heightForWidth(noticeWidth)));
+    setFixedSize(width, std::max(kClientHeight, Label11->geometry().bottom() + 1 + 10));
 }
 
 void Info::keyPressEvent(QKeyEvent* event) {

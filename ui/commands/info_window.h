@@ -37,6 +37,9 @@ class Info : public QWidget {
 
   private:
     void LoadTexts();
+    // Where a text needs more room than its place gives (a wide font), its label widens and
+    // what stands to its right moves over; the window grows to hold them.
+    void FitToTexts();
 };
 
 }  // namespace hk

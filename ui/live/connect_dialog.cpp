@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "text_room.h"
+
 namespace hk {
 
 ConnectDialog::ConnectDialog(const ServerAddress& server, const QString& recordFolder,
@@ -25,6 +27,9 @@ ConnectDialog::ConnectDialog(const ServerAddress& server, const QString& recordF
     PortBox->setObjectName(QStringLiteral("PortBox"));
     PortBox->setRange(1, 65535);
     PortBox->setValue(server.port);
+    // Room for the longest address, an IPv6 one in brackets.
+    HostText->setMinimumWidth(
+        LineEditWidthFor(*HostText, QStringLiteral("[ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff]")));
     RecordFolderText->setObjectName(QStringLiteral("RecordFolderText"));
     RecordFolderText->setMinimumWidth(280);
     BrowseButton->setObjectName(QStringLiteral("BrowseButton"));

@@ -10,6 +10,7 @@
 #include "channel_placement.h"
 #include "channel_table.h"
 #include "qt_texts.h"
+#include "text_room.h"
 #include "ui_colours.h"
 
 namespace hk {
@@ -24,11 +25,36 @@ void SetBase(QLineEdit* box, const QColor& colour) {
     box->setPalette(palette);
 }
 
+// Room for every caption, for the longest value each channel can show (in bold, as beyond a
+// red bound) and for every unit, measured with the widgets and the font of the page.
+GridRowWidths MeasureRowWidths(QWidget* page, std::string_view decimalSeparator) {
+    QRadioButton option(page);
+    const QLineEdit value(page);
+    const QLabel unit(page);
+    QFont bold = value.font();
+    bold.setBold(true);
+    int optionWidth = 0;
+    int valueWidth = 0;
+    int wideValueWidth = 0;
+    int unitWidth = 0;
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        const Channel& row = kChannels[static_cast<std::size_t>(channel)];
+        option.setText(FromLatin1(row.caption));
+        optionWidth = std::max(optionWidth, option.sizeHint().width());
+        int& needed = HasWideValue(channel) ? wideValueWidth : valueWidth;
+        for (const std::string& text : ChannelExtremeTexts(channel, decimalSeparator)) {
+            needed = std::max(needed, LineEditWidthFor(value, FromLatin1(text), bold));
+        }
+        unitWidth = std::max(unitWidth, LabelWidthFor(unit, FromLatin1(row.unit)));
+    }
+    return RowWidthsFor(optionWidth, valueWidth, wideValueWidth, unitWidth);
+}
+
 }  // namespace
 
-ChannelGrid::ChannelGrid(QWidget* parent) : SSTab1(new QTabWidget(parent)) {
+ChannelGrid::ChannelGrid(QWidget* parent, std::string_view decimalSeparator)
+    : SSTab1(new QTabWidget(parent)) {
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    SSTab1->setGeometry(8, 8, 673, 233);
     options = new QButtonGroup(SSTab1);
     options->setExclusive(true);
 
@@ -42,10 +68,16 @@ ChannelGrid::ChannelGrid(QWidget* parent) : SSTab1(new QTabWidget(parent)) {
     // the tab bar.
     constexpr int kPageFrame = 2;
     const int pageTop = SSTab1->tabBar()->sizeHint().height();
+    rowWidths = MeasureRowWidths(pages[0], decimalSeparator);
+    constexpr int kSideMargin = 8;
+    SSTab1->setGeometry(8, 8,
+                        std::max(673, 2 * kSideMargin + (kGridColumns - 1) * rowWidths.columnPitch +
+                                          rowWidths.Row()),
+                        233);
 
     for (int channel = 0; channel < kChannelCount; ++channel) {
         const GridPlace place = PlaceOfChannel(channel);
-        const GridRowGeometry row = RowGeometry(place);
+        const GridRowGeometry row = RowGeometry(place, rowWidths.columnPitch);
         QWidget* page = pages[place.tab];
         const int x = row.optionX - kPageFrame;
         const int y = row.top - pageTop;
@@ -53,13 +85,15 @@ ChannelGrid::ChannelGrid(QWidget* parent) : SSTab1(new QTabWidget(parent)) {
 
         auto* option = new QRadioButton(page);
         option->setObjectName(QStringLiteral("Option1(%1)").arg(index));
-        option->setGeometry(x, y, kOptionWidth, kOptionHeight);
+        option->setGeometry(x, y, rowWidths.option, kOptionHeight);
         options->addButton(option, channel);
         Option1[channel] = option;
 
         auto* value = new QLineEdit(page);
         value->setObjectName(QStringLiteral("Text1(%1)").arg(index));
-        value->setGeometry(x + kValueOffset, y, ValueWidth(channel), kValueHeight);
+        value->setGeometry(x + rowWidths.valueOffset, y,
+                           HasWideValue(channel) ? rowWidths.WideValue() : rowWidths.value,
+                           kValueHeight);
         value->setReadOnly(true);
         value->setFocusPolicy(Qt::ClickFocus);
         // Logs dropped here go to the window.
@@ -74,7 +108,7 @@ ChannelGrid::ChannelGrid(QWidget* parent) : SSTab1(new QTabWidget(parent)) {
 
         auto* unit = new QLabel(page);
         unit->setObjectName(QStringLiteral("Label2(%1)").arg(index));
-        unit->setGeometry(x + kUnitOffset, y, kUnitWidth, kUnitHeight);
+        unit->setGeometry(x + rowWidths.unitOffset, y, rowWidths.unit, kUnitHeight);
         unit->setTextFormat(Qt::PlainText);
         Label2[channel] = unit;
     }

@@ -2,9 +2,11 @@
 
 #include <QString>
 #include <array>
+#include <string_view>
 
 #include "beacon_record.h"
 #include "channel_limits.h"
+#include "channel_placement.h"
 
 class QButtonGroup;
 class QLabel;
@@ -18,8 +20,9 @@ namespace hk {
 // The three-tab grid of channel rows: option button (caption), read-only value box and unit.
 class ChannelGrid {
   public:
-    // Builds SSTab1 and all rows inside the parent, at their places.
-    explicit ChannelGrid(QWidget* parent);
+    // Builds SSTab1 and all rows inside the parent, at their places, each wide enough for the
+    // longest value its channel can show with this decimal separator.
+    ChannelGrid(QWidget* parent, std::string_view decimalSeparator);
 
     QTabWidget* SSTab1 = nullptr;
     std::array<QRadioButton*, kChannelCount> Option1{};
@@ -27,6 +30,7 @@ class ChannelGrid {
     std::array<QLabel*, kChannelCount> Label2{};
     // One exclusive group across the tabs; its ids are the channel numbers.
     QButtonGroup* options = nullptr;
+    GridRowWidths rowWidths;
     // What each value box shows of its limits now.
     std::array<LimitLevel, kChannelCount> levels{};
 

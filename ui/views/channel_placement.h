@@ -21,16 +21,34 @@ inline constexpr int kValueHeight = 19;
 inline constexpr int kUnitOffset = 184;
 inline constexpr int kUnitWidth = 25;
 inline constexpr int kUnitHeight = 17;
+inline constexpr int kColumnPitch = 224;
 
-GridRowGeometry RowGeometry(GridPlace place);
+// The widths of a grid row: the sizes above, or wider where the window's font needs more
+// room for a caption, a value or a unit. The arrangement stays: caption, value, unit.
+struct GridRowWidths {
+    int option = kOptionWidth;
+    int valueOffset = kValueOffset;
+    int value = kValueWidth;
+    int unitOffset = kUnitOffset;
+    int unit = kUnitWidth;
+    int columnPitch = kColumnPitch;
+
+    // A 32-bit counter without a unit (ten digits) runs on through the unit's room.
+    int WideValue() const { return unitOffset + unit - valueOffset; }
+    int Row() const { return unitOffset + unit; }
+};
+
+// Widths that hold the given needs, each at least its size above, the gaps between them kept.
+GridRowWidths RowWidthsFor(int option, int value, int wideValue, int unit);
+
+GridRowGeometry RowGeometry(GridPlace place, int columnPitch = kColumnPitch);
 
 // The channel step places further in the grid read tab by tab, column by column, top down;
 // the first or the last channel where that runs past an end.
 int ChannelSteppedInGrid(int channel, int step);
 
-// The value box of a channel: the common width, or for a 32-bit counter without a unit
-// (ten digits) the box runs on through the unit's room.
-inline constexpr int kWideValueWidth = kUnitOffset + kUnitWidth - kValueOffset;
-int ValueWidth(int channel);
+// Whether the channel's value box is a 32-bit counter's without a unit, which runs on through
+// the unit's room.
+bool HasWideValue(int channel);
 
 }  // namespace hk

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -68,7 +69,11 @@ StatisticsWindow::StatisticsWindow(const StoreStatistics& statistics, std::strin
     }
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
             &QWidget::close);
-    resize(700, 560);
+    // Every column on view at the first size, however wide the font makes them.
+    const int columns = table_->horizontalHeader()->length() + 2 * table_->frameWidth() +
+                        table_->verticalScrollBar()->sizeHint().width();
+    const QMargins margins = layout->contentsMargins();
+    resize(std::max(700, columns + margins.left() + margins.right()), 560);
 }
 
 void StatisticsWindow::BuildSenderChooser() {

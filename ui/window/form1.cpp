@@ -3,9 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QChartView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
@@ -37,6 +39,7 @@
 #include "program_info.h"
 #include "saving_commands.h"
 #include "statistics_window.h"
+#include "text_room.h"
 #include "ui_colours.h"
 #include "window_capture.h"
 #include "window_font.h"
@@ -88,11 +91,12 @@ void Form1::SetUpWindow() {
 
 void Form1::BuildViews() {
     ui_ = BuildForm1Ui(this);
-    grid_ = std::make_unique<ChannelGrid>(ui_.client);
+    grid_ = std::make_unique<ChannelGrid>(ui_.client, decimalSeparator_);
     QFont chartFont = WindowFont();
     // Weight set outright: otherwise the chart takes it from the bold frame caption.
     chartFont.setBold(false);
     chart_ = std::make_unique<ChannelChart>(ui_.Frame1, chartFont, decimalSeparator_);
+    FitToTexts(ui_, grid_->SSTab1, chart_->MSChart1);
     view_ = std::make_unique<BeaconView>(loading_, *grid_,
                                          BeaconViewControls{.Label1 = ui_.Label1,
                                                             .Label5 = ui_.Label5,
@@ -235,7 +239,19 @@ void Form1::ShowScreenshotButton(bool shown) { ui_.Command1->setVisible(shown); 
 
 void Form1::SetStatus(const QString& text) {
     status_ = text;
-    ui_.Text4->setText(ElidedText(QString::fromStdString(OneLineText(text.toStdString()))));
+    // Shortened in the middle to the line's room, so that the beginning of the message and the
+    // file name and reason at its end both show; the whole text is the line's tip.
+    const QString whole = ElidedText(QString::fromStdString(OneLineText(text.toStdString())));
+    const int room = ui_.Text4->width() - LineEditWidthFor(*ui_.Text4, QString());
+    // Eliding measures a little differently from laying the text out: shortened further until
+    // the laid-out width fits.
+    const QFontMetricsF metrics(ui_.Text4->font());
+    QString shown = whole;
+    for (int spare = 0; metrics.horizontalAdvance(shown) > room && spare < room; spare += 2) {
+        shown = metrics.elidedText(whole, Qt::ElideMiddle, room - spare);
+    }
+    ui_.Text4->setText(shown);
+    ui_.Text4->setToolTip(whole == ui_.Text4->text() ? QString() : whole);
     // Within a slice of a read no events run, so the line is painted now.
     ui_.Text4->repaint();
 }

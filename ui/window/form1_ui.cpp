@@ -10,6 +10,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "beacon_view.h"
+#include "channel_table.h"
+#include "qt_texts.h"
+#include "text_room.h"
 #include "ui_colours.h"
 #include "window_font.h"
 
@@ -77,6 +81,26 @@ void BuildMenu(QMainWindow* window, Form1Ui& ui) {
 
     ui.MnuInfo = bar->addAction(QStringLiteral("&Info"));
     ui.MnuInfo->setObjectName(QStringLiteral("MnuInfo"));
+}
+
+// The widest text the spacecraft label can show: one of ours, or another sender's address
+// written with the widest character.
+QString WidestSpacecraftLabel(const QFont& font) {
+    QStringList labels;
+    for (const Spacecraft& spacecraft : kSpacecraft) {
+        const std::string address = QStringLiteral("%1 -> %2")
+                                        .arg(FromLatin1(kBeaconDestination), -6)
+                                        .arg(FromLatin1(spacecraft.callSign), -6)
+                                        .toStdString();
+        labels << SpacecraftLabel(address);
+    }
+    QStringList characters;
+    for (char c = ' '; c < 0x7F; ++c) {
+        characters << QString(QLatin1Char(c));
+    }
+    const QString six = WidestText(font, characters).repeated(6);
+    labels << six + QStringLiteral(" -> ") + six;
+    return WidestText(font, labels);
 }
 
 }  // namespace
@@ -150,6 +174,60 @@ Form1Ui BuildForm1Ui(QMainWindow* window) {
     // The position changes when the dragged thumb is let go, not while it moves.
     ui.HScroll1->setTracking(false);
     return ui;
+}
+
+void FitToTexts(const Form1Ui& ui, QWidget* grid, QWidget* chart) {
+    constexpr int kLeft = 16;
+    constexpr int kRight = 4;
+    const QString stamp = WidestStamp(ui.Label1->font());
+    // The line below the grid, right to left: label, its least width, the gap before it.
+    struct Place {
+        QLabel* label;
+        int width;
+        int gapBefore;
+    };
+    const Place line[] = {
+        {ui.Label5, std::max(121, LabelWidthFor(*ui.Label5, stamp)), 15},
+        {ui.Label4, std::max(65, LabelWidthFor(*ui.Label4, ui.Label4->text())), 7},
+        {ui.Label1, std::max(145, LabelWidthFor(*ui.Label1, stamp)), 15},
+        {ui.Label3, std::max(57, LabelWidthFor(*ui.Label3, ui.Label3->text())), 23},
+    };
+    int lineWidth =
+        kLeft + kRight +
+        std::max(217, LabelWidthFor(*ui.Label6, WidestSpacecraftLabel(ui.Label6->font())));
+    for (const Place& place : line) {
+        lineWidth += place.width + place.gapBefore;
+    }
+    const int width = std::max({kClientWidth, grid->x() + grid->width() + kRight, lineWidth});
+    ui.client->setFixedSize(width, kClientHeight);
+    grid->resize(width - grid->x() - kRight, grid->height());
+
+    int right = width - kRight;
+    for (const Place& place : line) {
+        place.label->setGeometry(right - place.width, place.label->y(), place.width,
+                                 place.label->height());
+        right = place.label->x() - place.gapBefore;
+    }
+    ui.Label6->setGeometry(kLeft, ui.Label6->y(), right - kLeft, ui.Label6->height());
+
+    const int frameWidth = width - ui.Frame1->x() - kRight;
+    ui.Frame1->resize(frameWidth, ui.Frame1->height());
+    constexpr int kInFrame = 8;
+    chart->resize(frameWidth - 2 * kInFrame, chart->height());
+    ui.Check1->move(frameWidth - kInFrame - ui.Check1->width(), ui.Check1->y());
+    ui.CheckOthers->move(frameWidth - kInFrame - ui.CheckOthers->width(), ui.CheckOthers->y());
+
+    ui.HScroll1->move(width - kRight - ui.HScroll1->width(), ui.HScroll1->y());
+    QStringList digits;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        digits << QString(QLatin1Char(digit));
+    }
+    const QString d = WidestText(ui.Text2->font(), digits).repeated(4);
+    const int positionWidth =
+        std::max(65, LineEditWidthFor(*ui.Text2, QStringLiteral("#%1 / %1").arg(d)));
+    ui.Text2->setGeometry(ui.HScroll1->x() - 7 - positionWidth, ui.Text2->y(), positionWidth,
+                          ui.Text2->height());
+    ui.Text4->resize(ui.Text2->x() - 15 - ui.Text4->x(), ui.Text4->height());
 }
 
 }  // namespace hk

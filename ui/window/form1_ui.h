@@ -46,4 +46,10 @@ inline constexpr int kClientHeight = 573;
 // Makes the menu bar and the controls at their places in a fixed client area of the window.
 Form1Ui BuildForm1Ui(QMainWindow* window);
 
+// Where the grid or the longest texts of the labels and lines below it need more room than
+// their places give (a wide font), the client area grows: the grid and the chart's frame
+// stretch, the line of labels and the position text keep to the right edge and widen to the
+// left, and the status line gives up what the position text takes.
+void FitToTexts(const Form1Ui& ui, QWidget* grid, QWidget* chart);
+
 }  // namespace hk
