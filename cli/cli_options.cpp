@@ -130,6 +130,20 @@ std::string LiveInputConflict(const CliOptions& options) {
     return "";
 }
 
+std::string AlertCommandConflict(const CliOptions& options) {
+    if (!options.alertCommand) {
+        return "";
+    }
+    if (!options.follow && !options.kissServer) {
+        return "--alert-command tells of beacons as they arrive: it needs --follow or "
+               "--kiss-tcp";
+    }
+    if (!options.limitsPath) {
+        return "--alert-command tells of the red bounds of --limits: it needs --limits";
+    }
+    return "";
+}
+
 }  // namespace
 
 ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
@@ -156,7 +170,9 @@ ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
                    !TakeValue(arguments, i, "--limits", options.limitsPath, parsed.error) &&
                    !TakeValue(arguments, i, "--view", view, parsed.error) &&
                    !TakeValue(arguments, i, "--kiss-tcp", options.kissServer, parsed.error) &&
-                   !TakeValue(arguments, i, "--record", options.recordFolder, parsed.error)) {
+                   !TakeValue(arguments, i, "--record", options.recordFolder, parsed.error) &&
+                   !TakeValue(arguments, i, "--alert-command", options.alertCommand,
+                              parsed.error)) {
             parsed.error = "unknown option " + argument;
         }
     }
@@ -177,6 +193,10 @@ ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     }
     if (options.logs.empty() && !options.kissServer) {
         parsed.error = "no receive log given";
+        return parsed;
+    }
+    if (std::string error = AlertCommandConflict(options); !error.empty()) {
+        parsed.error = error;
         return parsed;
     }
     parsed.error = OutputConflict(options);
@@ -222,6 +242,18 @@ Options:
   --record FOLDER
                  with --kiss-tcp: also write what arrives to receive logs in
                  FOLDER, one per UTC day (YYYY-MM-DD.kss, appended to when there)
+  --alert-command CMD
+                 with --follow or --kiss-tcp and --limits: run CMD with /bin/sh -c
+                 when a channel of Perivane or Velmorra first crosses a red bound
+                 in a pass (a pass ends after 15 minutes without a beacon of that
+                 spacecraft, by the receive times). CMD is run as written; the
+                 facts are in its environment: HK_SPACECRAFT, HK_CHANNEL (the
+                 caption), HK_VALUE (as shown, "." as decimal point), HK_BOUND
+                 ("red low" or "red high"), HK_BEACON (the beacon's number, as
+                 in --jsonl), HK_RX_TIME ("yyyy-MM-dd HH:mm:ss", empty when not
+                 known). The reading does not wait for it; its output goes to
+                 the standard error. The first command that fails or cannot
+                 start is said on the standard error, and the run goes on
   -h, --help     this text
   --version      the program's version
 
@@ -247,6 +279,8 @@ Examples:
   hkdecoder-cli --limits limits.ini --stats week-stats.csv passes/*.kss
   hkdecoder-cli --follow --jsonl - today.kss
   hkdecoder-cli --kiss-tcp localhost:8001 --record ~/passes --jsonl -
+  hkdecoder-cli --follow --limits limits.ini \
+      --alert-command 'notify-send "$HK_SPACECRAFT $HK_CHANNEL $HK_VALUE"' today.kss
 )";
 }
 

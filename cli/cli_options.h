@@ -24,6 +24,8 @@ struct CliOptions {
     bool follow = false;
     std::optional<std::string> kissServer;
     std::optional<std::string> recordFolder;
+    // Live input: run through /bin/sh -c for the first red crossing of a channel in a pass.
+    std::optional<std::string> alertCommand;
     bool help = false;
     bool version = false;
 };
