@@ -8,6 +8,7 @@ namespace hk {
 namespace {
 
 const QString kLogFolderKey = QStringLiteral("open/logFolder");
+const QString kRedNotificationsKey = QStringLiteral("live/redLimitNotifications");
 
 }  // namespace
 
@@ -26,6 +27,16 @@ void RememberLogFolder(const QStringList& chosen) {
     }
     QSettings settings = ProgramSettings();
     settings.setValue(kLogFolderKey, QFileInfo(chosen.front()).absolutePath());
+    settings.sync();
+}
+
+bool RedLimitNotificationsOn() {
+    return ProgramSettings().value(kRedNotificationsKey, true).toBool();
+}
+
+void SetRedLimitNotificationsOn(bool on) {
+    QSettings settings = ProgramSettings();
+    settings.setValue(kRedNotificationsKey, on);
     settings.sync();
 }
 

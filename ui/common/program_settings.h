@@ -15,4 +15,8 @@ QString LastLogFolder();
 // Remembers the folder of the first of the chosen logs.
 void RememberLogFolder(const QStringList& chosen);
 
+// Whether a red crossing in a live pass raises a desktop notification (on at first).
+bool RedLimitNotificationsOn();
+void SetRedLimitNotificationsOn(bool on);
+
 }  // namespace hk

@@ -34,6 +34,7 @@
 #include "message_boxes.h"
 #include "one_line_text.h"
 #include "program_info.h"
+#include "red_alert_notices.h"
 #include "saving_commands.h"
 #include "statistics_window.h"
 #include "ui_colours.h"
@@ -66,6 +67,7 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
     BuildLiveInput();
     ConnectControls();
     ConnectMenus();
+    BuildRedAlerts();
     FixSizeAndCentre();
 }
 
@@ -133,6 +135,9 @@ void Form1::BuildLiveInput() {
                                CountNewBeacons();
                                view_->ShowJoined(countBefore);
                                PlotJoined();
+                               if (redAlerts_ != nullptr) {
+                                   redAlerts_->BeaconsJoined(countBefore);
+                               }
                            },
                        .connectionActive = [this](bool) { SetBatchRunning(false); }},
         this);
@@ -165,6 +170,24 @@ void Form1::ConnectMenus() {
     connect(ui_.MnuInfo, &QAction::triggered, this, &Form1::infoRequested);
     MnuStatistics = AddStatisticsMenu(this, ui_.MnuInfo);
     connect(MnuStatistics, &QAction::triggered, this, &Form1::ShowStatistics);
+}
+
+void Form1::BuildRedAlerts() {
+    auto* viewMenu = menuBar()->findChild<QMenu*>(QStringLiteral("MnuView"));
+    redAlerts_ = new RedAlertNotices(
+        loading_, viewMenu,
+        RedAlertHooks{.showStatus = [this](const QString& text) { SetStatus(text); },
+                      .showBeacon =
+                          [this](int slot, int channel) {
+                              ui_.HScroll1->setValue(slot);
+                              SelectChannelAsIfClicked(channel);
+                              setWindowState(windowState() & ~Qt::WindowMinimized);
+                              show();
+                              raise();
+                              activateWindow();
+                          }},
+        this, decimalSeparator_);
+    redAlerts_->SetLimits(statistics_.tally().limits());
 }
 
 void Form1::FixSizeAndCentre() {
@@ -246,6 +269,7 @@ void Form1::LogRead() {
 
 void Form1::SetLimits(const Limits& limits) {
     statistics_.SetLimits(limits, loading_);
+    redAlerts_->SetLimits(limits);
     CountNewBeacons();
     if (loading_.BeaconCount() > 0) {
         view_->ShowBeacon();

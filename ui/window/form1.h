@@ -20,6 +20,7 @@ class ChartMouse;
 class ChannelGrid;
 class LiveInput;
 class LogOpening;
+class RedAlertNotices;
 class SavingCommands;
 class StatisticsWindow;
 
@@ -77,6 +78,7 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     MessageBoxes& messages() { return *messages_; }
     SavingCommands& saving() { return *saving_; }
     LiveInput& live() { return *live_; }
+    RedAlertNotices& redAlerts() { return *redAlerts_; }
     const Loading& loading() const { return loading_; }
     const StoreStatistics& statistics() const { return statistics_; }
     // The statistics window once it was opened, else nullptr.
@@ -108,6 +110,8 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     // Grid options, Check1, the scroll bar, the screenshot button and the channel keys.
     void ConnectControls();
     void ConnectMenus();
+    // Desktop notifications of red crossings in live passes, switched in the View menu.
+    void BuildRedAlerts();
     // Fixed to the size of its contents, in the middle of the screen.
     void FixSizeAndCentre();
 
@@ -143,7 +147,8 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     StatisticsWindow* statisticsWindow_ = nullptr;  // a child of the window
     // The status line's whole text, before it is shortened to fit.
     QString status_;
-    LiveInput* live_ = nullptr;  // a child of the window
+    LiveInput* live_ = nullptr;             // a child of the window
+    RedAlertNotices* redAlerts_ = nullptr;  // a child of the window
 };
 
 }  // namespace hk
