@@ -42,7 +42,11 @@ bool DesktopNotifications::Reach() {
         return true;
     }
     if (!bus_) {
-        bus_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_);
+        // The address is read now, not when the process first reached a bus.
+        const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+        bus_ = address.isEmpty()
+                   ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)
+                   : QDBusConnection::connectToBus(address, connectionName_);
     }
     if (!bus_->isConnected()) {
         const QString error = bus_->lastError().message();

@@ -66,9 +66,15 @@ RedAlertNotices::RedAlertNotices(const Loading& loading, QMenu* menu, RedAlertHo
     MnuRedNotifications->setChecked(RedLimitNotificationsOn());
     connect(MnuRedNotifications, &QAction::toggled, this, &SetRedLimitNotificationsOn);
     connect(notifications_, &DesktopNotifications::showRequested, this, &RedAlertNotices::Show);
-    connect(notifications_, &DesktopNotifications::unavailable, this, [this](const QString& why) {
-        hooks_.showStatus(QStringLiteral("Red limit notifications are unavailable: %1").arg(why));
-    });
+    // Said once the live input has told of the beacons that raised the alert, so that it
+    // is not replaced at once.
+    connect(
+        notifications_, &DesktopNotifications::unavailable, this,
+        [this](const QString& why) {
+            hooks_.showStatus(
+                QStringLiteral("Red limit notifications are unavailable: %1").arg(why));
+        },
+        Qt::QueuedConnection);
 }
 
 void RedAlertNotices::BeaconsJoined(std::int32_t countBefore) {
