@@ -14,13 +14,13 @@ constexpr int kPatienceMs = 10000;
 
 }  // namespace
 
-SessionBusAddress::SessionBusAddress(const QString& address)
+DesktopBusAddress::DesktopBusAddress(const QString& address)
     : before_(qgetenv("DBUS_SESSION_BUS_ADDRESS")),
       wasSet_(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
     qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
 }
 
-SessionBusAddress::~SessionBusAddress() {
+DesktopBusAddress::~DesktopBusAddress() {
     if (wasSet_) {
         qputenv("DBUS_SESSION_BUS_ADDRESS", before_);
     } else {
@@ -28,7 +28,7 @@ SessionBusAddress::~SessionBusAddress() {
     }
 }
 
-TestSessionBus::TestSessionBus() {
+TestDesktopBus::TestDesktopBus() {
     daemon_.start(QStringLiteral("dbus-daemon"),
                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
                    QStringLiteral("--print-address")});
@@ -41,7 +41,7 @@ TestSessionBus::TestSessionBus() {
     named_.emplace(address_);
 }
 
-TestSessionBus::~TestSessionBus() {
+TestDesktopBus::~TestDesktopBus() {
     named_.reset();
     daemon_.terminate();
     if (!daemon_.waitForFinished(kPatienceMs)) {

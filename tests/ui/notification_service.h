@@ -12,26 +12,26 @@
 namespace hk::uitest {
 
 // DBUS_SESSION_BUS_ADDRESS set to another address while this lives.
-class SessionBusAddress {
+class DesktopBusAddress {
   public:
-    explicit SessionBusAddress(const QString& address);
-    ~SessionBusAddress();
-    SessionBusAddress(const SessionBusAddress&) = delete;
-    SessionBusAddress& operator=(const SessionBusAddress&) = delete;
+    explicit DesktopBusAddress(const QString& address);
+    ~DesktopBusAddress();
+    DesktopBusAddress(const DesktopBusAddress&) = delete;
+    DesktopBusAddress& operator=(const DesktopBusAddress&) = delete;
 
   private:
     QByteArray before_;
     bool wasSet_ = false;
 };
 
-// A session bus of the test's own: a dbus-daemon started for it and stopped with it, whose
+// A desktop bus of the test's own: a dbus-daemon started for it and stopped with it, whose
 // address DBUS_SESSION_BUS_ADDRESS names meanwhile.
-class TestSessionBus {
+class TestDesktopBus {
   public:
-    TestSessionBus();
-    ~TestSessionBus();
-    TestSessionBus(const TestSessionBus&) = delete;
-    TestSessionBus& operator=(const TestSessionBus&) = delete;
+    TestDesktopBus();
+    ~TestDesktopBus();
+    TestDesktopBus(const TestDesktopBus&) = delete;
+    TestDesktopBus& operator=(const TestDesktopBus&) = delete;
 
     // Empty when the daemon did not start.
     const QString& Address() const { return address_; }
@@ -39,7 +39,7 @@ class TestSessionBus {
   private:
     QProcess daemon_;
     QString address_;
-    std::optional<SessionBusAddress> named_;
+    std::optional<DesktopBusAddress> named_;
 };
 
 // A notification service on a bus: it keeps every Notify call and can invoke an action.

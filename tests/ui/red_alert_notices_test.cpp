@@ -68,7 +68,7 @@ class RedAlertTest : public WindowTest {
 };
 
 TEST_F(RedAlertTest, AFirstRedCrossingNotifiesAndItsShowActionShowsTheBeacon) {
-    TestSessionBus bus;
+    TestDesktopBus bus;
     ASSERT_FALSE(bus.Address().isEmpty()) << "dbus-daemon did not start";
     TestNotificationService service;
     ASSERT_TRUE(service.Start(bus.Address()));
@@ -115,7 +115,7 @@ TEST_F(RedAlertTest, AFirstRedCrossingNotifiesAndItsShowActionShowsTheBeacon) {
 
 // Without a notification service the status line says so once; beacons go on joining.
 TEST_F(RedAlertTest, AMissingNotificationServiceIsSaidOnceOnTheStatusLine) {
-    TestSessionBus bus;  // no service on it
+    TestDesktopBus bus;  // no service on it
     ASSERT_FALSE(bus.Address().isEmpty()) << "dbus-daemon did not start";
     int said = 0;
     QObject::connect(form->ui().Text4, &QLineEdit::textChanged,
@@ -133,11 +133,11 @@ TEST_F(RedAlertTest, AMissingNotificationServiceIsSaidOnceOnTheStatusLine) {
     EXPECT_EQ(Position(), "#4 / 4");
 }
 
-TEST_F(RedAlertTest, NoSessionBusIsSaidOnTheStatusLine) {
-    const SessionBusAddress nowhere("unix:path=" + folder.PathOf("no-bus-here"));
+TEST_F(RedAlertTest, NoDesktopBusIsSaidOnTheStatusLine) {
+    const DesktopBusAddress nowhere("unix:path=" + folder.PathOf("no-bus-here"));
     Follow(NumberedLog(50, 1));
     Append(NumberedLog(95, 1), 1);
-    EXPECT_TRUE(WaitUntil([&] { return Status().startsWith(kUnavailable + "no session bus"); }))
+    EXPECT_TRUE(WaitUntil([&] { return Status().startsWith(kUnavailable + "no desktop bus"); }))
         << Status().toStdString();
     EXPECT_EQ(Position(), "#2 / 2");
 }

@@ -50,7 +50,7 @@ bool DesktopNotifications::Reach() {
     }
     if (!bus_->isConnected()) {
         const QString error = bus_->lastError().message();
-        Fail(QStringLiteral("no session bus") +
+        Fail(QStringLiteral("no desktop bus") +
              (error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error)));
         return false;
     }

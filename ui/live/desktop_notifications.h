@@ -9,7 +9,7 @@
 namespace hk {
 
 // Notifications through the desktop's notification service (org.freedesktop.Notifications on
-// the session bus), each with a "show" action. The bus is reached at the first notification,
+// the desktop bus), each with a "show" action. The bus is reached at the first notification,
 // on a connection of the program's own.
 class DesktopNotifications : public QObject {
     Q_OBJECT
