@@ -1,6 +1,7 @@
 #include "alert_command.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,17 +20,25 @@ namespace hk::cli {
 
 namespace {
 
-constexpr std::string_view kVariablePrefix = "HK_";
-
 // The process's environment without variables of the alert's names, then the alert's.
 std::vector<std::string> ChildEnvironment(const RedAlert& alert) {
+    std::vector<std::string> alertVariables = AlertEnvironment(alert);
+    const auto setByAlert = [&](std::string_view entry) {
+        for (const std::string& variable : alertVariables) {
+            const std::string_view name(variable.data(), variable.find('=') + 1);
+            if (entry.starts_with(name)) {
+                return true;
+            }
+        }
+        return false;
+    };
     std::vector<std::string> variables;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        if (!std::string_view(*entry).starts_with(kVariablePrefix)) {
+        if (!setByAlert(*entry)) {
             variables.emplace_back(*entry);
         }
     }
-    for (std::string& variable : AlertEnvironment(alert)) {
+    for (std::string& variable : alertVariables) {
         variables.push_back(std::move(variable));
     }
     return variables;
@@ -111,7 +120,10 @@ void AlertCommand::Run(const RedAlert& alert) {
         return;
     }
     // Each command has a thread that waits for its end, so that none is left a zombie while
-    // the reading waits for beacons; the reading never waits for it.
+    // the reading waits for beacons; the reading never waits for it. The thread blocks every
+    // signal, so that a stop signal interrupts the reading, not the wait.
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &all, &before);
     std::thread([pid, shared = shared_] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -123,6 +135,7 @@ void AlertCommand::Run(const RedAlert& alert) {
             }
         }
     }).detach();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void AlertCommand::TellFailure() {

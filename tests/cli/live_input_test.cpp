@@ -546,6 +546,21 @@ TEST(AlertCommand, ASlowOrFailingCommandNeitherHoldsUpNorEndsTheRun) {
         << told;
 }
 
+// A stop ends the run at once, whatever the alert commands are doing; they finish by themselves.
+TEST(AlertCommand, AStopDoesNotWaitForACommandStillRunning) {
+    TempFolder folder;
+    TestServer server;
+    const std::string limits = folder.Write("limits.ini", "RXCount = 10, , , 90\n");
+    const std::string go = folder.Path("go");
+    RunningCli cli({"--kiss-tcp", server.Address(), "--limits", limits, "--jsonl", "-",
+                    "--alert-command", "while [ ! -e '" + go + "' ]; do sleep 0.05; done"});
+    ASSERT_TRUE(server.Accept());
+    server.Send(LogBuilder().Beacon(BeaconBuilder("QX0PRV").ChannelRaw(kRxCount, 5)).bytes());
+    EXPECT_EQ(Parsed(cli.ReadLine())["index"], 1);
+    EXPECT_EQ(cli.Stop(SIGTERM), 3);
+    folder.Write("go", "");
+}
+
 TEST(LiveInputUsage, LiveOptionsThatDoNotFitAreRefused) {
     const struct {
         std::vector<std::string> arguments;
