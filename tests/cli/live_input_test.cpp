@@ -552,13 +552,19 @@ TEST(AlertCommand, AStopDoesNotWaitForACommandStillRunning) {
     TestServer server;
     const std::string limits = folder.Write("limits.ini", "RXCount = 10, , , 90\n");
     const std::string go = folder.Path("go");
+    const std::string done = folder.Path("done");
     RunningCli cli({"--kiss-tcp", server.Address(), "--limits", limits, "--jsonl", "-",
-                    "--alert-command", "while [ ! -e '" + go + "' ]; do sleep 0.05; done"});
+                    "--alert-command",
+                    "while [ ! -e '" + go + "' ]; do sleep 0.05; done; : > '" + done + "'"});
     ASSERT_TRUE(server.Accept());
     server.Send(LogBuilder().Beacon(BeaconBuilder("QX0PRV").ChannelRaw(kRxCount, 5)).bytes());
     EXPECT_EQ(Parsed(cli.ReadLine())["index"], 1);
     EXPECT_EQ(cli.Stop(SIGTERM), 3);
     folder.Write("go", "");
+    for (int waited = 0; waited < kPatienceMs && !std::filesystem::exists(done); waited += 20) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(std::filesystem::exists(done)) << "the command ran on after the decoder";
 }
 
 TEST(LiveInputUsage, LiveOptionsThatDoNotFitAreRefused) {
