@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "alert_command.h"
 #include "cli_sharing.h"
 #include "kiss_reader.h"
 #include "limit_watch.h"
@@ -136,9 +137,25 @@ class BatchRun {
             limitWatch_ =
                 LoadLimitWatch(*options_.limitsPath, err_, std::string(kProgramName) + ": ",
                                environment_.showProgress);
+            if (limitWatch_ && options_.alertCommand) {
+                redAlerts_.emplace(limitWatch_->limits());
+                alertCommand_.emplace(*options_.alertCommand, err_,
+                                      std::string(kProgramName) + ": ");
+            }
             return limitWatch_.has_value();
         }
         return true;
+    }
+
+    // Only the live source alerts: logs read before it tell of passes long over.
+    void Alert(const BeaconRecord& record) {
+        if (!redAlerts_) {
+            return;
+        }
+        for (const RedAlert& alert : redAlerts_->Add(record, beaconIndex_)) {
+            alertCommand_->Run(alert);
+        }
+        alertCommand_->TellFailure();
     }
 
     bool OpenOutputs() {
@@ -186,6 +203,9 @@ class BatchRun {
             summary.AddBeacon(record);
             if (limitWatch_) {
                 limitWatch_->Check(record, beaconIndex_);
+            }
+            if (live) {
+                Alert(record);
             }
             fanOut.OnBeacon(record, beaconIndex_, path);
             if (sharing_) {
@@ -284,6 +304,8 @@ class BatchRun {
     const BatchEnvironment readingEnvironment_;
     std::unique_ptr<CliSharing> sharing_;
     std::optional<LimitWatch> limitWatch_;
+    std::optional<RedAlertTracker> redAlerts_;
+    std::optional<AlertCommand> alertCommand_;
     std::vector<std::unique_ptr<BeaconSink>> sinks_;
     Loading loading_;
     LogSummary total_;

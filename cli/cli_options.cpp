@@ -199,6 +199,20 @@ std::string SharingProblem(CliOptions& options, const std::optional<std::string>
     return "";
 }
 
+std::string AlertCommandConflict(const CliOptions& options) {
+    if (!options.alertCommand) {
+        return "";
+    }
+    if (!options.follow && !options.kissServer) {
+        return "--alert-command tells of beacons as they arrive: it needs --follow or "
+               "--kiss-tcp";
+    }
+    if (!options.limitsPath) {
+        return "--alert-command tells of the red bounds of --limits: it needs --limits";
+    }
+    return "";
+}
+
 }  // namespace
 
 ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
@@ -227,7 +241,9 @@ ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
                    !TakeValue(arguments, i, "--view", view, parsed.error) &&
                    !TakeValue(arguments, i, "--kiss-tcp", options.kissServer, parsed.error) &&
                    !TakeValue(arguments, i, "--record", options.recordFolder, parsed.error) &&
-                   !TakeSharingOption(arguments, i, options, locator, parsed.error)) {
+                   !TakeSharingOption(arguments, i, options, locator, parsed.error) &&
+                   !TakeValue(arguments, i, "--alert-command", options.alertCommand,
+                              parsed.error)) {
             parsed.error = "unknown option " + argument;
         }
     }
@@ -252,6 +268,10 @@ ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     }
     if (options.logs.empty() && !options.kissServer) {
         parsed.error = "no receive log given";
+        return parsed;
+    }
+    if (std::string error = AlertCommandConflict(options); !error.empty()) {
+        parsed.error = error;
         return parsed;
     }
     parsed.error = OutputConflict(options);
@@ -316,6 +336,18 @@ Options:
   --norad NAME=NUMBER
                  the NORAD catalogue number of PERIVANE or VELMORRA, once for
                  each; the beacons of a spacecraft without one are not shared
+  --alert-command CMD
+                 with --follow or --kiss-tcp and --limits: run CMD with /bin/sh -c
+                 when a channel of Perivane or Velmorra first crosses a red bound
+                 in a pass (a pass ends after 15 minutes without a beacon of that
+                 spacecraft, by the receive times). CMD is run as written; the
+                 facts are in its environment: HK_SPACECRAFT, HK_CHANNEL (the
+                 caption), HK_VALUE (as shown, "." as decimal point), HK_BOUND
+                 ("red low" or "red high"), HK_BEACON (the beacon's number, as
+                 in --jsonl), HK_RX_TIME ("yyyy-MM-dd HH:mm:ss", empty when not
+                 known). The reading does not wait for it; its output goes to
+                 the standard error. The first command that fails or cannot
+                 start is said on the standard error, and the run goes on
   -h, --help     this text
   --version      the program's version
 
@@ -345,6 +377,8 @@ Examples:
   hkdecoder-cli --kiss-tcp localhost:8001 --record ~/passes \
       --sids https://telemetry.example.org/api/telemetry/ --station DL1ABC \
       --locator 50.1109,8.6821 --norad PERIVANE=99001 --norad VELMORRA=99002
+  hkdecoder-cli --follow --limits limits.ini \
+      --alert-command 'notify-send "$HK_SPACECRAFT $HK_CHANNEL $HK_VALUE"' today.kss
 )";
 }
 

@@ -30,6 +30,8 @@ struct CliOptions {
     std::optional<std::string> station;
     // --sids: beacons shared with a telemetry server; an empty serverUrl shares nothing.
     ShareSettings sharing;
+    // Live input: run through /bin/sh -c for the first red crossing of a channel in a pass.
+    std::optional<std::string> alertCommand;
     bool help = false;
     bool version = false;
 };

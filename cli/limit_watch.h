@@ -21,6 +21,7 @@ class LimitWatch {
 
     void Check(const BeaconRecord& record, std::uint64_t index);
     bool RedCrossed() const { return redCrossed_; }
+    const Limits& limits() const { return limits_; }
 
   private:
     Limits limits_;

@@ -80,9 +80,10 @@ TEST(CliUsage, HelpDocumentsEveryOutputWithAnExample) {
     const testkit::CliRun run = RunCli({"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    for (const char* text : {"Usage: hkdecoder-cli [options] LOG...", "--jsonl FILE", "--csv FILE",
-                             "--tlm FILE", "--view N", "--version", "\"-\"", "Exit status",
-                             "hkdecoder-cli --csv week.csv --tlm week.tlm --view 12"}) {
+    for (const char* text :
+         {"Usage: hkdecoder-cli [options] LOG...", "--jsonl FILE", "--csv FILE", "--tlm FILE",
+          "--view N", "--version", "\"-\"", "Exit status", "--alert-command CMD", "HK_RX_TIME",
+          "hkdecoder-cli --csv week.csv --tlm week.tlm --view 12"}) {
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
     }
 }

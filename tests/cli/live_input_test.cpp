@@ -425,6 +425,148 @@ TEST(KissTcp, AServerThatCannotBeReachedEndsTheRunAtOnce) {
         << unknown.err;
 }
 
+// The alert command of these tests: one line a run with the alert's environment.
+std::string AlertLineCommand(const std::string& file) {
+    return "printf '%s|%s|%s|%s|%s|%s\\n' \"$HK_SPACECRAFT\" \"$HK_CHANNEL\" \"$HK_VALUE\" "
+           "\"$HK_BOUND\" \"$HK_BEACON\" \"$HK_RX_TIME\" >> '" +
+           file + "'";
+}
+
+// The lines of a file written by commands running beside the decoder, sorted, once there are
+// at least `expected` (and a moment later, so that a line too many shows).
+std::vector<std::string> SettledLines(const std::string& path, std::size_t expected) {
+    const auto linesNow = [&path] {
+        return std::filesystem::exists(path) ? testkit::NewlineLines(testkit::ReadBytes(path))
+                                             : std::vector<std::string>{};
+    };
+    std::vector<std::string> lines;
+    for (int waited = 0; waited < kPatienceMs; waited += 20) {
+        lines = linesNow();
+        if (lines.size() >= expected) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    lines = linesNow();
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+struct Sent {
+    const char* sender;
+    const char* rxTime;
+    int rxCount;
+};
+
+constexpr int kRxCount = 3;  // a raw counter: its value is the number written
+
+TEST(AlertCommand, RunsOnceForTheFirstRedCrossingOfAChannelInAPass) {
+    const struct {
+        const char* name;
+        std::vector<Sent> beacons;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"once per channel per pass",
+         {{"QX0PRV", "2026-03-02 10:00:00", 5},
+          {"QX0PRV", "2026-03-02 10:00:10", 4},
+          {"QX0PRV", "2026-03-02 10:00:20", 95}},
+         {"PERIVANE|RXCount|5|red low|2|2026-03-02 10:00:00"}},
+        {"again after a gap of 15 minutes",
+         {{"QX0VLM", "2026-03-02 10:00:00", 95},
+          {"QX0VLM", "2026-03-02 10:15:01", 50},
+          {"QX0VLM", "2026-03-02 10:15:11", 5}},
+         {"VELMORRA|RXCount|5|red low|4|2026-03-02 10:15:11",
+          "VELMORRA|RXCount|95|red high|2|2026-03-02 10:00:00"}},
+        {"not for other senders", {{"DL0XYZ", "2026-03-02 10:00:00", 5}}, {}},
+        {"not for yellow", {{"QX0PRV", "2026-03-02 10:00:00", 15}}, {}},
+    };
+    TempFolder folder;
+    const std::string limits = folder.Write("limits.ini", "RXCount = 10, 20, 80, 90\n");
+    int run = 0;
+    for (const auto& c : cases) {
+        const std::string alerts = folder.Path("alerts" + std::to_string(++run) + ".txt");
+        LogBuilder pass;
+        // Only the followed log alerts: a log read before it tells of passes long over.
+        pass.TimeStamp("2026-03-02 09:00:00")
+            .Beacon(BeaconBuilder("QX0PRV").ChannelRaw(kRxCount, 1));
+        const std::string before = folder.Write("before.kss", pass.bytes());
+        const std::string log = folder.Write("today" + std::to_string(run) + ".kss", "");
+        RunningCli cli({"--follow", "--limits", limits, "--jsonl", "-", "--alert-command",
+                        AlertLineCommand(alerts), before, log});
+        for (const Sent& beacon : c.beacons) {
+            Append(log,
+                   LogBuilder()
+                       .TimeStamp(beacon.rxTime)
+                       .Beacon(BeaconBuilder(beacon.sender).ChannelRaw(kRxCount, beacon.rxCount))
+                       .bytes());
+        }
+        // The log read before comes out with the first beacon followed.
+        for (std::size_t number = 1; number <= 1 + c.beacons.size(); ++number) {
+            ASSERT_EQ(Parsed(cli.ReadLine())["index"], number) << c.name;
+        }
+        EXPECT_EQ(SettledLines(alerts, c.lines.size()), c.lines) << c.name;
+        EXPECT_EQ(cli.Stop(SIGTERM), 3) << c.name << ": the log read before crossed a red bound";
+    }
+}
+
+// The command is run as the user wrote it, beside the reading: a command that waits does not
+// hold the beacons back, and one that fails is told once while the run goes on.
+TEST(AlertCommand, ASlowOrFailingCommandNeitherHoldsUpNorEndsTheRun) {
+    TempFolder folder;
+    TestServer server;
+    const std::string limits = folder.Write("limits.ini", "RXCount = 10, , , 90\n");
+    const std::string go = folder.Path("go");
+    const std::string errors = folder.Path("stderr.txt");
+    RunningCli cli(
+        {"--kiss-tcp", server.Address(), "--limits", limits, "--jsonl", "-", "--alert-command",
+         "while [ ! -e '" + go +
+             "' ]; do sleep 0.05; done; echo \"told $HK_CHANNEL\"; "
+             "exit 4"},
+        errors);
+    ASSERT_TRUE(server.Accept());
+    server.Send(LogBuilder().Beacon(BeaconBuilder("QX0PRV").ChannelRaw(kRxCount, 5)).bytes());
+    EXPECT_EQ(Parsed(cli.ReadLine())["index"], 1);
+    server.Send(LogBuilder().Beacon(BeaconBuilder("QX0VLM").ChannelRaw(kRxCount, 95)).bytes());
+    EXPECT_EQ(Parsed(cli.ReadLine())["index"], 2) << "the first command still waits";
+    folder.Write("go", "");
+    // Both commands end with status 4; each beacon after that may tell it, but it is told once.
+    for (int number = 3; number <= 5; ++number) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        server.Send(LogBuilder().Beacon(BeaconBuilder("QX0PRV").ChannelRaw(kRxCount, 50)).bytes());
+        EXPECT_EQ(Parsed(cli.ReadLine())["index"], number);
+    }
+    EXPECT_EQ(cli.Stop(SIGTERM), 3);
+    const std::string told = testkit::ReadBytes(errors);
+    EXPECT_EQ(Occurrences(told, "told RXCount\n"), 2u) << told;
+    EXPECT_EQ(Occurrences(told,
+                          "hkdecoder-cli: the alert command failed (exit status 4); the run "
+                          "goes on, and later failures are not told\n"),
+              1u)
+        << told;
+}
+
+// A stop ends the run at once, whatever the alert commands are doing; they finish by themselves.
+TEST(AlertCommand, AStopDoesNotWaitForACommandStillRunning) {
+    TempFolder folder;
+    TestServer server;
+    const std::string limits = folder.Write("limits.ini", "RXCount = 10, , , 90\n");
+    const std::string go = folder.Path("go");
+    const std::string done = folder.Path("done");
+    RunningCli cli({"--kiss-tcp", server.Address(), "--limits", limits, "--jsonl", "-",
+                    "--alert-command",
+                    "while [ ! -e '" + go + "' ]; do sleep 0.05; done; : > '" + done + "'"});
+    ASSERT_TRUE(server.Accept());
+    server.Send(LogBuilder().Beacon(BeaconBuilder("QX0PRV").ChannelRaw(kRxCount, 5)).bytes());
+    EXPECT_EQ(Parsed(cli.ReadLine())["index"], 1);
+    EXPECT_EQ(cli.Stop(SIGTERM), 3);
+    folder.Write("go", "");
+    for (int waited = 0; waited < kPatienceMs && !std::filesystem::exists(done); waited += 20) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(std::filesystem::exists(done)) << "the command ran on after the decoder";
+}
+
 TEST(LiveInputUsage, LiveOptionsThatDoNotFitAreRefused) {
     const struct {
         std::vector<std::string> arguments;
@@ -442,6 +584,13 @@ TEST(LiveInputUsage, LiveOptionsThatDoNotFitAreRefused) {
         {{"--kiss-tcp", ":8001"},
          "--kiss-tcp needs HOST:PORT with a port from 1 to 65535, not :8001"},
         {{"--follow"}, "no receive log given"},
+        // Alerts are of beacons as they arrive, against the bounds of a limits file.
+        {{"--limits", "limits.ini", "--alert-command", "true", "pass.kss"},
+         "--alert-command tells of beacons as they arrive: it needs --follow or --kiss-tcp"},
+        {{"--follow", "--alert-command", "true", "pass.kss"},
+         "--alert-command tells of the red bounds of --limits: it needs --limits"},
+        {{"--follow", "--limits", "limits.ini", "--alert-command", "", "pass.kss"},
+         "--alert-command needs a value"},
     };
     for (const auto& c : cases) {
         const testkit::CliRun run = testkit::RunCli(c.arguments);

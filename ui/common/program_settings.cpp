@@ -10,6 +10,7 @@ namespace hk {
 namespace {
 
 const QString kLogFolderKey = QStringLiteral("open/logFolder");
+const QString kRedNotificationsKey = QStringLiteral("live/redLimitNotifications");
 
 QString NoradKey(const char* spacecraft) {
     return QStringLiteral("sharing/norad/") + QString::fromLatin1(spacecraft);
@@ -76,6 +77,16 @@ void RememberLogFolder(const QStringList& chosen) {
     }
     QSettings settings = ProgramSettings();
     settings.setValue(kLogFolderKey, QFileInfo(chosen.front()).absolutePath());
+    settings.sync();
+}
+
+bool RedLimitNotificationsOn() {
+    return ProgramSettings().value(kRedNotificationsKey, true).toBool();
+}
+
+void SetRedLimitNotificationsOn(bool on) {
+    QSettings settings = ProgramSettings();
+    settings.setValue(kRedNotificationsKey, on);
     settings.sync();
 }
 

@@ -25,4 +25,8 @@ struct SavedSharing {
 SavedSharing LoadSharing();
 void SaveSharing(const SavedSharing& sharing);
 
+// Whether a red crossing in a live pass raises a desktop notification (on at first).
+bool RedLimitNotificationsOn();
+void SetRedLimitNotificationsOn(bool on);
+
 }  // namespace hk

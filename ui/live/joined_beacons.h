@@ -16,14 +16,26 @@ class JoinedBeacons {
 
     // A full store that keeps its newest holds as many as before, but a newer newest.
     bool Any() const { return Newest(loading_) != newestBefore_; }
-    // Calls beaconsJoined with the count before them, when any joined.
-    void Tell(const std::function<void(std::int32_t countBefore)>& beaconsJoined) const {
+    // Calls beaconsJoined with the count before them and the slot of the first that joined,
+    // when any joined.
+    void Tell(const std::function<void(std::int32_t countBefore, std::int32_t firstJoined)>&
+                  beaconsJoined) const {
         if (Any()) {
-            beaconsJoined(before_);
+            beaconsJoined(before_, FirstJoined());
         }
     }
 
   private:
+    // The held slots are in the order the beacons came: the joined ones are those numbered
+    // after the newest before, at the end.
+    std::int32_t FirstJoined() const {
+        std::int32_t slot = loading_.BeaconCount();
+        while (slot > 1 && loading_.BeaconNumber(slot - 1) > newestBefore_) {
+            --slot;
+        }
+        return slot;
+    }
+
     static std::int64_t Newest(const Loading& loading) {
         return loading.BeaconNumber(loading.BeaconCount());
     }

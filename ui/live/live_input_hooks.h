@@ -20,9 +20,10 @@ struct LiveInputHooks {
     // Opens the log as a new loading, as if chosen in the open dialog but holding its newest
     // beacons when it has more than the store; `opened` runs once the opening has finished.
     std::function<void(const QString& path, std::function<void()> opened)> openLog;
-    // Beacons joined the loading, which held this many before them (the oldest may have given
-    // way to them).
-    std::function<void(std::int32_t countBefore)> beaconsJoined;
+    // Beacons joined the loading, which held countBefore before them (the oldest may have given
+    // way to them); they are held from slot firstJoined to the last. A log opened as the
+    // loading tells its beacons with firstJoined past the last slot: none of them is live.
+    std::function<void(std::int32_t countBefore, std::int32_t firstJoined)> beaconsJoined;
     // Connected or trying to be: logs are not opened meanwhile, as the loading is the pass
     // being recorded.
     std::function<void(bool active)> connectionActive;

@@ -134,7 +134,7 @@ void ServerInput::ConnectOpened(const ServerAddress& server, const QString& reco
     }
     // The pass to come shows as it arrives: the view starts on the newest beacon.
     if (loading_.BeaconCount() > 0) {
-        hooks_.beaconsJoined(0);
+        hooks_.beaconsJoined(0, loading_.BeaconCount() + 1);
     }
     takeOver_();
     link_ = std::make_unique<LiveLink>(loading_, PathBytes(ServerText(server)),

@@ -37,6 +37,7 @@
 #include "message_boxes.h"
 #include "one_line_text.h"
 #include "program_info.h"
+#include "red_alert_notices.h"
 #include "saving_commands.h"
 #include "statistics_window.h"
 #include "text_room.h"
@@ -71,6 +72,7 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
     BuildSharing();
     ConnectControls();
     ConnectMenus();
+    BuildRedAlerts();
     FixSizeAndCentre();
 }
 
@@ -138,10 +140,13 @@ void Form1::BuildLiveInput() {
                                opening_->OpenGiven({path}, opened, StoreRule::Newest);
                            },
                        .beaconsJoined =
-                           [this](std::int32_t countBefore) {
+                           [this](std::int32_t countBefore, std::int32_t firstJoined) {
                                CountNewBeacons();
                                view_->ShowJoined(countBefore);
                                PlotJoined();
+                               if (redAlerts_ != nullptr) {
+                                   redAlerts_->BeaconsJoined(firstJoined);
+                               }
                            },
                        .connectionActive = [this](bool) { SetBatchRunning(false); },
                        .beaconArrived = [this](const BeaconRecord& record) { ShareBeacon(record); },
@@ -176,6 +181,24 @@ void Form1::ConnectMenus() {
     connect(ui_.MnuInfo, &QAction::triggered, this, &Form1::infoRequested);
     MnuStatistics = AddStatisticsMenu(this, ui_.MnuInfo);
     connect(MnuStatistics, &QAction::triggered, this, &Form1::ShowStatistics);
+}
+
+void Form1::BuildRedAlerts() {
+    auto* viewMenu = menuBar()->findChild<QMenu*>(QStringLiteral("MnuView"));
+    redAlerts_ = new RedAlertNotices(
+        loading_, viewMenu,
+        RedAlertHooks{.showStatus = [this](const QString& text) { SetStatus(text); },
+                      .showBeacon =
+                          [this](int slot, int channel) {
+                              ui_.HScroll1->setValue(slot);
+                              SelectChannelAsIfClicked(channel);
+                              setWindowState(windowState() & ~Qt::WindowMinimized);
+                              show();
+                              raise();
+                              activateWindow();
+                          }},
+        this, decimalSeparator_);
+    redAlerts_->SetLimits(statistics_.tally().limits());
 }
 
 void Form1::FixSizeAndCentre() {
@@ -274,6 +297,7 @@ void Form1::LogRead() {
 
 void Form1::SetLimits(const Limits& limits) {
     statistics_.SetLimits(limits, loading_);
+    redAlerts_->SetLimits(limits);
     CountNewBeacons();
     if (loading_.BeaconCount() > 0) {
         view_->ShowBeacon();

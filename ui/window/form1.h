@@ -21,6 +21,7 @@ class ChannelGrid;
 class LiveInput;
 class LiveSharing;
 class LogOpening;
+class RedAlertNotices;
 class SavingCommands;
 class StatisticsWindow;
 
@@ -79,6 +80,7 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     SavingCommands& saving() { return *saving_; }
     LiveInput& live() { return *live_; }
     QAction* MenuFileSharing = nullptr;
+    RedAlertNotices& redAlerts() { return *redAlerts_; }
     const Loading& loading() const { return loading_; }
     const StoreStatistics& statistics() const { return statistics_; }
     // The statistics window once it was opened, else nullptr.
@@ -115,6 +117,8 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     // Grid options, Check1, the scroll bar, the screenshot button and the channel keys.
     void ConnectControls();
     void ConnectMenus();
+    // Desktop notifications of red crossings in live passes, switched in the View menu.
+    void BuildRedAlerts();
     // Fixed to the size of its contents, in the middle of the screen.
     void FixSizeAndCentre();
 
@@ -150,8 +154,9 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     StatisticsWindow* statisticsWindow_ = nullptr;  // a child of the window
     // The status line's whole text, before it is shortened to fit.
     QString status_;
-    LiveInput* live_ = nullptr;       // a child of the window
-    LiveSharing* sharing_ = nullptr;  // a child of the window
+    LiveInput* live_ = nullptr;             // a child of the window
+    LiveSharing* sharing_ = nullptr;        // a child of the window
+    RedAlertNotices* redAlerts_ = nullptr;  // a child of the window
     // The beacons that had given way when the chart was last plotted.
     std::int64_t givenWayPlotted_ = 0;
 };

@@ -1,0 +1,117 @@
+#include "red_alert_notices.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "display_text.h"
+#include "program_settings.h"
+
+namespace hk {
+
+namespace {
+
+// Alerts kept for their notification's action.
+constexpr std::size_t kMostKept = 512;
+
+bool SameBeacon(const BeaconRecord& a, const BeaconRecord& b) {
+    return a.RxText == b.RxText && a.Address == b.Address && a.ObcTime == b.ObcTime &&
+           a.HexText == b.HexText && a.Values == b.Values;
+}
+
+QString Summary(const RedAlert& alert) {
+    return QStringLiteral("%1: %2 %3")
+        .arg(QString::fromLatin1(alert.spacecraft), QString::fromLatin1(alert.caption),
+             QString::fromLatin1(BoundName(alert.bound)));
+}
+
+QString Body(const RedAlert& alert) {
+    const bool low = alert.bound == Bound::RedLow;
+    QString body =
+        QStringLiteral("%1 %2 is %3 %4")
+            .arg(QString::fromLatin1(alert.caption), QString::fromLatin1(alert.valueText),
+                 low ? QStringLiteral("below") : QStringLiteral("above"),
+                 QString::fromLatin1(BoundName(alert.bound)));
+    if (!alert.rxTime.empty()) {
+        body += QStringLiteral(", received %1").arg(QString::fromLatin1(alert.rxTime));
+    }
+    return body;
+}
+
+}  // namespace
+
+int SlotHolding(const Loading& loading, const BeaconRecord& beacon, int likelySlot) {
+    const int count = loading.BeaconCount();
+    if (likelySlot >= 1 && likelySlot <= count &&
+        SameBeacon(loading.Beacons()[likelySlot], beacon)) {
+        return likelySlot;
+    }
+    for (int slot = count; slot >= 1; --slot) {
+        if (SameBeacon(loading.Beacons()[slot], beacon)) {
+            return slot;
+        }
+    }
+    return 0;
+}
+
+RedAlertNotices::RedAlertNotices(const Loading& loading, QMenu* menu, RedAlertHooks hooks,
+                                 QObject* parent, std::string decimalSeparator)
+    : QObject(parent),
+      loading_(loading),
+      hooks_(std::move(hooks)),
+      tracker_({}, std::move(decimalSeparator)),
+      notifications_(new DesktopNotifications(this)) {
+    MnuRedNotifications = menu->addAction(QStringLiteral("Red Limit &Notifications"));
+    MnuRedNotifications->setObjectName(QStringLiteral("MnuRedNotifications"));
+    MnuRedNotifications->setCheckable(true);
+    MnuRedNotifications->setChecked(RedLimitNotificationsOn());
+    connect(MnuRedNotifications, &QAction::toggled, this, &SetRedLimitNotificationsOn);
+    connect(notifications_, &DesktopNotifications::showRequested, this, &RedAlertNotices::Show);
+    // Said once the live input has told of the beacons that raised the alert, so that it
+    // is not replaced at once.
+    connect(
+        notifications_, &DesktopNotifications::unavailable, this,
+        [this](const QString& why) {
+            hooks_.showStatus(
+                QStringLiteral("Red limit notifications are unavailable: %1").arg(why));
+        },
+        Qt::QueuedConnection);
+}
+
+void RedAlertNotices::BeaconsJoined(std::int32_t firstJoined) {
+    // Passes go on while notifications are off: turned on again, a channel already told of
+    // in this pass is not told again.
+    for (std::int32_t slot = firstJoined; slot <= loading_.BeaconCount(); ++slot) {
+        for (const RedAlert& alert :
+             tracker_.Add(loading_.Beacons()[slot], static_cast<std::uint64_t>(slot))) {
+            if (MnuRedNotifications->isChecked()) {
+                Raise(alert, slot);
+            }
+        }
+    }
+}
+
+void RedAlertNotices::Raise(const RedAlert& alert, int slot) {
+    if (raised_.size() >= kMostKept) {
+        raised_.pop_front();
+    }
+    const quint64 tag = nextTag_++;
+    raised_.push_back({tag, slot, alert.channel, loading_.Beacons()[slot]});
+    notifications_->Notify(Summary(alert), Body(alert), tag);
+}
+
+void RedAlertNotices::Show(quint64 tag) {
+    for (const Raised& raised : raised_) {
+        if (raised.tag != tag) {
+            continue;
+        }
+        if (const int slot = SlotHolding(loading_, raised.beacon, raised.slot); slot > 0) {
+            hooks_.showBeacon(slot, raised.channel);
+        } else {
+            hooks_.showStatus(
+                QStringLiteral("The beacon of that red limit notification is no longer loaded"));
+        }
+        return;
+    }
+}
+
+}  // namespace hk
