@@ -111,12 +111,13 @@ std::vector<std::string> CreateSchemaStatements(const SqlDialect& d) {
     for (int channel = 0; channel < kChannelCount; ++channel) {
         beacons += ", " + ChannelColumn(channel) + " " + d.realType;
     }
-    beacons += ", UNIQUE (hash, frame))";
+    beacons += ")";
     return {
         "CREATE TABLE archive_info (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
         std::string("CREATE TABLE origins (id ") + d.idColumn +
             ", station TEXT NOT NULL, source TEXT NOT NULL, UNIQUE (station, source))",
         beacons,
+        d.beaconKey,
         "CREATE INDEX beacons_by_spacecraft_time ON beacons (spacecraft, obc_time)",
         "CREATE INDEX beacons_by_time ON beacons (obc_time)",
         std::string("CREATE TABLE receptions (beacon BIGINT NOT NULL REFERENCES beacons (id), "

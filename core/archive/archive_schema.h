@@ -16,16 +16,25 @@ struct SqlDialect {
     const char* withoutRowId;  // for tables that are only their key
     const char* smaller;       // the smaller of two values
     const char* larger;        // the larger of two values
+    // How a beacon's bytes are kept once: SQLite writes one batch at a time and compares the
+    // bytes of beacons of equal hash itself, so a small index of the hash suffices there.
+    const char* beaconKey;
 };
 
-inline constexpr SqlDialect kSqliteDialect{"INTEGER PRIMARY KEY", "BLOB", "REAL",
-                                           " WITHOUT ROWID",      "min",  "max"};
+inline constexpr SqlDialect kSqliteDialect{"INTEGER PRIMARY KEY",
+                                           "BLOB",
+                                           "REAL",
+                                           " WITHOUT ROWID",
+                                           "min",
+                                           "max",
+                                           "CREATE INDEX beacons_by_hash ON beacons (hash)"};
 inline constexpr SqlDialect kPostgresDialect{"BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY",
                                              "BYTEA",
                                              "DOUBLE PRECISION",
                                              "",
                                              "LEAST",
-                                             "GREATEST"};
+                                             "GREATEST",
+                                             "ALTER TABLE beacons ADD UNIQUE (hash, frame)"};
 
 // The beacons table's column of a channel, quoted: its caption, with " #2", " #3"... after a
 // caption that an earlier channel has too.

@@ -423,6 +423,8 @@ class SqliteStore final : public ArchiveStore {
     void SetWriteMode() {
         Execute("PRAGMA journal_mode=WAL");
         Execute("PRAGMA synchronous=NORMAL");
+        // Room for the indexes a large batch touches; released with the connection.
+        Execute("PRAGMA cache_size=-65536");
     }
 
     std::string path_;
