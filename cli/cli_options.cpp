@@ -37,6 +37,15 @@ bool TakeValue(const std::vector<std::string>& arguments, std::size_t& i, const 
     return true;
 }
 
+bool TakeArchiveValue(const std::vector<std::string>& arguments, std::size_t& i,
+                      ArchiveOptions& archive, std::string& error) {
+    return TakeValue(arguments, i, "--archive", archive.addTo, error) ||
+           TakeValue(arguments, i, "--from-archive", archive.readFrom, error) ||
+           TakeValue(arguments, i, "--since", archive.since, error) ||
+           TakeValue(arguments, i, "--until", archive.until, error) ||
+           TakeValue(arguments, i, "--spacecraft", archive.spacecraft, error);
+}
+
 std::optional<std::uint64_t> BeaconNumber(const std::string& text) {
     std::uint64_t number = 0;
     const char* end = text.data() + text.size();
@@ -243,7 +252,8 @@ ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
                    !TakeValue(arguments, i, "--record", options.recordFolder, parsed.error) &&
                    !TakeSharingOption(arguments, i, options, locator, parsed.error) &&
                    !TakeValue(arguments, i, "--alert-command", options.alertCommand,
-                              parsed.error)) {
+                              parsed.error) &&
+                   !TakeArchiveValue(arguments, i, options.archive, parsed.error)) {
             parsed.error = "unknown option " + argument;
         }
     }
@@ -266,7 +276,11 @@ ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
         parsed.error = error;
         return parsed;
     }
-    if (options.logs.empty() && !options.kissServer) {
+    if (std::string error = ArchiveOptionsConflict(options); !error.empty()) {
+        parsed.error = error;
+        return parsed;
+    }
+    if (options.logs.empty() && !options.kissServer && !options.archive.readFrom) {
         parsed.error = "no receive log given";
         return parsed;
     }
@@ -281,6 +295,7 @@ ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
 std::string UsageText() {
     return R"(Usage: hkdecoder-cli [options] LOG...
        hkdecoder-cli [options] --kiss-tcp HOST:PORT
+       hkdecoder-cli [options] --from-archive URL
 
 Decodes the housekeeping beacons of Perivane and Velmorra in KISS receive logs.
 The logs are read once, in the order given, as one loading: a beacon at the
@@ -328,8 +343,9 @@ Options:
                  $XDG_STATE_HOME/hkdecoder/sids-spool) and are sent again, also
                  by the next run; a frame the server refuses (4xx) is set aside
                  in the spool's rejected.log. Needs --station and --locator
-  --station CALL the receiving station's call sign (letters, digits, "-", "_",
-                 "."), at most 32 characters
+  --station CALL the receiving station's call sign or name (letters, digits, "-",
+                 "_", "."), at most 32 characters: for --sids, and for --archive
+                 (there the host name when not given)
   --locator LAT,LON
                  the station's place in decimal degrees, north and east
                  positive (50.1109,8.6821)
@@ -348,6 +364,19 @@ Options:
                  known). The reading does not wait for it; its output goes to
                  the standard error. The first command that fails or cannot
                  start is said on the standard error, and the run goes on
+  --archive URL  also add every beacon read to the archive URL (a path or
+                 sqlite:PATH for a file, postgresql://HOST/DB for a shared
+                 server; its password only in ~/.pgpass, PGPASSWORD or a
+                 service file): each beacon is kept once, each hearing of it
+                 as a reception; a line tells how many were new
+  --from-archive URL
+                 read the archive's beacons, in on-board time order, instead
+                 of logs, into the outputs
+  --since T, --until T
+                 with --from-archive: only beacons of on-board time from or
+                 up to T (yyyy-MM-dd or "yyyy-MM-dd HH:mm:ss", UTC)
+  --spacecraft NAME
+                 with --from-archive: only PERIVANE, VELMORRA or OTHER
   -h, --help     this text
   --version      the program's version
 
@@ -379,6 +408,8 @@ Examples:
       --locator 50.1109,8.6821 --norad PERIVANE=99001 --norad VELMORRA=99002
   hkdecoder-cli --follow --limits limits.ini \
       --alert-command 'notify-send "$HK_SPACECRAFT $HK_CHANNEL $HK_VALUE"' today.kss
+  hkdecoder-cli --archive ~/beacons.db --station QX1GS passes/*.kss
+  hkdecoder-cli --from-archive ~/beacons.db --since 2024-05-01 --csv may.csv
 )";
 }
 

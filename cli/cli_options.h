@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_options.h"
 #include "share_settings.h"
 
 namespace hk::cli {
@@ -32,6 +33,7 @@ struct CliOptions {
     ShareSettings sharing;
     // Live input: run through /bin/sh -c for the first red crossing of a channel in a pass.
     std::optional<std::string> alertCommand;
+    ArchiveOptions archive;
     bool help = false;
     bool version = false;
 };

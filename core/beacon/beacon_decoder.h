@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,9 @@ const char* SpacecraftName(std::string_view address);
 inline constexpr int kOtherSenders = static_cast<int>(kSpacecraft.size());
 inline constexpr int kSenderGroups = kOtherSenders + 1;
 int SenderGroup(std::string_view address);
+
+// The date the on-board clock gives, or none when it gives no date.
+std::optional<std::chrono::sys_seconds> ObcTimeOf(PayloadBytes payload);
 
 // Reads one channel's raw field and applies its calibration.
 double ChannelValue(PayloadBytes payload, int channel);
