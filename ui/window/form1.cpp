@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QLayout>
@@ -19,6 +20,7 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include "archive_commands.h"
 #include "beacon_view.h"
 #include "channel_chart.h"
 #include "channel_grid.h"
@@ -66,6 +68,7 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
     BuildLiveInput();
     ConnectControls();
     ConnectMenus();
+    BuildArchive();
     FixSizeAndCentre();
 }
 
@@ -133,9 +136,48 @@ void Form1::BuildLiveInput() {
                                CountNewBeacons();
                                view_->ShowJoined(countBefore);
                                PlotJoined();
+                               if (archive_ != nullptr) {
+                                   archive_->BeaconsJoined(countBefore);
+                               }
                            },
                        .connectionActive = [this](bool) { SetBatchRunning(false); }},
         this);
+}
+
+void Form1::BuildArchive() {
+    auto* viewMenu = menuBar()->findChild<QMenu*>(QStringLiteral("MnuView"));
+    archive_ = new ArchiveCommands(
+        loading_, ui_.MnuFile, ui_.MenuFileExit, viewMenu, ui_.Label6,
+        ArchiveWindowHooks{
+            .showStatus = [this](const QString& text) { SetStatus(text); },
+            .showError =
+                [this](const QString& title, const QString& text) {
+                    messages_->Show(this, {.title = title,
+                                           .text = text,
+                                           .icon = QMessageBox::Warning});
+                },
+            .openLog = [this](const QString& path) -> QString {
+                // The loading of a connection is the pass being recorded.
+                if (live_->Active() || !opening_->OpenGiven({path})) {
+                    return QStringLiteral("%1 is not opened now: the window is busy with other "
+                                          "logs or a connection")
+                        .arg(QDir::toNativeSeparators(path));
+                }
+                return {};
+            },
+            .beaconOnView = [this] { return view_->OnView(); },
+            .liveSource = [this] {
+                if (live_->Active()) {
+                    return live_->connection().Server().Text();
+                }
+                const std::string* log = loading_.LastLog();
+                return log != nullptr ? *log : std::string();
+            }},
+        this);
+    connect(ui_.HScroll1, &QScrollBar::valueChanged, archive_,
+            &ArchiveCommands::BeaconOnViewChanged);
+    connect(opening_.get(), &LogOpening::finished, archive_,
+            &ArchiveCommands::BeaconOnViewChanged);
 }
 
 void Form1::ConnectControls() {
@@ -292,6 +334,9 @@ void Form1::SetBatchRunning(bool running) {
     // The loading of a connection is the pass being recorded: no opening replaces it.
     ui_.MenuFileOpen->setEnabled(!running && !live_->Active());
     ui_.Command1->setEnabled(!running);
+    if (archive_ != nullptr) {
+        archive_->SetLoadingBusy(running);
+    }
 }
 
 QImage Form1::CaptureForScreenshot() {

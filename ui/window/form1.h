@@ -14,6 +14,7 @@
 
 namespace hk {
 
+class ArchiveCommands;
 class BeaconView;
 class ChannelChart;
 class ChartMouse;
@@ -77,6 +78,7 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     MessageBoxes& messages() { return *messages_; }
     SavingCommands& saving() { return *saving_; }
     LiveInput& live() { return *live_; }
+    ArchiveCommands& archive() { return *archive_; }
     const Loading& loading() const { return loading_; }
     const StoreStatistics& statistics() const { return statistics_; }
     // The statistics window once it was opened, else nullptr.
@@ -105,6 +107,8 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     // The saving commands, answering the window's requests, and the chart's mouse.
     void BuildCommands();
     void BuildLiveInput();
+    // Adding to the archive, its settings, the Trends window and the stations of a beacon.
+    void BuildArchive();
     // Grid options, Check1, the scroll bar, the screenshot button and the channel keys.
     void ConnectControls();
     void ConnectMenus();
@@ -144,6 +148,7 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     // The status line's whole text, before it is shortened to fit.
     QString status_;
     LiveInput* live_ = nullptr;  // a child of the window
+    ArchiveCommands* archive_ = nullptr;  // a child of the window
 };
 
 }  // namespace hk
