@@ -1,6 +1,11 @@
 #include "batch_decoder.h"
 
 #include <memory>
+#include <set>
+
+#include "archive_filler.h"
+#include "beacon_decoder.h"
+#include "frame_processor.h"
 
 #include "kiss_reader.h"
 #include "limit_watch.h"
@@ -64,6 +69,9 @@ class BatchRun {
         if (!LoadLimits()) {
             return kExitFailed;
         }
+        if (!OpenArchive()) {
+            return kExitFailed;
+        }
         if (!OpenOutputs()) {
             // Nothing is read while an output cannot be made; the others are dropped unwritten.
             return StopRequested(environment_) ? kExitInterrupted : kExitFailed;
@@ -76,12 +84,20 @@ class BatchRun {
         if (environment_.standardOutput && liveInput_) {
             environment_.standardOutput->BeginLive();
         }
+        if (options_.archive.readFrom) {
+            if (!ReadArchive(fanOut)) {
+                return archiveFailed_ ? kExitFailed : Interrupted();
+            }
+        }
         for (const std::string& path : sources) {
             // The last source of a live input is read until a stop, which is its normal end.
             const bool live = liveInput_ && &path == &sources.back();
             if (!ReadSource(path, live, fanOut)) {
-                return Interrupted();
+                return FinishArchive() ? Interrupted() : kExitFailed;
             }
+        }
+        if (!FinishArchive()) {
+            status_ = kExitFailed;
         }
         if (environment_.standardOutput && liveInput_) {
             environment_.standardOutput->EndLive();
@@ -115,6 +131,88 @@ class BatchRun {
             return limitWatch_.has_value();
         }
         return true;
+    }
+
+    bool OpenArchive() {
+        if (!options_.archive.addTo) {
+            return true;
+        }
+        try {
+            filler_.emplace(
+                archive::OpenArchive(*options_.archive.addTo, archive::ArchiveAccess::Add),
+                options_.archive.station.value_or(DefaultStationName()));
+            return true;
+        } catch (const archive::ArchiveError& error) {
+            err_ << kProgramName << ": " << OneLineText(error.what()) << '\n';
+            return false;
+        }
+    }
+
+    // Adds what is still held; tells how many beacons were new, or why adding failed.
+    bool FinishArchive() {
+        if (!filler_) {
+            return true;
+        }
+        const bool ok = filler_->Flush();
+        if (!ok) {
+            ReportArchiveFailure();
+        }
+        (sinks_.empty() ? environment_.out : err_) << filler_->SummaryLine() << '\n';
+        filler_.reset();
+        return ok;
+    }
+
+    void ReportArchiveFailure() {
+        if (!archiveFailureTold_) {
+            err_ << kProgramName << ": " << OneLineText(filler_->error())
+                 << " (what was added before stays)\n";
+            archiveFailureTold_ = true;
+        }
+    }
+
+    // Reads the archive's beacons into the outputs as a log's would be read; false when it
+    // failed (told) or a stop broke it off.
+    bool ReadArchive(SinkFanOut& fanOut) {
+        LogSummary summary;
+        const ReadOptions& read = loading_.options();
+        BeaconRecord record;
+        std::string hex;
+        try {
+            const auto store =
+                archive::OpenArchive(*options_.archive.readFrom, archive::ArchiveAccess::Read);
+            store->ReadBeacons(ArchiveFilterOf(options_.archive),
+                               [&](const archive::StoredBeacon& beacon) {
+                                   const PayloadBytes payload(beacon.payload);
+                                   DecodeBeaconHeader(payload, beacon.rxText, record);
+                                   if (read.decodeChannels) {
+                                       DecodeBeaconChannels(payload, record);
+                                   }
+                                   if (read.hexText) {
+                                       AssignHex(record.HexText, payload);
+                                   }
+                                   ++beaconIndex_;
+                                   ++summary.counts.beacons;
+                                   summary.AddBeacon(record);
+                                   if (limitWatch_) {
+                                       limitWatch_->Check(record, beaconIndex_);
+                                   }
+                                   // The outputs' threads hold the source's name: it lives as long
+                                   // as the run.
+                                   fanOut.OnBeacon(record, beaconIndex_,
+                                                   *archiveSources_.insert(beacon.source).first);
+                                   return !StopRequested(environment_);
+                               });
+            if (sinks_.empty()) {
+                environment_.out << SummaryLine(OneLineText(store->ShownUrl()), summary) << '\n';
+            }
+        } catch (const archive::ArchiveError& error) {
+            err_ << kProgramName << ": " << OneLineText(error.what()) << '\n';
+            archiveFailed_ = true;
+            return false;
+        }
+        total_.Add(summary);
+        anyReadInFull_ = true;
+        return !StopRequested(environment_);
     }
 
     bool OpenOutputs() {
@@ -160,6 +258,13 @@ class BatchRun {
         observer.onBeacon = [&](const BeaconRecord& record) {
             ++beaconIndex_;
             summary.AddBeacon(record);
+            if (filler_) {
+                filler_->Add(loading_.frame().Payload(), record.RxText);
+                if (live && filler_->failed()) {
+                    ReportArchiveFailure();
+                    status_ = kExitFailed;
+                }
+            }
             if (limitWatch_) {
                 limitWatch_->Check(record, beaconIndex_);
             }
@@ -177,8 +282,11 @@ class BatchRun {
             if (progress) {
                 progress->Show(done, size);
             }
-            return !StopRequested(environment_);
+            return !StopRequested(environment_) && !(filler_ && filler_->failed());
         };
+        if (filler_) {
+            filler_->BeginSource(path, live);
+        }
         const ReadResult result = Read(path, live, observer);
         progress.reset();
         if (!live && (result.cancelled || StopRequested(environment_))) {
@@ -250,6 +358,10 @@ class BatchRun {
     std::ostream& err_;
     const bool liveInput_;
     std::optional<LimitWatch> limitWatch_;
+    std::optional<ArchiveFiller> filler_;
+    bool archiveFailed_ = false;
+    bool archiveFailureTold_ = false;
+    std::set<std::string> archiveSources_;
     std::vector<std::unique_ptr<BeaconSink>> sinks_;
     Loading loading_;
     LogSummary total_;

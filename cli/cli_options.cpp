@@ -36,6 +36,16 @@ bool TakeValue(const std::vector<std::string>& arguments, std::size_t& i, const 
     return true;
 }
 
+bool TakeArchiveValue(const std::vector<std::string>& arguments, std::size_t& i,
+                      ArchiveOptions& archive, std::string& error) {
+    return TakeValue(arguments, i, "--archive", archive.addTo, error) ||
+           TakeValue(arguments, i, "--station", archive.station, error) ||
+           TakeValue(arguments, i, "--from-archive", archive.readFrom, error) ||
+           TakeValue(arguments, i, "--since", archive.since, error) ||
+           TakeValue(arguments, i, "--until", archive.until, error) ||
+           TakeValue(arguments, i, "--spacecraft", archive.spacecraft, error);
+}
+
 std::optional<std::uint64_t> BeaconNumber(const std::string& text) {
     std::uint64_t number = 0;
     const char* end = text.data() + text.size();
@@ -156,7 +166,8 @@ ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
                    !TakeValue(arguments, i, "--limits", options.limitsPath, parsed.error) &&
                    !TakeValue(arguments, i, "--view", view, parsed.error) &&
                    !TakeValue(arguments, i, "--kiss-tcp", options.kissServer, parsed.error) &&
-                   !TakeValue(arguments, i, "--record", options.recordFolder, parsed.error)) {
+                   !TakeValue(arguments, i, "--record", options.recordFolder, parsed.error) &&
+                   !TakeArchiveValue(arguments, i, options.archive, parsed.error)) {
             parsed.error = "unknown option " + argument;
         }
     }
@@ -175,7 +186,11 @@ ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
         parsed.error = error;
         return parsed;
     }
-    if (options.logs.empty() && !options.kissServer) {
+    if (std::string error = ArchiveOptionsConflict(options); !error.empty()) {
+        parsed.error = error;
+        return parsed;
+    }
+    if (options.logs.empty() && !options.kissServer && !options.archive.readFrom) {
         parsed.error = "no receive log given";
         return parsed;
     }
@@ -186,6 +201,7 @@ ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
 std::string UsageText() {
     return R"(Usage: hkdecoder-cli [options] LOG...
        hkdecoder-cli [options] --kiss-tcp HOST:PORT
+       hkdecoder-cli [options] --from-archive URL
 
 Decodes the housekeeping beacons of Perivane and Velmorra in KISS receive logs.
 The logs are read once, in the order given, as one loading: a beacon at the
@@ -222,6 +238,21 @@ Options:
   --record FOLDER
                  with --kiss-tcp: also write what arrives to receive logs in
                  FOLDER, one per UTC day (YYYY-MM-DD.kss, appended to when there)
+  --archive URL  also add every beacon read to the archive URL (a path or
+                 sqlite:PATH for a file, postgresql://HOST/DB for a shared
+                 server; its password only in ~/.pgpass, PGPASSWORD or a
+                 service file): each beacon is kept once, each hearing of it
+                 as a reception; a line tells how many were new
+  --station NAME with --archive: the station that heard them (default: the
+                 host name)
+  --from-archive URL
+                 read the archive's beacons, in on-board time order, instead
+                 of logs, into the outputs
+  --since T, --until T
+                 with --from-archive: only beacons of on-board time from or
+                 up to T (yyyy-MM-dd or "yyyy-MM-dd HH:mm:ss", UTC)
+  --spacecraft NAME
+                 with --from-archive: only PERIVANE, VELMORRA or OTHER
   -h, --help     this text
   --version      the program's version
 
@@ -247,6 +278,8 @@ Examples:
   hkdecoder-cli --limits limits.ini --stats week-stats.csv passes/*.kss
   hkdecoder-cli --follow --jsonl - today.kss
   hkdecoder-cli --kiss-tcp localhost:8001 --record ~/passes --jsonl -
+  hkdecoder-cli --archive ~/beacons.db --station QX1GS passes/*.kss
+  hkdecoder-cli --from-archive ~/beacons.db --since 2024-05-01 --csv may.csv
 )";
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "archive_options.h"
+
 namespace hk::cli {
 
 // Output file name that means the standard output.
@@ -24,6 +26,7 @@ struct CliOptions {
     bool follow = false;
     std::optional<std::string> kissServer;
     std::optional<std::string> recordFolder;
+    ArchiveOptions archive;
     bool help = false;
     bool version = false;
 };

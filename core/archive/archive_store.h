@@ -51,9 +51,9 @@ using UnixSeconds = std::int64_t;
 // Which beacons to read: on-board times in [since, until] (both inclusive when given), and a
 // spacecraft as the outputs name it ("PERIVANE", "VELMORRA", or "OTHER" for other senders).
 struct BeaconFilter {
-    std::optional<UnixSeconds> since;
-    std::optional<UnixSeconds> until;
-    std::optional<std::string> spacecraft;
+    std::optional<UnixSeconds> since{};
+    std::optional<UnixSeconds> until{};
+    std::optional<std::string> spacecraft{};
 };
 
 // A beacon as kept: its payload, and its first reception (earliest receive stamp).

@@ -119,8 +119,12 @@ void DecodeBeaconHeader(PayloadBytes payload, const std::string& rxStamp, Beacon
     AssignAddressText(record.Address, payload);
 }
 
+std::optional<std::chrono::sys_seconds> ObcTimeOf(PayloadBytes payload) {
+    return DateFromSeconds2000(ReadU32(payload, SlotOf(kObcClockOffset)));
+}
+
 void DecodeBeaconChannels(PayloadBytes payload, BeaconRecord& record) {
-    if (const auto time = DateFromSeconds2000(ReadU32(payload, SlotOf(kObcClockOffset)))) {
+    if (const auto time = ObcTimeOf(payload)) {
         AssignDateTimeText(record.ObcTime, *time);
     } else {
         record.ObcTime.clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,9 @@ void AssignAddressText(std::string& text, PayloadBytes payload);
 
 // The spacecraft a beacon's address names, or nullptr for any other sender.
 const char* SpacecraftName(std::string_view address);
+
+// The date the on-board clock gives, or none when it gives no date.
+std::optional<std::chrono::sys_seconds> ObcTimeOf(PayloadBytes payload);
 
 // Reads one channel's raw field and applies its calibration.
 double ChannelValue(PayloadBytes payload, int channel);

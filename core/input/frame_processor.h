@@ -30,6 +30,8 @@ class FrameContext {
     // The hex dump of the last frame examined, made when first asked for: most frames are
     // never dumped.
     const std::string& FrameHex() const;
+    // The payload of the last frame examined (the bytes after its KISS command byte).
+    std::span<const std::uint8_t> Payload() const { return payload_; }
 
   private:
     friend class FrameProcessor;

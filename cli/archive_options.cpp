@@ -1,0 +1,76 @@
+#include "archive_options.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "cli_options.h"
+
+namespace hk::cli {
+
+std::optional<archive::UnixSeconds> ParseArchiveTime(const std::string& text, bool endOfDay) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char end = 0;
+    const bool dateOnly = text.size() == 10;
+    if (dateOnly) {
+        if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &end) != 3) {
+            return std::nullopt;
+        }
+    } else if (text.size() != 19 || std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year,
+                                                &month, &day, &hour, &minute, &second, &end) != 6) {
+        return std::nullopt;
+    }
+    const std::chrono::year_month_day date{std::chrono::year(year),
+                                           std::chrono::month(static_cast<unsigned>(month)),
+                                           std::chrono::day(static_cast<unsigned>(day))};
+    if (!date.ok() || hour > 23 || minute > 59 || second > 59 || text[4] != '-' || text[7] != '-') {
+        return std::nullopt;
+    }
+    const auto time = std::chrono::sys_days(date) + std::chrono::hours(hour) +
+                      std::chrono::minutes(minute) + std::chrono::seconds(second) +
+                      std::chrono::seconds(dateOnly && endOfDay ? 86399 : 0);
+    return time.time_since_epoch().count();
+}
+
+std::string ArchiveOptionsConflict(const CliOptions& options) {
+    const ArchiveOptions& a = options.archive;
+    if (a.station && !a.addTo) {
+        return "--station names who heard the beacons added by --archive: it needs --archive";
+    }
+    if (!a.readFrom) {
+        if (a.since || a.until || a.spacecraft) {
+            return "--since, --until and --spacecraft choose what --from-archive reads: they "
+                   "need --from-archive";
+        }
+        return "";
+    }
+    if (!options.logs.empty() || options.follow || options.kissServer || a.addTo) {
+        return "--from-archive reads beacons from the archive instead of logs: no LOG, "
+               "--follow, --kiss-tcp or --archive with it";
+    }
+    for (const auto& [name, value, endOfDay] :
+         {std::tuple{"--since", &a.since, false}, std::tuple{"--until", &a.until, true}}) {
+        if (*value && !ParseArchiveTime(**value, endOfDay)) {
+            return std::string(name) + " needs yyyy-MM-dd or \"yyyy-MM-dd HH:mm:ss\" (UTC), not " +
+                   **value;
+        }
+    }
+    if (a.spacecraft && *a.spacecraft != "PERIVANE" && *a.spacecraft != "VELMORRA" &&
+        *a.spacecraft != archive::kOtherSpacecraft) {
+        return "--spacecraft needs PERIVANE, VELMORRA or OTHER, not " + *a.spacecraft;
+    }
+    return "";
+}
+
+archive::BeaconFilter ArchiveFilterOf(const ArchiveOptions& options) {
+    archive::BeaconFilter filter;
+    if (options.since) {
+        filter.since = ParseArchiveTime(*options.since, false);
+    }
+    if (options.until) {
+        filter.until = ParseArchiveTime(*options.until, true);
+    }
+    filter.spacecraft = options.spacecraft;
+    return filter;
+}
+
+}  // namespace hk::cli

@@ -1,0 +1,157 @@
+#include "archive_schema.h"
+
+#include <array>
+#include <cctype>
+#include <map>
+
+#include "channel_table.h"
+
+namespace hk::archive {
+
+namespace {
+
+std::string QuotedIdentifier(std::string_view name) {
+    std::string quoted = "\"";
+    for (const char c : name) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + '"';
+}
+
+std::array<std::string, kChannelCount> MakeChannelColumns() {
+    std::array<std::string, kChannelCount> columns;
+    std::map<std::string, int> seen;
+    for (std::size_t channel = 0; channel < kChannels.size(); ++channel) {
+        std::string caption(kChannels[channel].caption);
+        // Column names are compared without case in SQLite.
+        std::string key;
+        for (const char c : caption) {
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        const int count = ++seen[key];
+        if (count > 1) {
+            caption += " #" + std::to_string(count);
+        }
+        columns[channel] = QuotedIdentifier(caption);
+    }
+    return columns;
+}
+
+// The hour summaries of beacons already kept: every channel's values, unpivoted.
+std::string FillHoursFromBeaconsSql() {
+    std::string values;
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        if (channel > 0) {
+            values += " UNION ALL ";
+        }
+        values += "SELECT spacecraft, (obc_time / 3600) * 3600 AS hour, " +
+                  std::to_string(channel) + " AS channel, " + ChannelColumn(channel) +
+                  " AS v FROM beacons WHERE obc_time IS NOT NULL";
+    }
+    return "INSERT INTO hours (spacecraft, channel, hour, n, lo, hi, total) "
+           "SELECT spacecraft, channel, hour, count(v), min(v), max(v), sum(v) FROM (" +
+           values + ") AS channel_values GROUP BY spacecraft, channel, hour HAVING count(v) > 0";
+}
+
+std::string CreateHoursSql(const SqlDialect& d) {
+    return std::string(
+               "CREATE TABLE hours (spacecraft TEXT NOT NULL, channel INTEGER NOT NULL, "
+               "hour BIGINT NOT NULL, n BIGINT NOT NULL, lo ") +
+           d.realType + ", hi " + d.realType + ", total " + d.realType +
+           ", PRIMARY KEY (spacecraft, channel, hour))" + d.withoutRowId;
+}
+
+// One row a channel value: time, spacecraft, channel (its caption), value; for queries that
+// name the channel as data, as a dashboard's variable does.
+std::string CreateValuesViewSql() {
+    std::string sql = "CREATE VIEW beacon_values AS ";
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        if (channel > 0) {
+            sql += " UNION ALL ";
+        }
+        std::string name(ChannelColumn(channel));
+        name = name.substr(1, name.size() - 2);
+        std::string literal = "'";
+        for (const char c : name) {
+            literal += c;
+            if (c == '\'') {
+                literal += '\'';
+            }
+        }
+        literal += '\'';
+        sql += "SELECT obc_time AS time, spacecraft, " + literal + " AS channel, " +
+               ChannelColumn(channel) + " AS value FROM beacons";
+    }
+    return sql;
+}
+
+}  // namespace
+
+const std::string& ChannelColumn(int channel) {
+    static const std::array<std::string, kChannelCount> columns = MakeChannelColumns();
+    return columns.at(static_cast<std::size_t>(channel));
+}
+
+std::string ChannelColumnList() {
+    std::string list;
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        list += (channel > 0 ? ", " : "") + ChannelColumn(channel);
+    }
+    return list;
+}
+
+std::vector<std::string> CreateSchemaStatements(const SqlDialect& d) {
+    std::string beacons = std::string("CREATE TABLE beacons (id ") + d.idColumn +
+                          ", hash BIGINT NOT NULL, frame " + d.bytesType +
+                          " NOT NULL, spacecraft TEXT NOT NULL, obc_time BIGINT, "
+                          "origin BIGINT NOT NULL REFERENCES origins (id), rx_text TEXT NOT NULL";
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        beacons += ", " + ChannelColumn(channel) + " " + d.realType;
+    }
+    beacons += ", UNIQUE (hash, frame))";
+    return {
+        "CREATE TABLE archive_info (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
+        std::string("CREATE TABLE origins (id ") + d.idColumn +
+            ", station TEXT NOT NULL, source TEXT NOT NULL, UNIQUE (station, source))",
+        beacons,
+        "CREATE INDEX beacons_by_spacecraft_time ON beacons (spacecraft, obc_time)",
+        "CREATE INDEX beacons_by_time ON beacons (obc_time)",
+        std::string("CREATE TABLE receptions (beacon BIGINT NOT NULL REFERENCES beacons (id), "
+                    "origin BIGINT NOT NULL REFERENCES origins (id), rx_text TEXT NOT NULL, "
+                    "PRIMARY KEY (beacon, origin, rx_text))") +
+            d.withoutRowId,
+        CreateHoursSql(d),
+        CreateValuesViewSql(),
+        "INSERT INTO archive_info (name, value) VALUES ('schema_version', '" +
+            std::to_string(kSchemaVersion) + "')",
+    };
+}
+
+std::vector<std::string> UpgradeFrom1Statements(const SqlDialect& d) {
+    return {CreateHoursSql(d), FillHoursFromBeaconsSql(),
+            "UPDATE archive_info SET value = '2' WHERE name = 'schema_version'"};
+}
+
+std::string AddHourSummarySql(const SqlDialect& d) {
+    return std::string(
+               "INSERT INTO hours (spacecraft, channel, hour, n, lo, hi, total) "
+               "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) "
+               "ON CONFLICT (spacecraft, channel, hour) DO UPDATE SET "
+               "n = hours.n + excluded.n, lo = ") +
+           d.smaller + "(hours.lo, excluded.lo), hi = " + d.larger +
+           "(hours.hi, excluded.hi), total = hours.total + excluded.total";
+}
+
+std::string WithDollarParameters(std::string sql) {
+    for (std::size_t i = 0; i + 1 < sql.size(); ++i) {
+        if (sql[i] == '?' && std::isdigit(static_cast<unsigned char>(sql[i + 1]))) {
+            sql[i] = '$';
+        }
+    }
+    return sql;
+}
+
+}  // namespace hk::archive

@@ -1,0 +1,71 @@
+#include "beacon_row.h"
+
+#include <cmath>
+#include <limits>
+
+#include "beacon_decoder.h"
+
+namespace hk::archive {
+
+void CheckBeaconPayload(std::span<const std::uint8_t> payload) {
+    if (payload.size() != kBeaconPayloadLength || payload[kBeaconTypeOffset] != kBeaconType) {
+        throw ArchiveError("not a housekeeping beacon: " + std::to_string(payload.size()) +
+                           " bytes");
+    }
+}
+
+std::int64_t PayloadHash(std::span<const std::uint8_t> payload) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const std::uint8_t byte : payload) {
+        hash = (hash ^ byte) * 1099511628211ULL;
+    }
+    return static_cast<std::int64_t>(hash);
+}
+
+BeaconRow RowOf(std::span<const std::uint8_t> payload) {
+    CheckBeaconPayload(payload);
+    BeaconRow row;
+    row.hash = PayloadHash(payload);
+    std::string address;
+    AssignAddressText(address, payload);
+    if (const char* name = SpacecraftName(address)) {
+        row.spacecraft = name;
+    }
+    if (const auto time = ObcTimeOf(payload)) {
+        row.obcTime = time->time_since_epoch().count();
+    }
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        const double value = ChannelValue(payload, channel);
+        row.values[static_cast<std::size_t>(channel)] =
+            std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN();
+    }
+    return row;
+}
+
+void HourSummaries::Add(const BeaconRow& row) {
+    if (!row.obcTime) {
+        return;
+    }
+    Key key{row.spacecraft, *row.obcTime / 3600 * 3600};
+    if (!last_ || key != lastKey_) {
+        last_ = &summaries_[key];
+        lastKey_ = std::move(key);
+    }
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        const double value = row.values[static_cast<std::size_t>(channel)];
+        if (std::isnan(value)) {
+            continue;
+        }
+        Summary& summary = (*last_)[static_cast<std::size_t>(channel)];
+        if (summary.count == 0) {
+            summary.min = summary.max = value;
+        } else {
+            summary.min = std::min(summary.min, value);
+            summary.max = std::max(summary.max, value);
+        }
+        summary.sum += value;
+        ++summary.count;
+    }
+}
+
+}  // namespace hk::archive

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "archive_store.h"
+#include "channel_table.h"
+
+namespace hk::archive {
+
+// The payload length of a housekeeping beacon.
+inline constexpr std::size_t kBeaconPayloadLength = 246;
+
+// What the archive keeps of a beacon besides its bytes. A value that is not a finite number
+// is kept as none (NaN here).
+struct BeaconRow {
+    std::int64_t hash = 0;
+    const char* spacecraft = kOtherSpacecraft;
+    std::optional<UnixSeconds> obcTime;
+    std::array<double, kChannelCount> values{};
+};
+
+// Throws ArchiveError when the payload is not a beacon's.
+void CheckBeaconPayload(std::span<const std::uint8_t> payload);
+
+// The 64-bit FNV-1a hash of the payload, as the signed number both engines keep.
+std::int64_t PayloadHash(std::span<const std::uint8_t> payload);
+
+BeaconRow RowOf(std::span<const std::uint8_t> payload);
+
+// Each channel's count, least, greatest and sum per spacecraft and hour, of the beacons a
+// batch added, to be added to the archive's hour summaries with the batch.
+class HourSummaries {
+  public:
+    struct Summary {
+        std::int64_t count = 0;
+        double min = 0;
+        double max = 0;
+        double sum = 0;
+    };
+    struct Key {
+        std::string spacecraft;
+        UnixSeconds hour = 0;
+        auto operator<=>(const Key&) const = default;
+    };
+    using Channels = std::array<Summary, kChannelCount>;  // count 0: no value
+
+    void Add(const BeaconRow& row);
+    const std::map<Key, Channels>& summaries() const { return summaries_; }
+
+  private:
+    std::map<Key, Channels> summaries_;
+    Channels* last_ = nullptr;  // beacons come in runs of one hour
+    Key lastKey_;
+};
+
+}  // namespace hk::archive

@@ -1,0 +1,440 @@
+#include "sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "archive_schema.h"
+#include "beacon_row.h"
+#include "trend_query.h"
+
+namespace hk::archive {
+
+namespace {
+
+// Another writer holds the archive for at most one batch; waiting longer means something is
+// wrong with it.
+constexpr int kBusyTimeoutMs = 60000;
+
+class Statement {
+  public:
+    Statement() = default;
+    Statement(sqlite3* db, const std::string& sql, const std::string& shownUrl) : db_(db) {
+        if (sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()),
+                               SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) != SQLITE_OK) {
+            if ((sqlite3_errcode(db) & 0xFF) == SQLITE_NOTADB) {
+                throw ArchiveError(shownUrl + " is not an archive (not an SQLite file)");
+            }
+            throw ArchiveError("cannot use the archive " + shownUrl + ": " + sqlite3_errmsg(db));
+        }
+    }
+    Statement(Statement&& other) noexcept
+        : db_(other.db_), statement_(std::exchange(other.statement_, nullptr)) {}
+    Statement& operator=(Statement&& other) noexcept {
+        std::swap(db_, other.db_);
+        std::swap(statement_, other.statement_);
+        return *this;
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+
+    sqlite3_stmt* get() const { return statement_; }
+    void Bind(int index, std::int64_t value) { sqlite3_bind_int64(statement_, index, value); }
+    void Bind(int index, double value) {
+        if (std::isnan(value)) {
+            sqlite3_bind_null(statement_, index);
+        } else {
+            sqlite3_bind_double(statement_, index, value);
+        }
+    }
+    void Bind(int index, const std::string& text) {
+        sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_STATIC);
+    }
+    void Bind(int index, const char* text) {
+        sqlite3_bind_text(statement_, index, text, -1, SQLITE_STATIC);
+    }
+    void Bind(int index, std::span<const std::uint8_t> bytes) {
+        sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()),
+                          SQLITE_STATIC);
+    }
+    void Bind(int index, std::optional<std::int64_t> value) {
+        if (value) {
+            Bind(index, *value);
+        } else {
+            sqlite3_bind_null(statement_, index);
+        }
+    }
+    void Reset() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? std::string(text,
+                              static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
+                : std::string();
+}
+
+std::vector<std::uint8_t> ColumnBytes(sqlite3_stmt* statement, int column) {
+    const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
+    return std::vector<std::uint8_t>(bytes, bytes + sqlite3_column_bytes(statement, column));
+}
+
+class SqliteStore final : public ArchiveStore {
+  public:
+    SqliteStore(const std::string& path, ArchiveAccess access) : path_(path), shownUrl_(path) {
+        const int flags = access == ArchiveAccess::Add ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                                       : SQLITE_OPEN_READWRITE;
+        const int opened =
+            sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (opened != SQLITE_OK) {
+            const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw ArchiveError("cannot open the archive " + shownUrl_ + ": " + why);
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        try {
+            PrepareSchema(access);
+        } catch (...) {
+            statements_.clear();
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw;
+        }
+    }
+
+    ~SqliteStore() override {
+        statements_.clear();
+        sqlite3_close(db_);
+    }
+
+    AddCounts AddBeacons(const BeaconBatch& batch) override {
+        AddCounts counts;
+        Transaction transaction(*this);
+        const std::int64_t origin = OriginOf(batch.station, batch.source);
+        HourSummaries hours;
+        Statement& find = Prepared(kFindBeacon, "SELECT id, frame FROM beacons WHERE hash = ?1");
+        Statement& insert = Prepared(kInsertBeacon, InsertBeaconSql());
+        Statement& receive =
+            Prepared(kInsertReception,
+                     "INSERT INTO receptions (beacon, origin, rx_text) VALUES (?1, ?2, ?3) "
+                     "ON CONFLICT DO NOTHING");
+        for (const HeardBeacon& beacon : batch.beacons) {
+            CheckBeaconPayload(beacon.payload);
+            const std::int64_t hash = PayloadHash(beacon.payload);
+            std::optional<std::int64_t> id = FindBeacon(find, hash, beacon.payload);
+            if (id) {
+                ++counts.alreadyThere;
+            } else {
+                const BeaconRow row = RowOf(beacon.payload);
+                insert.Bind(1, hash);
+                insert.Bind(2, std::span<const std::uint8_t>(beacon.payload));
+                insert.Bind(3, row.spacecraft);
+                insert.Bind(4, row.obcTime);
+                insert.Bind(5, origin);
+                insert.Bind(6, beacon.rxText);
+                for (int channel = 0; channel < kChannelCount; ++channel) {
+                    insert.Bind(7 + channel, row.values[static_cast<std::size_t>(channel)]);
+                }
+                Step(insert);
+                insert.Reset();
+                id = sqlite3_last_insert_rowid(db_);
+                hours.Add(row);
+                ++counts.added;
+            }
+            receive.Bind(1, *id);
+            receive.Bind(2, origin);
+            receive.Bind(3, beacon.rxText);
+            Step(receive);
+            receive.Reset();
+        }
+        Statement& addHour = Prepared(kAddHour, AddHourSummarySql(kSqliteDialect));
+        for (const auto& [key, channels] : hours.summaries()) {
+            for (int channel = 0; channel < kChannelCount; ++channel) {
+                const HourSummaries::Summary& summary = channels[static_cast<std::size_t>(channel)];
+                if (summary.count == 0) {
+                    continue;
+                }
+                addHour.Bind(1, key.spacecraft);
+                addHour.Bind(2, std::int64_t{channel});
+                addHour.Bind(3, key.hour);
+                addHour.Bind(4, summary.count);
+                addHour.Bind(5, summary.min);
+                addHour.Bind(6, summary.max);
+                addHour.Bind(7, summary.sum);
+                Step(addHour);
+                addHour.Reset();
+            }
+        }
+        transaction.Commit();
+        return counts;
+    }
+
+    void ReadBeacons(const BeaconFilter& filter,
+                     const std::function<bool(const StoredBeacon&)>& onBeacon) override {
+        Statement read(db_, ReadBeaconsSql(filter), shownUrl_);
+        int parameter = 1;
+        if (filter.since) {
+            read.Bind(parameter++, *filter.since);
+        }
+        if (filter.until) {
+            read.Bind(parameter++, *filter.until);
+        }
+        if (filter.spacecraft) {
+            read.Bind(parameter++, *filter.spacecraft);
+        }
+        // One snapshot for the whole reading, however long the callback takes.
+        Execute("BEGIN");
+        try {
+            StoredBeacon beacon;
+            while (Step(read)) {
+                beacon.payload = ColumnBytes(read.get(), 0);
+                beacon.obcTime.reset();
+                if (sqlite3_column_type(read.get(), 1) != SQLITE_NULL) {
+                    beacon.obcTime = sqlite3_column_int64(read.get(), 1);
+                }
+                beacon.rxText = ColumnText(read.get(), 2);
+                beacon.station = ColumnText(read.get(), 3);
+                beacon.source = ColumnText(read.get(), 4);
+                if (!onBeacon(beacon)) {
+                    break;
+                }
+            }
+        } catch (...) {
+            sqlite3_reset(read.get());
+            Execute("ROLLBACK");
+            throw;
+        }
+        sqlite3_reset(read.get());
+        Execute("COMMIT");
+    }
+
+    std::vector<TrendBucket> Trend(int channel, std::string_view spacecraft, UnixSeconds from,
+                                   UnixSeconds to, int buckets) override {
+        const TrendPlan plan = PlanTrend(channel, from, to, buckets);
+        std::vector<TrendBucket> result;
+        if (plan.empty) {
+            return result;
+        }
+        Statement query(db_, plan.sql, shownUrl_);
+        const std::string craft(spacecraft);
+        query.Bind(1, craft);
+        for (std::size_t i = 0; i < plan.numbers.size(); ++i) {
+            query.Bind(static_cast<int>(i) + 2, plan.numbers[i]);
+        }
+        while (Step(query)) {
+            const std::int64_t bucket = sqlite3_column_int64(query.get(), 0);
+            const std::int64_t count = sqlite3_column_int64(query.get(), 1);
+            if (count == 0) {
+                continue;
+            }
+            result.push_back(plan.Bucket(bucket, count, sqlite3_column_double(query.get(), 2),
+                                         sqlite3_column_double(query.get(), 3),
+                                         sqlite3_column_double(query.get(), 4)));
+        }
+        return result;
+    }
+
+    std::vector<Reception> StationsOf(std::span<const std::uint8_t> payload) override {
+        Statement query(db_, kStationsOfSql, shownUrl_);
+        query.Bind(1, PayloadHash(payload));
+        query.Bind(2, payload);
+        std::vector<Reception> receptions;
+        while (Step(query)) {
+            receptions.push_back({ColumnText(query.get(), 0), ColumnText(query.get(), 1),
+                                  ColumnText(query.get(), 2)});
+        }
+        return receptions;
+    }
+
+    std::uint64_t BeaconCount() override {
+        Statement query(db_, "SELECT count(*) FROM beacons", shownUrl_);
+        Step(query);
+        return static_cast<std::uint64_t>(sqlite3_column_int64(query.get(), 0));
+    }
+
+    const std::string& ShownUrl() const override { return shownUrl_; }
+
+  private:
+    enum StatementName { kFindBeacon, kInsertBeacon, kInsertReception, kAddHour, kStatementCount };
+
+    // Rolls back unless committed: an exception leaves nothing half-written.
+    class Transaction {
+      public:
+        explicit Transaction(SqliteStore& store) : store_(store) {
+            store_.Execute("BEGIN IMMEDIATE");
+        }
+        ~Transaction() {
+            if (!done_) {
+                sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+        }
+        void Commit() {
+            store_.Execute("COMMIT");
+            done_ = true;
+        }
+
+      private:
+        SqliteStore& store_;
+        bool done_ = false;
+    };
+
+    [[noreturn]] void Fail(int code) const {
+        const int primary = code & 0xFF;
+        std::string why = sqlite3_errmsg(db_);
+        if (primary == SQLITE_NOTADB) {
+            throw ArchiveError(shownUrl_ + " is not an archive (not an SQLite file)");
+        }
+        if (primary == SQLITE_FULL) {
+            why = "the disk is full";
+        } else if (primary == SQLITE_READONLY) {
+            why = "it cannot be written (read-only)";
+        }
+        throw ArchiveError("archive " + shownUrl_ + ": " + why);
+    }
+
+    void Execute(const char* sql) {
+        if (const int code = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); code != SQLITE_OK) {
+            Fail(code);
+        }
+    }
+
+    // True for a row, false when done.
+    bool Step(Statement& statement) {
+        const int code = sqlite3_step(statement.get());
+        if (code == SQLITE_ROW) {
+            return true;
+        }
+        if (code == SQLITE_DONE) {
+            return false;
+        }
+        sqlite3_reset(statement.get());
+        Fail(code);
+    }
+
+    Statement& Prepared(StatementName name, const std::string& sql) {
+        if (statements_.empty()) {
+            statements_.resize(kStatementCount);
+        }
+        Statement& statement = statements_[name];
+        if (!statement.get()) {
+            statement = Statement(db_, sql, shownUrl_);
+        }
+        return statement;
+    }
+
+    std::optional<std::int64_t> FindBeacon(Statement& find, std::int64_t hash,
+                                           std::span<const std::uint8_t> payload) {
+        find.Bind(1, hash);
+        std::optional<std::int64_t> id;
+        while (!id && Step(find)) {
+            const void* bytes = sqlite3_column_blob(find.get(), 1);
+            if (static_cast<std::size_t>(sqlite3_column_bytes(find.get(), 1)) == payload.size() &&
+                std::memcmp(bytes, payload.data(), payload.size()) == 0) {
+                id = sqlite3_column_int64(find.get(), 0);
+            }
+        }
+        find.Reset();
+        return id;
+    }
+
+    std::int64_t OriginOf(const std::string& station, const std::string& source) {
+        Statement insert(db_,
+                         "INSERT INTO origins (station, source) VALUES (?1, ?2) "
+                         "ON CONFLICT DO NOTHING",
+                         shownUrl_);
+        insert.Bind(1, station);
+        insert.Bind(2, source);
+        Step(insert);
+        Statement find(db_, "SELECT id FROM origins WHERE station = ?1 AND source = ?2", shownUrl_);
+        find.Bind(1, station);
+        find.Bind(2, source);
+        Step(find);
+        return sqlite3_column_int64(find.get(), 0);
+    }
+
+    static std::string InsertBeaconSql() {
+        std::string sql =
+            "INSERT INTO beacons (hash, frame, spacecraft, obc_time, origin, rx_text, " +
+            ChannelColumnList() + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6";
+        for (int channel = 0; channel < kChannelCount; ++channel) {
+            sql += ", ?" + std::to_string(7 + channel);
+        }
+        return sql + ")";
+    }
+
+    // The version the archive has, or 0 when the file holds no tables at all.
+    int SchemaVersion() {
+        Statement tables(db_, "SELECT count(*) FROM sqlite_schema", shownUrl_);
+        Step(tables);
+        if (sqlite3_column_int64(tables.get(), 0) == 0) {
+            return 0;
+        }
+        Statement info(db_, "SELECT count(*) FROM sqlite_schema WHERE name = 'archive_info'",
+                       shownUrl_);
+        Step(info);
+        if (sqlite3_column_int64(info.get(), 0) == 0) {
+            throw ArchiveError(shownUrl_ + " is not an archive (an SQLite file of other tables)");
+        }
+        Statement version(db_, kSchemaVersionSql, shownUrl_);
+        if (!Step(version)) {
+            throw ArchiveError(shownUrl_ + " is not an archive (it has no schema version)");
+        }
+        return std::atoi(ColumnText(version.get(), 0).c_str());
+    }
+
+    void PrepareSchema(ArchiveAccess access) {
+        const int found = SchemaVersion();
+        if (found > kSchemaVersion) {
+            throw ArchiveError(ArchiveTooNewMessage(shownUrl_, found));
+        }
+        if (found == 0 && access == ArchiveAccess::Read) {
+            throw ArchiveError(shownUrl_ + " is not an archive (it is empty)");
+        }
+        SetWriteMode();
+        if (found == kSchemaVersion) {
+            return;
+        }
+        Transaction transaction(*this);
+        // Read again under the write lock: another process may have made it meanwhile.
+        const int version = SchemaVersion();
+        std::vector<std::string> statements;
+        if (version == 0) {
+            statements = CreateSchemaStatements(kSqliteDialect);
+        } else if (version == 1) {
+            statements = UpgradeFrom1Statements(kSqliteDialect);
+        }
+        for (const std::string& sql : statements) {
+            Execute(sql.c_str());
+        }
+        transaction.Commit();
+    }
+
+    void SetWriteMode() {
+        Execute("PRAGMA journal_mode=WAL");
+        Execute("PRAGMA synchronous=NORMAL");
+    }
+
+    std::string path_;
+    std::string shownUrl_;
+    sqlite3* db_ = nullptr;
+    std::vector<Statement> statements_;
+};
+
+}  // namespace
+
+std::unique_ptr<ArchiveStore> OpenSqliteArchive(const std::string& path, ArchiveAccess access) {
+    return std::make_unique<SqliteStore>(path, access);
+}
+
+}  // namespace hk::archive

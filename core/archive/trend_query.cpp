@@ -1,0 +1,89 @@
+#include "trend_query.h"
+
+#include "archive_schema.h"
+#include "channel_table.h"
+
+namespace hk::archive {
+
+namespace {
+
+constexpr std::int64_t kHour = 3600;
+
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
+
+std::int64_t FloorToHour(std::int64_t t) { return (t >= 0 ? t : t - (kHour - 1)) / kHour * kHour; }
+
+}  // namespace
+
+TrendBucket TrendPlan::Bucket(std::int64_t number, std::int64_t count, double min, double max,
+                              double mean) const {
+    return {.start = start + CeilDiv(number * span, buckets),
+            .end = start + CeilDiv((number + 1) * span, buckets),
+            .count = static_cast<std::uint64_t>(count),
+            .min = min,
+            .max = max,
+            .mean = mean};
+}
+
+TrendPlan PlanTrend(int channel, UnixSeconds from, UnixSeconds to, int buckets) {
+    if (channel < 0 || channel >= kChannelCount) {
+        throw ArchiveError("no channel " + std::to_string(channel));
+    }
+    TrendPlan plan;
+    if (to <= from || buckets <= 0) {
+        return plan;
+    }
+    plan.empty = false;
+    if (to - from >= buckets * kHour) {
+        plan.start = FloorToHour(from);
+        const std::int64_t width = CeilDiv(to - plan.start, buckets * kHour) * kHour;
+        plan.buckets = CeilDiv(to - plan.start, width);
+        plan.span = plan.buckets * width;
+        plan.numbers = {plan.start, 1, width, plan.start + plan.span, channel};
+        plan.sql =
+            "SELECT (hour - ?2) * ?3 / ?4 AS b, CAST(sum(n) AS BIGINT), min(lo), max(hi), "
+            "sum(total) / CAST(sum(n) AS DOUBLE PRECISION) FROM hours "
+            "WHERE spacecraft = ?1 AND hour >= ?2 AND hour < ?5 AND channel = ?6 "
+            "GROUP BY b ORDER BY b";
+        return plan;
+    }
+    plan.start = from;
+    plan.buckets = buckets;
+    plan.span = to - from;
+    plan.numbers = {from, buckets, plan.span, to};
+    const std::string& column = ChannelColumn(channel);
+    plan.sql = "SELECT (obc_time - ?2) * ?3 / ?4 AS b, count(" + column + "), min(" + column +
+               "), max(" + column + "), avg(" + column +
+               ") FROM beacons WHERE spacecraft = ?1 AND obc_time >= ?2 AND obc_time < ?5 "
+               "GROUP BY b ORDER BY b";
+    return plan;
+}
+
+std::string ArchiveTooNewMessage(const std::string& shownUrl, int version) {
+    return "the archive " + shownUrl + " was made by a newer version of hkdecoder (schema " +
+           std::to_string(version) + "; this version knows up to " +
+           std::to_string(kSchemaVersion) + "): use that version, or another archive";
+}
+
+std::string ReadBeaconsSql(const BeaconFilter& filter) {
+    std::string sql =
+        "SELECT b.frame, b.obc_time, b.rx_text, o.station, o.source FROM beacons b "
+        "JOIN origins o ON o.id = b.origin";
+    std::vector<std::string> conditions;
+    int parameter = 1;
+    if (filter.since) {
+        conditions.push_back("b.obc_time >= ?" + std::to_string(parameter++));
+    }
+    if (filter.until) {
+        conditions.push_back("b.obc_time <= ?" + std::to_string(parameter++));
+    }
+    if (filter.spacecraft) {
+        conditions.push_back("b.spacecraft = ?" + std::to_string(parameter++));
+    }
+    for (std::size_t i = 0; i < conditions.size(); ++i) {
+        sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
+    }
+    return sql + " ORDER BY b.obc_time IS NULL, b.obc_time, b.id";
+}
+
+}  // namespace hk::archive

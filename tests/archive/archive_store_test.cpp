@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <pqxx/pqxx>
+
+#include "archive_schema.h"
+#include "archive_store.h"
+#include "beacon_decoder.h"
+#include "log_builder.h"
+#include "postgres_server.h"
+#include "test_files.h"
+
+namespace hk::archive {
+namespace {
+
+using testkit::BeaconBuilder;
+
+constexpr std::uint32_t kSeconds2000 = 946684800;
+constexpr std::uint32_t kStart = 799200000;  // on-board seconds since 2000, a whole hour
+
+// Stops the shared server when the tests end, however they end.
+class ServerEnvironment : public ::testing::Environment {
+  public:
+    void TearDown() override { testkit::SharedPostgresServer().Stop(); }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+
+HeardBeacon Heard(std::uint32_t obcSeconds, int batteryRaw, std::string_view callSign = "QX0PRV",
+                  std::string rx = "2025-05-08 10:00:00") {
+    BeaconBuilder builder(callSign);
+    builder.ObcSeconds(obcSeconds).ChannelRaw(1, batteryRaw);
+    const auto& payload = builder.Payload();
+    return {{payload.begin(), payload.end()}, std::move(rx)};
+}
+
+std::vector<StoredBeacon> ReadAll(ArchiveStore& store, const BeaconFilter& filter = {}) {
+    std::vector<StoredBeacon> beacons;
+    store.ReadBeacons(filter, [&](const StoredBeacon& beacon) {
+        beacons.push_back(beacon);
+        return true;
+    });
+    return beacons;
+}
+
+BeaconFilter Filter(std::optional<UnixSeconds> since, std::optional<UnixSeconds> until,
+                    std::optional<std::string> spacecraft) {
+    BeaconFilter filter;
+    filter.since = since;
+    filter.until = until;
+    filter.spacecraft = std::move(spacecraft);
+    return filter;
+}
+
+enum class Engine { Sqlite, Postgres };
+
+// One archive of the engine under test, new for each test; SQL run on it directly.
+class ArchiveStoreTest : public ::testing::TestWithParam<Engine> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == Engine::Postgres) {
+            // The server is part of what is tested: a server that cannot start is a failure.
+            testkit::SharedPostgresServer();
+            ASSERT_EQ(testkit::SharedPostgresServerError(), "");
+            url_ = testkit::SharedPostgresServer().NewDatabaseUrl();
+        } else {
+            url_ = "sqlite:" + folder_.Path("beacons.db");
+        }
+    }
+
+    std::unique_ptr<ArchiveStore> Open(ArchiveAccess access = ArchiveAccess::Add) {
+        return OpenArchive(url_, access);
+    }
+
+    void Execute(const std::string& sql) {
+        if (GetParam() == Engine::Postgres) {
+            pqxx::connection connection(url_);
+            pqxx::nontransaction(connection).exec(sql);
+            return;
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(folder_.Path("beacons.db").c_str(), &db), SQLITE_OK);
+        char* error = nullptr;
+        const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+        const std::string message = error ? error : "";
+        sqlite3_free(error);
+        sqlite3_close(db);
+        ASSERT_EQ(code, SQLITE_OK) << message;
+    }
+
+    testkit::TempFolder folder_;
+    std::string url_;
+};
+
+TEST_P(ArchiveStoreTest, ABeaconIsKeptOnceAndEachHearingIsAReception) {
+    auto store = Open();
+    const BeaconBatch first{"GS1", "pass1.kss", {Heard(kStart, 100), Heard(kStart + 30, 200)}};
+    EXPECT_EQ(store->AddBeacons(first).added, 2u);
+
+    struct Case {
+        const char* what;
+        BeaconBatch batch;
+        std::uint64_t added, alreadyThere;
+        std::size_t receptionsOfFirst;
+    };
+    const Case cases[] = {
+        {"the same log again adds nothing", first, 0, 2, 1},
+        {"another station's log of the pass adds a reception",
+         {"GS2", "other.kss", {Heard(kStart, 100, "QX0PRV", "2025-05-08 10:00:02")}},
+         0,
+         1,
+         2},
+        {"a new beacon is new, one heard twice in a batch once",
+         {"GS1", "pass2.kss", {Heard(kStart + 60, 300), Heard(kStart + 60, 300)}},
+         1,
+         1,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AddCounts counts = store->AddBeacons(c.batch);
+        EXPECT_EQ(counts.added, c.added);
+        EXPECT_EQ(counts.alreadyThere, c.alreadyThere);
+        EXPECT_EQ(store->StationsOf(first.beacons[0].payload).size(), c.receptionsOfFirst);
+    }
+    EXPECT_EQ(store->BeaconCount(), 3u);
+    const auto receptions = store->StationsOf(first.beacons[0].payload);
+    ASSERT_EQ(receptions.size(), 2u);
+    EXPECT_EQ(receptions[0].station, "GS1");
+    EXPECT_EQ(receptions[0].source, "pass1.kss");
+    EXPECT_EQ(receptions[1].station, "GS2");
+    EXPECT_EQ(receptions[1].rxText, "2025-05-08 10:00:02");
+    EXPECT_TRUE(store->StationsOf(Heard(kStart + 999, 1).payload).empty());
+}
+
+TEST_P(ArchiveStoreTest, NamesWithQuotesAndSemicolonsAreKeptAsTheyAre) {
+    auto store = Open();
+    const std::string station = "O'Brien\"; DROP TABLE beacons; --";
+    const std::string source = "/logs/it's; DELETE FROM receptions;\".kss";
+    store->AddBeacons({station, source, {Heard(kStart, 1, "QX0PRV", "x'); --")}});
+    const auto beacons = ReadAll(*store);
+    ASSERT_EQ(beacons.size(), 1u);
+    EXPECT_EQ(beacons[0].station, station);
+    EXPECT_EQ(beacons[0].source, source);
+    EXPECT_EQ(beacons[0].rxText, "x'); --");
+}
+
+TEST_P(ArchiveStoreTest, BeaconsAreReadInOnBoardTimeOrderThroughTheFilter) {
+    auto store = Open();
+    // Added out of order, in two batches, with a sender of our own.
+    store->AddBeacons({"GS", "b.kss", {Heard(kStart + 7200, 3), Heard(kStart, 1, "QX0VLM")}});
+    store->AddBeacons({"GS", "a.kss", {Heard(kStart + 3600, 2, "N0CALL")}});
+    const UnixSeconds t0 = kSeconds2000 + kStart;
+    struct Case {
+        const char* what;
+        BeaconFilter filter;
+        std::vector<UnixSeconds> times;
+    };
+    const Case cases[] = {
+        {"all", Filter({}, {}, {}), {t0, t0 + 3600, t0 + 7200}},
+        {"since", Filter(t0 + 1, {}, {}), {t0 + 3600, t0 + 7200}},
+        {"until, inclusive", Filter({}, t0 + 3600, {}), {t0, t0 + 3600}},
+        {"one spacecraft", Filter({}, {}, "VELMORRA"), {t0}},
+        {"other senders", Filter({}, {}, "OTHER"), {t0 + 3600}},
+        {"nothing", Filter(t0 + 7201, {}, {}), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<UnixSeconds> times;
+        for (const StoredBeacon& beacon : ReadAll(*store, c.filter)) {
+            times.push_back(beacon.obcTime.value_or(-1));
+        }
+        EXPECT_EQ(times, c.times);
+    }
+}
+
+TEST_P(ArchiveStoreTest, TrendsAgreeWithTheValuesAdded) {
+    auto store = Open();
+    BeaconBatch batch{"GS", "t.kss", {}};
+    // Ten hours, a beacon every ten minutes, the raw field rising by one each.
+    for (int i = 0; i < 60; ++i) {
+        batch.beacons.push_back(Heard(kStart + 600 * static_cast<std::uint32_t>(i), 1000 + i));
+    }
+    store->AddBeacons(batch);
+    const auto value = [&](int i) { return ChannelValue(batch.beacons[i].payload, 1); };
+    const UnixSeconds t0 = kSeconds2000 + kStart;  // a whole hour: kStart is a multiple of 3600
+    ASSERT_EQ(t0 % 3600, 0);
+
+    // Five buckets of two hours each: from the hour summaries.
+    const auto hours = store->Trend(1, "PERIVANE", t0, t0 + 36000, 5);
+    ASSERT_EQ(hours.size(), 5u);
+    for (int b = 0; b < 5; ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(hours[b].start, t0 + 7200 * b);
+        EXPECT_EQ(hours[b].count, 12u);
+        EXPECT_DOUBLE_EQ(hours[b].min, value(12 * b));
+        EXPECT_DOUBLE_EQ(hours[b].max, value(12 * b + 11));
+        double sum = 0;
+        for (int i = 12 * b; i < 12 * b + 12; ++i) {
+            sum += value(i);
+        }
+        EXPECT_NEAR(hours[b].mean, sum / 12, 1e-9);
+    }
+    // Buckets of half an hour: from the beacons themselves.
+    const auto halves = store->Trend(1, "PERIVANE", t0, t0 + 3600, 2);
+    ASSERT_EQ(halves.size(), 2u);
+    EXPECT_EQ(halves[1].start, t0 + 1800);
+    EXPECT_EQ(halves[1].count, 3u);
+    EXPECT_DOUBLE_EQ(halves[1].max, value(5));
+    EXPECT_TRUE(store->Trend(1, "VELMORRA", t0, t0 + 36000, 5).empty());
+    EXPECT_THROW(store->Trend(kChannelCount, "PERIVANE", t0, t0 + 1, 1), ArchiveError);
+}
+
+TEST_P(ArchiveStoreTest, AnArchiveOfANewerVersionIsRefused) {
+    Open()->AddBeacons({"GS", "a.kss", {Heard(kStart, 1)}});
+    Execute("UPDATE archive_info SET value = '99' WHERE name = 'schema_version'");
+    for (const ArchiveAccess access : {ArchiveAccess::Add, ArchiveAccess::Read}) {
+        try {
+            Open(access);
+            ADD_FAILURE() << "opened";
+        } catch (const ArchiveError& error) {
+            EXPECT_NE(std::string(error.what()).find("newer version"), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
+TEST_P(ArchiveStoreTest, AnArchiveOfTheFirstVersionIsUpgradedWithItsHourSummaries) {
+    Open()->AddBeacons({"GS", "a.kss", {Heard(kStart, 1), Heard(kStart + 60, 5)}});
+    // The first version had no hour summaries.
+    Execute("DROP TABLE hours");
+    Execute("UPDATE archive_info SET value = '1' WHERE name = 'schema_version'");
+    auto store = Open(ArchiveAccess::Read);
+    const UnixSeconds t0 = kSeconds2000 + kStart;
+    const auto trend = store->Trend(1, "PERIVANE", t0, t0 + 3600, 1);
+    ASSERT_EQ(trend.size(), 1u);
+    EXPECT_EQ(trend[0].count, 2u);
+    EXPECT_EQ(ReadAll(*store).size(), 2u);
+}
+
+TEST_P(ArchiveStoreTest, ReadingNeedsAnArchive) {
+    if (GetParam() == Engine::Sqlite) {
+        EXPECT_THROW(OpenArchive("sqlite:" + folder_.Path("none.db"), ArchiveAccess::Read),
+                     ArchiveError);
+    } else {
+        EXPECT_THROW(Open(ArchiveAccess::Read), ArchiveError);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, ArchiveStoreTest,
+                         ::testing::Values(Engine::Sqlite, Engine::Postgres), [](const auto& info) {
+                             return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
+                         });
+
+TEST(ArchiveFaults, WhatIsNotAnArchiveIsSaidClearly) {
+    testkit::TempFolder folder;
+    const std::string text = folder.Write("notes.txt", std::string(4096, 'x'));
+    const std::string readOnly = folder.Path("ro.db");
+    OpenArchive(readOnly, ArchiveAccess::Add);
+    chmod(readOnly.c_str(), 0444);
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a text file", [&] { OpenArchive(text, ArchiveAccess::Add); }, "is not an archive"},
+        {"an unknown scheme", [&] { OpenArchive("mysql://h/db", ArchiveAccess::Add); },
+         "unknown kind of archive"},
+        {"a password in the URL",
+         [&] { OpenArchive("postgresql://u:secret@h/db", ArchiveAccess::Add); },
+         "must not carry a password"},
+        {"a server that is down",
+         [&] {
+             testkit::SharedPostgresServer();
+             OpenArchive(testkit::SharedPostgresServer().DownUrl(), ArchiveAccess::Add);
+         },
+         "cannot be reached"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.run();
+            ADD_FAILURE() << "no error";
+        } catch (const ArchiveError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.said), std::string::npos) << error.what();
+            EXPECT_EQ(std::string(error.what()).find("secret"), std::string::npos);
+        }
+    }
+    if (geteuid() != 0) {  // root writes whatever the mode says
+        auto store = OpenArchive(readOnly, ArchiveAccess::Read);
+        EXPECT_THROW(
+            OpenArchive(readOnly, ArchiveAccess::Add)->AddBeacons({"GS", "a", {Heard(kStart, 1)}}),
+            ArchiveError);
+    }
+}
+
+TEST(ArchiveUrl, APasswordIsNeverShown) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"postgresql://ann:secret@db.example/hk", "postgresql://ann@db.example/hk"},
+        {"postgres://ann:s%40c@host:5432/hk?sslmode=require",
+         "postgres://ann@host:5432/hk?sslmode=require"},
+        {"postgresql://host/hk?password=secret&user=ann", "postgresql://host/hk?user=ann"},
+        {"postgresql://ann@host/hk", "postgresql://ann@host/hk"},
+        {"postgresql:///hk?host=/tmp/x", "postgresql:///hk?host=/tmp/x"},
+        {"sqlite:/data/a:b@c.db", "sqlite:/data/a:b@c.db"},
+        {"/data/beacons.db", "/data/beacons.db"},
+    };
+    for (const auto& [url, shown] : cases) {
+        EXPECT_EQ(UrlWithoutPassword(url), shown) << url;
+    }
+}
+
+}  // namespace
+}  // namespace hk::archive
