@@ -19,8 +19,8 @@ QString ArchivedLogFolder() {
 }
 
 ArchiveCommands::ArchiveCommands(const Loading& loading, QMenu* fileMenu, QAction* before,
-                                 QMenu* viewMenu, QLabel* spacecraftLabel,
-                                 ArchiveWindowHooks hooks, QWidget* window)
+                                 QMenu* viewMenu, QLabel* spacecraftLabel, ArchiveWindowHooks hooks,
+                                 QWidget* window)
     : QObject(window),
       hooks_(std::move(hooks)),
       window_(window),
@@ -72,8 +72,9 @@ void ArchiveCommands::EditSettings() {
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         SetSettings(dialog->Chosen());
         if (dialog->PasswordLeftOut()) {
-            hooks_.showStatus(QStringLiteral("The archive's password was not kept: libpq takes "
-                                             "it from ~/.pgpass or PGPASSWORD"));
+            hooks_.showStatus(
+                QStringLiteral("The archive's password was not kept: libpq takes "
+                               "it from ~/.pgpass or PGPASSWORD"));
         }
     });
     dialog->open();
@@ -91,11 +92,10 @@ void ArchiveCommands::SetSettings(const ArchiveSettings& settings) {
 
 void ArchiveCommands::ShowTrends() {
     if (trends_ == nullptr) {
-        trends_ = new TrendsWindow(
-            TrendsHooks{.settings = [this] { return settings_; },
-                        .openLog = hooks_.openLog,
-                        .logFolder = ArchivedLogFolder()},
-            window_);
+        trends_ = new TrendsWindow(TrendsHooks{.settings = [this] { return settings_; },
+                                               .openLog = hooks_.openLog,
+                                               .logFolder = ArchivedLogFolder()},
+                                   window_);
     }
     trends_->show();
     trends_->raise();

@@ -62,8 +62,8 @@ std::vector<archive::BeaconBatch> BatchesOfLoading(const Loading& loading,
     // the store full, so each log's count of beacons takes its share of the store in turn.
     for (const LogOutcome& log : loading.Logs()) {
         archive::BeaconBatch batch{.station = station, .source = log.path, .beacons = {}};
-        const std::size_t end = std::min<std::size_t>(stored.size(),
-                                                      next + log.result.counts.beacons);
+        const std::size_t end =
+            std::min<std::size_t>(stored.size(), next + log.result.counts.beacons);
         for (; next < end; ++next) {
             if (std::optional<archive::HeardBeacon> beacon = HeardBeaconOf(stored[next])) {
                 batch.beacons.push_back(std::move(*beacon));

@@ -7,8 +7,8 @@
 namespace hk {
 
 LiveArchiving::LiveArchiving(const Loading& loading, ArchiveHooks hooks,
-                             std::function<std::string()> source,
-                             std::chrono::milliseconds period, QObject* parent)
+                             std::function<std::string()> source, std::chrono::milliseconds period,
+                             QObject* parent)
     : QObject(parent),
       loading_(loading),
       hooks_(std::move(hooks)),
@@ -65,7 +65,8 @@ void LiveArchiving::AddWaiting() {
                 // The beacons stay in the loading and its log: Add Loading to Archive takes
                 // them once the archive answers again.
                 hooks_.showStatus(
-                    QStringLiteral("Live beacons could not be added to the archive: %1").arg(error));
+                    QStringLiteral("Live beacons could not be added to the archive: %1")
+                        .arg(error));
             }
             lastError_ = error;
             emit added(counts->added, counts->alreadyThere, error);

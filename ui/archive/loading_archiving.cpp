@@ -24,8 +24,8 @@ std::vector<archive::BeaconBatch> InTransactions(std::vector<archive::BeaconBatc
     for (archive::BeaconBatch& batch : batches) {
         for (std::size_t first = 0; first < batch.beacons.size(); first += most) {
             const std::size_t end = std::min(batch.beacons.size(), first + most);
-            archive::BeaconBatch piece{.station = batch.station, .source = batch.source,
-                                       .beacons = {}};
+            archive::BeaconBatch piece{
+                .station = batch.station, .source = batch.source, .beacons = {}};
             piece.beacons.assign(std::make_move_iterator(batch.beacons.begin() + first),
                                  std::make_move_iterator(batch.beacons.begin() + end));
             pieces.push_back(std::move(piece));
@@ -88,8 +88,9 @@ void LoadingArchiving::Finish(const QString& error) {
     const QString shown = ShownArchiveUrl(url_);
     if (!error.isEmpty()) {
         // Transactions done before the error stand: the summary tells what they added.
-        const QString text = QStringLiteral("The loading could not be added to the archive %1: "
-                                            "%2 (before that: %3)")
+        const QString text = QStringLiteral(
+                                 "The loading could not be added to the archive %1: "
+                                 "%2 (before that: %3)")
                                  .arg(shown, error, AddedSummary(counts_));
         hooks_.showStatus(text);
         hooks_.showError(QStringLiteral("Add Loading to Archive"), text);

@@ -81,8 +81,8 @@ void StationsTooltip::LookUp(const QByteArray& payload) {
         url,
         [payload, receptions](archive::ArchiveStore& store) {
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(payload.constData());
-            *receptions = store.StationsOf(
-                std::span(bytes, static_cast<std::size_t>(payload.size())));
+            *receptions =
+                store.StationsOf(std::span(bytes, static_cast<std::size_t>(payload.size())));
         },
         [this, payload, receptions, url](const QString& error) {
             if (!error.isEmpty()) {

@@ -22,8 +22,8 @@ class StationsTooltip : public QObject {
     Q_OBJECT
 
   public:
-    StationsTooltip(QLabel* label, std::function<const BeaconRecord*()> onView,
-                    ArchiveHooks hooks, QObject* parent = nullptr);
+    StationsTooltip(QLabel* label, std::function<const BeaconRecord*()> onView, ArchiveHooks hooks,
+                    QObject* parent = nullptr);
 
     // The beacon on view changed: its stations shown, or looked up.
     void Update();

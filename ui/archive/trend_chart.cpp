@@ -26,7 +26,8 @@ QString NumberText(double value) { return QString::number(value, 'g', 6); }
 }  // namespace
 
 QString UtcText(archive::UnixSeconds time) {
-    return QDateTime::fromSecsSinceEpoch(time, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QDateTime::fromSecsSinceEpoch(time, Qt::UTC)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString BucketText(const archive::TrendBucket& bucket, const QString& unit) {
@@ -71,8 +72,8 @@ TrendChart::TrendChart(QWidget* parent) : QChartView(parent) {
     valueAxis_ = new QValueAxis;
     chart->addAxis(timeAxis_, Qt::AlignBottom);
     chart->addAxis(valueAxis_, Qt::AlignLeft);
-    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(band_),
-                                    static_cast<QAbstractSeries*>(mean_)}) {
+    for (QAbstractSeries* series :
+         {static_cast<QAbstractSeries*>(band_), static_cast<QAbstractSeries*>(mean_)}) {
         series->attachAxis(timeAxis_);
         series->attachAxis(valueAxis_);
     }
@@ -116,7 +117,8 @@ void TrendChart::LabelTimeAxis(TrendRange range) {
     for (int i = 0; i <= kTimeLabels; ++i) {
         const archive::UnixSeconds at = range.from + span * i / kTimeLabels;
         QString text = UtcText(at);
-        text = withTime ? text.left(16).replace(QLatin1Char(' '), QLatin1Char('\n')) : text.left(10);
+        text =
+            withTime ? text.left(16).replace(QLatin1Char(' '), QLatin1Char('\n')) : text.left(10);
         // Labels must differ; a second one of the same text gets an invisible difference.
         while (timeAxis_->categoriesLabels().contains(text)) {
             text += QChar(0x200B);
@@ -147,8 +149,8 @@ std::optional<std::size_t> TrendChart::BucketAt(QPoint place) const {
         if (time >= static_cast<qreal>(bucket.start) && time < static_cast<qreal>(bucket.end)) {
             return i;
         }
-        const qreal pixels = std::abs(chart()->mapToPosition({Middle(bucket), 0}, mean_).x() -
-                                      chartPlace.x());
+        const qreal pixels =
+            std::abs(chart()->mapToPosition({Middle(bucket), 0}, mean_).x() - chartPlace.x());
         if (pixels <= nearestPixels) {
             nearest = i;
             nearestPixels = pixels;

@@ -24,8 +24,9 @@ struct SpacecraftChoice {
     const char* shown;
     const char* name;  // as the archive keeps it
 };
-constexpr SpacecraftChoice kSpacecraftChoices[] = {
-    {"Perivane", "PERIVANE"}, {"Velmorra", "VELMORRA"}, {"Other senders", archive::kOtherSpacecraft}};
+constexpr SpacecraftChoice kSpacecraftChoices[] = {{"Perivane", "PERIVANE"},
+                                                   {"Velmorra", "VELMORRA"},
+                                                   {"Other senders", archive::kOtherSpacecraft}};
 
 struct SpanChoice {
     const char* shown;
@@ -60,8 +61,8 @@ QLabel* BuddyLabel(const QString& text, QWidget* buddy) {
 QString NewLogPath(const QString& folder, const std::string& spacecraft,
                    archive::UnixSeconds start) {
     const QString stem = QStringLiteral("%1 %2").arg(
-        QString::fromStdString(spacecraft),
-        QDateTime::fromSecsSinceEpoch(start, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HHmmss")));
+        QString::fromStdString(spacecraft), QDateTime::fromSecsSinceEpoch(start, Qt::UTC)
+                                                .toString(QStringLiteral("yyyy-MM-dd HHmmss")));
     QString path = QDir(folder).filePath(stem + QStringLiteral(".kss"));
     for (int n = 2; QFile::exists(path); ++n) {
         path = QDir(folder).filePath(QStringLiteral("%1 (%2).kss").arg(stem).arg(n));
@@ -197,8 +198,9 @@ void TrendsWindow::AskForTrend() {
     };
     auto answer = std::make_shared<Answer>(Answer{.range = range, .buckets = {}});
     const QString url = hooks_.settings().url;
-    status_->setText(QStringLiteral("Reading the archive %1…")
-                         .arg(QString::fromStdString(archive::UrlWithoutPassword(url.toStdString()))));
+    status_->setText(
+        QStringLiteral("Reading the archive %1…")
+            .arg(QString::fromStdString(archive::UrlWithoutPassword(url.toStdString()))));
     thread_->Run(
         url,
         [answer, channel, spacecraft, buckets](archive::ArchiveStore& store) {
@@ -295,10 +297,10 @@ void TrendsWindow::ShowLog(const std::vector<archive::StoredBeacon>& beacons,
         fail(refused);
         return;
     }
-    status_->setText(QStringLiteral("%1 beacons of %2 to %3 UTC opened from %4")
-                         .arg(beacons.size())
-                         .arg(UtcText(bucket.start), UtcText(bucket.end),
-                              QDir::toNativeSeparators(path)));
+    status_->setText(
+        QStringLiteral("%1 beacons of %2 to %3 UTC opened from %4")
+            .arg(beacons.size())
+            .arg(UtcText(bucket.start), UtcText(bucket.end), QDir::toNativeSeparators(path)));
     emit bucketOpened(path, {});
 }
 

@@ -87,6 +87,7 @@ class TrendsWindow : public QWidget {
 };
 
 // A file name in the folder for the bucket's log that names no file there yet.
-QString NewLogPath(const QString& folder, const std::string& spacecraft, archive::UnixSeconds start);
+QString NewLogPath(const QString& folder, const std::string& spacecraft,
+                   archive::UnixSeconds start);
 
 }  // namespace hk

@@ -152,32 +152,32 @@ void Form1::BuildArchive() {
             .showStatus = [this](const QString& text) { SetStatus(text); },
             .showError =
                 [this](const QString& title, const QString& text) {
-                    messages_->Show(this, {.title = title,
-                                           .text = text,
-                                           .icon = QMessageBox::Warning});
+                    messages_->Show(this,
+                                    {.title = title, .text = text, .icon = QMessageBox::Warning});
                 },
             .openLog = [this](const QString& path) -> QString {
                 // The loading of a connection is the pass being recorded.
                 if (live_->Active() || !opening_->OpenGiven({path})) {
-                    return QStringLiteral("%1 is not opened now: the window is busy with other "
-                                          "logs or a connection")
+                    return QStringLiteral(
+                               "%1 is not opened now: the window is busy with other "
+                               "logs or a connection")
                         .arg(QDir::toNativeSeparators(path));
                 }
                 return {};
             },
             .beaconOnView = [this] { return view_->OnView(); },
-            .liveSource = [this] {
-                if (live_->Active()) {
-                    return live_->connection().Server().Text();
-                }
-                const std::string* log = loading_.LastLog();
-                return log != nullptr ? *log : std::string();
-            }},
+            .liveSource =
+                [this] {
+                    if (live_->Active()) {
+                        return live_->connection().Server().Text();
+                    }
+                    const std::string* log = loading_.LastLog();
+                    return log != nullptr ? *log : std::string();
+                }},
         this);
     connect(ui_.HScroll1, &QScrollBar::valueChanged, archive_,
             &ArchiveCommands::BeaconOnViewChanged);
-    connect(opening_.get(), &LogOpening::finished, archive_,
-            &ArchiveCommands::BeaconOnViewChanged);
+    connect(opening_.get(), &LogOpening::finished, archive_, &ArchiveCommands::BeaconOnViewChanged);
 }
 
 void Form1::ConnectControls() {

@@ -147,7 +147,7 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     StatisticsWindow* statisticsWindow_ = nullptr;  // a child of the window
     // The status line's whole text, before it is shortened to fit.
     QString status_;
-    LiveInput* live_ = nullptr;  // a child of the window
+    LiveInput* live_ = nullptr;           // a child of the window
     ArchiveCommands* archive_ = nullptr;  // a child of the window
 };
 
