@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QSysInfo>
+
+#include "archive_store.h"
 
 #include "channel_table.h"
 
@@ -14,6 +18,14 @@ const QString kRedNotificationsKey = QStringLiteral("live/redLimitNotifications"
 
 QString NoradKey(const char* spacecraft) {
     return QStringLiteral("sharing/norad/") + QString::fromLatin1(spacecraft);
+}
+
+const QString kArchiveUrlKey = QStringLiteral("archive/url");
+const QString kStationKey = QStringLiteral("archive/station");
+const QString kAddLiveKey = QStringLiteral("archive/addLiveBeacons");
+
+QString WithoutPassword(const QString& url) {
+    return QString::fromStdString(archive::UrlWithoutPassword(url.toStdString()));
 }
 
 }  // namespace
@@ -87,6 +99,34 @@ bool RedLimitNotificationsOn() {
 void SetRedLimitNotificationsOn(bool on) {
     QSettings settings = ProgramSettings();
     settings.setValue(kRedNotificationsKey, on);
+    settings.sync();
+}
+
+QString DefaultArchiveUrl() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/hkdecoder/archive.sqlite");
+}
+
+ArchiveSettings SavedArchiveSettings() {
+    const QSettings settings = ProgramSettings();
+    ArchiveSettings saved{
+        .url = WithoutPassword(settings.value(kArchiveUrlKey).toString().trimmed()),
+        .station = settings.value(kStationKey).toString().trimmed(),
+        .addLiveBeacons = settings.value(kAddLiveKey, false).toBool()};
+    if (saved.url.isEmpty()) {
+        saved.url = DefaultArchiveUrl();
+    }
+    if (saved.station.isEmpty()) {
+        saved.station = QSysInfo::machineHostName();
+    }
+    return saved;
+}
+
+void SaveArchiveSettings(const ArchiveSettings& chosen) {
+    QSettings settings = ProgramSettings();
+    settings.setValue(kArchiveUrlKey, WithoutPassword(chosen.url.trimmed()));
+    settings.setValue(kStationKey, chosen.station.trimmed());
+    settings.setValue(kAddLiveKey, chosen.addLiveBeacons);
     settings.sync();
 }
 

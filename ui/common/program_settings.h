@@ -29,4 +29,22 @@ void SaveSharing(const SavedSharing& sharing);
 bool RedLimitNotificationsOn();
 void SetRedLimitNotificationsOn(bool on);
 
+// Where beacons are archived and under which station name. Nothing is added on its own until
+// the user turns live adding on.
+struct ArchiveSettings {
+    // A path, "sqlite:PATH" or a PostgreSQL URL; never with a password in it.
+    QString url;
+    QString station;
+    bool addLiveBeacons = false;
+
+    friend bool operator==(const ArchiveSettings&, const ArchiveSettings&) = default;
+};
+
+// $XDG_DATA_HOME/hkdecoder/archive.sqlite.
+QString DefaultArchiveUrl();
+// The saved settings; the default archive and the host name until the user sets others.
+ArchiveSettings SavedArchiveSettings();
+// Keeps the settings, the URL without any password (libpq takes it from its own places).
+void SaveArchiveSettings(const ArchiveSettings& settings);
+
 }  // namespace hk

@@ -6,6 +6,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QFontMetricsF>
 #include <QGroupBox>
@@ -21,6 +22,7 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include "archive_commands.h"
 #include "beacon_decoder.h"
 #include "beacon_view.h"
 #include "channel_chart.h"
@@ -73,6 +75,7 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
     ConnectControls();
     ConnectMenus();
     BuildRedAlerts();
+    BuildArchive();
     FixSizeAndCentre();
 }
 
@@ -147,11 +150,50 @@ void Form1::BuildLiveInput() {
                                if (redAlerts_ != nullptr) {
                                    redAlerts_->BeaconsJoined(firstJoined);
                                }
+                               if (archive_ != nullptr) {
+                                   archive_->BeaconsJoined(firstJoined);
+                               }
                            },
                        .connectionActive = [this](bool) { SetBatchRunning(false); },
                        .beaconArrived = [this](const BeaconRecord& record) { ShareBeacon(record); },
                        .statusAddition = [this] { return SharingStatus(); }},
         this);
+}
+
+void Form1::BuildArchive() {
+    auto* viewMenu = menuBar()->findChild<QMenu*>(QStringLiteral("MnuView"));
+    archive_ = new ArchiveCommands(
+        loading_, ui_.MnuFile, ui_.MenuFileExit, viewMenu, ui_.Label6,
+        ArchiveWindowHooks{
+            .showStatus = [this](const QString& text) { SetStatus(text); },
+            .showError =
+                [this](const QString& title, const QString& text) {
+                    messages_->Show(this,
+                                    {.title = title, .text = text, .icon = QMessageBox::Warning});
+                },
+            .openLog = [this](const QString& path) -> QString {
+                // The loading of a connection is the pass being recorded.
+                if (live_->Active() || !opening_->OpenGiven({path})) {
+                    return QStringLiteral(
+                               "%1 is not opened now: the window is busy with other "
+                               "logs or a connection")
+                        .arg(QDir::toNativeSeparators(path));
+                }
+                return {};
+            },
+            .beaconOnView = [this] { return view_->OnView(); },
+            .liveSource =
+                [this] {
+                    if (live_->Active()) {
+                        return live_->connection().Server().Text();
+                    }
+                    const std::string* log = loading_.LastLog();
+                    return log != nullptr ? *log : std::string();
+                }},
+        this);
+    connect(ui_.HScroll1, &QScrollBar::valueChanged, archive_,
+            &ArchiveCommands::BeaconOnViewChanged);
+    connect(opening_.get(), &LogOpening::finished, archive_, &ArchiveCommands::BeaconOnViewChanged);
 }
 
 void Form1::ConnectControls() {
@@ -350,6 +392,9 @@ void Form1::SetBatchRunning(bool running) {
     // The loading of a connection is the pass being recorded: no opening replaces it.
     ui_.MenuFileOpen->setEnabled(!running && !live_->Active());
     ui_.Command1->setEnabled(!running);
+    if (archive_ != nullptr) {
+        archive_->SetLoadingBusy(running);
+    }
 }
 
 QImage Form1::CaptureForScreenshot() {

@@ -14,6 +14,7 @@
 
 namespace hk {
 
+class ArchiveCommands;
 class BeaconView;
 class ChannelChart;
 class ChartMouse;
@@ -81,6 +82,7 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     LiveInput& live() { return *live_; }
     QAction* MenuFileSharing = nullptr;
     RedAlertNotices& redAlerts() { return *redAlerts_; }
+    ArchiveCommands& archive() { return *archive_; }
     const Loading& loading() const { return loading_; }
     const StoreStatistics& statistics() const { return statistics_; }
     // The statistics window once it was opened, else nullptr.
@@ -114,6 +116,8 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     void AskForSharing();
     void ShareBeacon(const BeaconRecord& record);
     QString SharingStatus() const;
+    // Adding to the archive, its settings, the Trends window and the stations of a beacon.
+    void BuildArchive();
     // Grid options, Check1, the scroll bar, the screenshot button and the channel keys.
     void ConnectControls();
     void ConnectMenus();
@@ -159,6 +163,7 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     RedAlertNotices* redAlerts_ = nullptr;  // a child of the window
     // The beacons that had given way when the chart was last plotted.
     std::int64_t givenWayPlotted_ = 0;
+    ArchiveCommands* archive_ = nullptr;  // a child of the window
 };
 
 }  // namespace hk

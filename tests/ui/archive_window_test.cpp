@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineSeries>
+#include <QSignalSpy>
+#include <QTest>
+#include <chrono>
+
+#include "archive_commands.h"
+#include "archive_store.h"
+#include "channel_table.h"
+#include "live_archiving.h"
+#include "loading_archiving.h"
+#include "log_opening.h"
+#include "stations_tooltip.h"
+#include "trend_chart.h"
+#include "trend_range.h"
+#include "trends_window.h"
+#include "window_fixture.h"
+
+namespace hk::uitest {
+namespace {
+
+using namespace std::chrono;
+
+constexpr int kVolts = ChannelCaptioned("CDH 1.5V");
+
+// 2017-07-28 00:00:00 UTC, as seconds of the on-board clock (from 2000) and of Unix time.
+constexpr std::int64_t kDayStart2000 =
+    (sys_days(year(2017) / 7 / 28) - sys_days(year(2000) / 1 / 1)).count() * 86400;
+constexpr archive::UnixSeconds kDayStartUnix =
+    sys_days(year(2017) / 7 / 28).time_since_epoch().count() * 86400;
+
+class ArchiveWindowTest : public WindowTest {
+  protected:
+    ArchiveWindowTest() { UseArchive(archivePath()); }
+
+    std::string archivePath() const { return (folder.path() / "archive.sqlite").string(); }
+    void UseArchive(const std::string& url) {
+        form->archive().SetSettings(
+            {.url = QString::fromStdString(url), .station = "DK0TEST", .addLiveBeacons = false});
+    }
+    void AddLoadingAndWait() {
+        form->archive().MnuAddToArchive->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!form->archive().adding().Running(), 15000);
+    }
+    // Beacons of Perivane every ten minutes over six hours from the day's start, CDH 1.5V
+    // rising by 0.01 V each.
+    void FillArchive() {
+        archive::BeaconBatch batch{.station = "DK0FILL", .source = "fill.kss", .beacons = {}};
+        for (int number = 0; number < 36; ++number) {
+            testkit::BeaconBuilder beacon = NumberedBeacon(number);
+            beacon.ObcSeconds(static_cast<std::uint32_t>(kDayStart2000 + number * 600));
+            const auto& payload = beacon.Payload();
+            batch.beacons.push_back({.payload = {payload.begin(), payload.end()},
+                                     .rxText = "2017-07-28 12:00:" + std::to_string(10 + number)});
+        }
+        archive::OpenArchive(archivePath(), archive::ArchiveAccess::Add)->AddBeacons(batch);
+    }
+    TrendsWindow& OpenTrends() {
+        form->archive().MnuTrends->trigger();
+        TrendsWindow* window = form->archive().trendsWindow();
+        EXPECT_NE(window, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 15000);
+        return *window;
+    }
+    // All of the archive, CDH 1.5V, drawn.
+    void DrawVoltsOverAll(TrendsWindow& window) {
+        window.channelChooser()->setCurrentIndex(kVolts);
+        window.spanChooser()->setCurrentIndex(window.spanChooser()->findText("All"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), 15000);
+        ASSERT_FALSE(window.chart()->Buckets().empty()) << window.statusLabel()->text();
+    }
+};
+
+TEST_F(ArchiveWindowTest, AddingALoadingTwiceAddsItsBeaconsOnce) {
+    OpenLogs({Log("five.kss", NumberedLog(1, 5))});
+    ASSERT_EQ(loading.BeaconCount(), 5);
+
+    AddLoadingAndWait();
+    EXPECT_TRUE(Status().contains("5 new, 0 already there")) << Status();
+    AddLoadingAndWait();
+    EXPECT_TRUE(Status().contains("0 new, 5 already there")) << Status();
+    EXPECT_TRUE(messages->shown.empty());
+
+    const auto store = archive::OpenArchive(archivePath(), archive::ArchiveAccess::Read);
+    EXPECT_EQ(store->BeaconCount(), 5u);
+    // The beacon on view now names the station that heard it.
+    QTRY_VERIFY_WITH_TIMEOUT(form->ui().Label6->toolTip().contains("DK0TEST"), 15000);
+    EXPECT_TRUE(form->ui().Label6->toolTip().contains(StampOf(1).c_str()))
+        << form->ui().Label6->toolTip();
+}
+
+TEST_F(ArchiveWindowTest, AnArchiveThatCannotBeAddedToIsSaidAndTheWindowGoesOn) {
+    const struct {
+        const char* what;
+        std::string url;
+    } cases[] = {
+        {"not an archive", folder.Write("notes.sqlite", testkit::Bytes(4096, 'x')).toStdString()},
+        {"a folder that is not there", (folder.path() / "missing" / "a.sqlite").string()},
+        {"a server that is down", "postgresql://127.0.0.1:1/archive?connect_timeout=2"},
+    };
+    OpenLogs({Log("three.kss", NumberedLog(1, 3))});
+    for (const auto& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        messages->shown.clear();
+        UseArchive(bad.url);
+        AddLoadingAndWait();
+        EXPECT_TRUE(Status().contains("could not be added to the archive")) << Status();
+        ASSERT_EQ(messages->shown.size(), 1u);
+        EXPECT_EQ(messages->shown[0].text, Status());
+        EXPECT_TRUE(form->archive().MnuAddToArchive->isEnabled());
+    }
+    // The window still opens logs.
+    OpenLogs({Log("two.kss", NumberedLog(1, 2))});
+    EXPECT_EQ(loading.BeaconCount(), 2);
+}
+
+TEST_F(ArchiveWindowTest, ThePasswordOfAServerIsNeitherKeptNorShown) {
+    UseArchive("postgresql://hk:secret@127.0.0.1:1/archive");
+    EXPECT_EQ(form->archive().Settings().url, "postgresql://hk@127.0.0.1:1/archive");
+    EXPECT_EQ(SavedArchiveSettings().url, "postgresql://hk@127.0.0.1:1/archive");
+}
+
+TEST_F(ArchiveWindowTest, TheTrendsWindowDrawsTheBucketsTheArchiveComputes) {
+    FillArchive();
+    TrendsWindow& window = OpenTrends();
+    DrawVoltsOverAll(window);
+
+    const auto store = archive::OpenArchive(archivePath(), archive::ArchiveAccess::Read);
+    const std::optional<TrendRange> range = DatedRange(*store, "PERIVANE");
+    ASSERT_TRUE(range.has_value());
+    EXPECT_EQ(range->from, kDayStartUnix);
+    EXPECT_EQ(range->to, kDayStartUnix + 35 * 600 + 1);
+    const std::vector<archive::TrendBucket> expected =
+        store->Trend(kVolts, "PERIVANE", range->from, range->to, window.chart()->BucketsWanted());
+
+    const TrendChart& chart = *window.chart();
+    ASSERT_EQ(chart.Mean()->count(), static_cast<qsizetype>(expected.size()));
+    ASSERT_EQ(chart.Upper()->count(), chart.Mean()->count());
+    ASSERT_EQ(chart.Lower()->count(), chart.Mean()->count());
+    std::uint64_t beacons = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto at = static_cast<qsizetype>(i);
+        EXPECT_DOUBLE_EQ(chart.Mean()->at(at).y(), expected[i].mean);
+        EXPECT_DOUBLE_EQ(chart.Upper()->at(at).y(), expected[i].max);
+        EXPECT_DOUBLE_EQ(chart.Lower()->at(at).y(), expected[i].min);
+        EXPECT_GE(chart.Mean()->at(at).x(), expected[i].start);
+        EXPECT_LT(chart.Mean()->at(at).x(), expected[i].end);
+        beacons += expected[i].count;
+    }
+    EXPECT_EQ(beacons, 36u);
+    EXPECT_DOUBLE_EQ(expected.front().min, 0.0);
+    EXPECT_DOUBLE_EQ(expected.back().max, 0.35);
+
+    // Another spacecraft has nothing in the archive.
+    window.spacecraftChooser()->setCurrentIndex(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), 15000);
+    EXPECT_TRUE(window.chart()->Buckets().empty());
+    EXPECT_TRUE(window.statusLabel()->text().contains("No values")) << window.statusLabel()->text();
+}
+
+TEST_F(ArchiveWindowTest, PointingAtABucketTellsItsCountAndValues) {
+    FillArchive();
+    TrendsWindow& window = OpenTrends();
+    window.resize(1000, 600);
+    DrawVoltsOverAll(window);
+    TrendChart& chart = *window.chart();
+    const std::size_t last = chart.Buckets().size() - 1;
+    QTest::mouseMove(chart.viewport(), chart.PlaceOf(last));
+    const archive::TrendBucket& bucket = chart.Buckets()[last];
+    const QString text = window.hoverLabel()->text();
+    EXPECT_EQ(text, BucketText(bucket, "V"));
+    EXPECT_TRUE(text.contains(QStringLiteral("%1 beacon").arg(bucket.count))) << text;
+    EXPECT_TRUE(text.contains("max 0.35 V")) << text;
+    EXPECT_TRUE(text.contains(UtcText(bucket.start))) << text;
+}
+
+TEST_F(ArchiveWindowTest, AClickOnABucketOpensItsBeaconsInTheMainWindow) {
+    FillArchive();
+    TrendsWindow& window = OpenTrends();
+    DrawVoltsOverAll(window);
+    TrendChart& chart = *window.chart();
+    const archive::TrendBucket bucket = chart.Buckets().front();
+    QSignalSpy opened(&window, &TrendsWindow::bucketOpened);
+
+    QTest::mouseClick(chart.viewport(), Qt::LeftButton, {}, chart.PlaceOf(0));
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 15000);
+    const QString path = opened.at(0).at(0).toString();
+    EXPECT_EQ(opened.at(0).at(1).toString(), QString()) << window.statusLabel()->text();
+    EXPECT_TRUE(path.startsWith(ArchivedLogFolder())) << path;
+    WaitForOpening();
+
+    ASSERT_EQ(static_cast<std::uint64_t>(loading.BeaconCount()), bucket.count);
+    for (std::int32_t slot = 1; slot <= loading.BeaconCount(); ++slot) {
+        SCOPED_TRACE(slot);
+        const BeaconRecord& beacon = loading.Beacons()[slot];
+        // The bucket's beacons, each with its own receive stamp, in on-board time order.
+        EXPECT_EQ(beacon.RxText, "2017-07-28 12:00:" + std::to_string(10 + slot - 1));
+        EXPECT_DOUBLE_EQ(beacon.Values[kVolts], (slot - 1) / 100.0);
+    }
+    // A second click writes a log of its own beside the first.
+    QTest::mouseClick(chart.viewport(), Qt::LeftButton, {}, chart.PlaceOf(0));
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 2, 15000);
+    EXPECT_NE(opened.at(1).at(0).toString(), path);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    WaitForOpening();
+}
+
+TEST_F(ArchiveWindowTest, LiveBeaconsAreAddedOnlyWhenAsked) {
+    OpenLogs({Log("four.kss", NumberedLog(1, 4))});
+    LiveArchiving& live = form->archive().live();
+    QSignalSpy added(&live, &LiveArchiving::added);
+
+    live.BeaconsJoined(2);
+    EXPECT_EQ(live.Waiting(), 0u);
+
+    form->archive().SetSettings({.url = QString::fromStdString(archivePath()),
+                                 .station = "DK0LIVE",
+                                 .addLiveBeacons = true});
+    live.BeaconsJoined(2);
+    EXPECT_EQ(live.Waiting(), 2u);
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, 15000);
+    EXPECT_EQ(added.at(0).at(0).toULongLong(), 2u);
+    EXPECT_EQ(added.at(0).at(2).toString(), QString());
+    EXPECT_EQ(archive::OpenArchive(archivePath(), archive::ArchiveAccess::Read)->BeaconCount(), 2u);
+}
+
+}  // namespace
+}  // namespace hk::uitest

@@ -1,0 +1,58 @@
+#include "archive_thread.h"
+
+#include <exception>
+
+namespace hk {
+
+ArchiveThread::ArchiveThread(archive::ArchiveAccess access, QObject* parent)
+    : QObject(parent), access_(access), worker_(new QObject) {
+    thread_.setObjectName(QStringLiteral("archive"));
+    worker_->moveToThread(&thread_);
+    thread_.start();
+}
+
+ArchiveThread::~ArchiveThread() {
+    thread_.quit();
+    thread_.wait();
+    delete worker_;
+    // The store closes here, its thread over.
+    store_.reset();
+}
+
+void ArchiveThread::Run(const QString& url, Work work, Done done) {
+    ++pending_;
+    QMetaObject::invokeMethod(
+        worker_,
+        [this, url = url.toStdString(), work = std::move(work), done = std::move(done)] {
+            const QString error = RunOnThread(url, work);
+            Post([this, error, done] {
+                --pending_;
+                if (done) {
+                    done(error);
+                }
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void ArchiveThread::Post(std::function<void()> call) {
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+QString ArchiveThread::RunOnThread(const std::string& url, const Work& work) {
+    try {
+        if (!store_ || storeUrl_ != url) {
+            store_.reset();
+            store_ = archive::OpenArchive(url, access_);
+            storeUrl_ = url;
+        }
+        work(*store_);
+        return {};
+    } catch (const std::exception& error) {
+        // A store that failed may have lost its connection: the next work opens it again.
+        store_.reset();
+        return QString::fromStdString(error.what());
+    }
+}
+
+}  // namespace hk

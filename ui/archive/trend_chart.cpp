@@ -1,0 +1,202 @@
+#include "trend_chart.h"
+
+#include <QAreaSeries>
+#include <QCategoryAxis>
+#include <QDateTime>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QValueAxis>
+#include <algorithm>
+
+namespace hk {
+
+namespace {
+
+constexpr int kTimeLabels = 5;
+const QColor kBandColour(120, 160, 220, 110);
+const QColor kMeanColour(20, 60, 150);
+
+qreal Middle(const archive::TrendBucket& bucket) {
+    return (static_cast<qreal>(bucket.start) + static_cast<qreal>(bucket.end)) / 2;
+}
+
+QString NumberText(double value) { return QString::number(value, 'g', 6); }
+
+}  // namespace
+
+QString UtcText(archive::UnixSeconds time) {
+    return QDateTime::fromSecsSinceEpoch(time, Qt::UTC)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString BucketText(const archive::TrendBucket& bucket, const QString& unit) {
+    const QString withUnit = unit.isEmpty() ? QStringLiteral("%1") : QStringLiteral("%1 ") + unit;
+    return QStringLiteral("%1 to %2 UTC: %3 beacon%4, min %5, max %6, mean %7")
+        .arg(UtcText(bucket.start), UtcText(bucket.end))
+        .arg(bucket.count)
+        .arg(bucket.count == 1 ? "" : "s")
+        .arg(withUnit.arg(NumberText(bucket.min)), withUnit.arg(NumberText(bucket.max)),
+             withUnit.arg(NumberText(bucket.mean)));
+}
+
+TrendChart::TrendChart(QWidget* parent) : QChartView(parent) {
+    setObjectName(QStringLiteral("TrendChart"));
+    setMouseTracking(true);
+    setRenderHint(QPainter::Antialiasing);
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setMargins(QMargins(4, 4, 12, 4));
+    setChart(chart);
+
+    upper_ = new QLineSeries(this);
+    lower_ = new QLineSeries(this);
+    band_ = new QAreaSeries(upper_, lower_);
+    band_->setObjectName(QStringLiteral("TrendBand"));
+    band_->setName(QStringLiteral("min to max"));
+    band_->setColor(kBandColour);
+    band_->setBorderColor(kBandColour.darker(120));
+    mean_ = new QLineSeries;
+    mean_->setObjectName(QStringLiteral("TrendMean"));
+    mean_->setName(QStringLiteral("mean"));
+    QPen meanPen(kMeanColour);
+    meanPen.setWidthF(1.5);
+    mean_->setPen(meanPen);
+    mean_->setPointsVisible(true);
+    mean_->setMarkerSize(3);
+    chart->addSeries(band_);
+    chart->addSeries(mean_);
+
+    timeAxis_ = new QCategoryAxis;
+    timeAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    valueAxis_ = new QValueAxis;
+    chart->addAxis(timeAxis_, Qt::AlignBottom);
+    chart->addAxis(valueAxis_, Qt::AlignLeft);
+    for (QAbstractSeries* series :
+         {static_cast<QAbstractSeries*>(band_), static_cast<QAbstractSeries*>(mean_)}) {
+        series->attachAxis(timeAxis_);
+        series->attachAxis(valueAxis_);
+    }
+}
+
+void TrendChart::Show(std::vector<archive::TrendBucket> buckets, TrendRange range,
+                      const QString& unit) {
+    buckets_ = std::move(buckets);
+    unit_ = unit;
+    hovered_.reset();
+    QList<QPointF> upper;
+    QList<QPointF> lower;
+    QList<QPointF> mean;
+    double low = 0;
+    double high = 0;
+    for (const archive::TrendBucket& bucket : buckets_) {
+        const qreal x = Middle(bucket);
+        upper.append({x, bucket.max});
+        lower.append({x, bucket.min});
+        mean.append({x, bucket.mean});
+        low = upper.size() == 1 ? bucket.min : std::min(low, bucket.min);
+        high = upper.size() == 1 ? bucket.max : std::max(high, bucket.max);
+    }
+    upper_->replace(upper);
+    lower_->replace(lower);
+    mean_->replace(mean);
+    // A flat channel still gets a value axis with room above and below.
+    const double room = high > low ? (high - low) * 0.05 : std::max(1.0, std::abs(high) * 0.05);
+    valueAxis_->setRange(low - room, high + room);
+    valueAxis_->applyNiceNumbers();
+    LabelTimeAxis(range);
+}
+
+void TrendChart::LabelTimeAxis(TrendRange range) {
+    for (const QString& label : timeAxis_->categoriesLabels()) {
+        timeAxis_->remove(label);
+    }
+    const archive::UnixSeconds span = std::max<archive::UnixSeconds>(1, range.to - range.from);
+    timeAxis_->setStartValue(static_cast<qreal>(range.from));
+    const bool withTime = span < 20 * 24 * 60 * 60;
+    for (int i = 0; i <= kTimeLabels; ++i) {
+        const archive::UnixSeconds at = range.from + span * i / kTimeLabels;
+        QString text = UtcText(at);
+        text =
+            withTime ? text.left(16).replace(QLatin1Char(' '), QLatin1Char('\n')) : text.left(10);
+        // Labels must differ; a second one of the same text gets an invisible difference.
+        while (timeAxis_->categoriesLabels().contains(text)) {
+            text += QChar(0x200B);
+        }
+        timeAxis_->append(text, static_cast<qreal>(at));
+    }
+    timeAxis_->setRange(static_cast<qreal>(range.from), static_cast<qreal>(range.from + span));
+}
+
+int TrendChart::BucketsWanted() const {
+    const qreal width = chart()->plotArea().width();
+    return std::max(10, static_cast<int>(width) / kPixelsPerBucket);
+}
+
+std::optional<std::size_t> TrendChart::BucketAt(QPoint place) const {
+    const QPointF scenePlace = mapToScene(place);
+    const QPointF chartPlace = chart()->mapFromScene(scenePlace);
+    if (!chart()->plotArea().contains(chartPlace) || buckets_.empty()) {
+        return std::nullopt;
+    }
+    const qreal time = chart()->mapToValue(chartPlace, mean_).x();
+    // The bucket the time falls in; else the nearest whose middle is drawn within a bucket's
+    // width, as short buckets are narrower than a pointer's aim.
+    std::optional<std::size_t> nearest;
+    qreal nearestPixels = kPixelsPerBucket * 2;
+    for (std::size_t i = 0; i < buckets_.size(); ++i) {
+        const archive::TrendBucket& bucket = buckets_[i];
+        if (time >= static_cast<qreal>(bucket.start) && time < static_cast<qreal>(bucket.end)) {
+            return i;
+        }
+        const qreal pixels =
+            std::abs(chart()->mapToPosition({Middle(bucket), 0}, mean_).x() - chartPlace.x());
+        if (pixels <= nearestPixels) {
+            nearest = i;
+            nearestPixels = pixels;
+        }
+    }
+    return nearest;
+}
+
+QPoint TrendChart::PlaceOf(std::size_t bucket) const {
+    const archive::TrendBucket& shown = buckets_.at(bucket);
+    const QPointF inChart = chart()->mapToPosition({Middle(shown), shown.mean}, mean_);
+    return mapFromScene(chart()->mapToScene(inChart));
+}
+
+void TrendChart::mouseMoveEvent(QMouseEvent* event) {
+    QChartView::mouseMoveEvent(event);
+    const std::optional<std::size_t> bucket = BucketAt(event->position().toPoint());
+    if (bucket == hovered_) {
+        return;
+    }
+    hovered_ = bucket;
+    const QString text = bucket ? BucketText(buckets_[*bucket], unit_) : QString();
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+    } else {
+        QToolTip::showText(event->globalPosition().toPoint(), text, this);
+    }
+    emit hovered(text);
+}
+
+void TrendChart::mousePressEvent(QMouseEvent* event) {
+    QChartView::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (const std::optional<std::size_t> bucket = BucketAt(event->position().toPoint())) {
+        emit bucketClicked(buckets_[*bucket]);
+    }
+}
+
+void TrendChart::leaveEvent(QEvent* event) {
+    QChartView::leaveEvent(event);
+    if (hovered_) {
+        hovered_.reset();
+        emit hovered({});
+    }
+}
+
+}  // namespace hk
