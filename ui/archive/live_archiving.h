@@ -31,7 +31,13 @@ class LiveArchiving : public QObject {
     // Beacons joined the loading live: the held ones from slot firstJoined on.
     void BeaconsJoined(std::int32_t firstJoined);
     // Beacons waiting to be added, and being added.
-    std::size_t Waiting() const { return waiting_.size() + adding_; }
+    std::size_t Waiting() const {
+        std::size_t beacons = adding_;
+        for (const archive::BeaconBatch& batch : waiting_) {
+            beacons += batch.beacons.size();
+        }
+        return beacons;
+    }
 
   signals:
     // A batch was added (or could not be: error not empty).

@@ -21,7 +21,8 @@ qreal Middle(const archive::TrendBucket& bucket) {
     return (static_cast<qreal>(bucket.start) + static_cast<qreal>(bucket.end)) / 2;
 }
 
-QString NumberText(double value) { return QString::number(value, 'g', 6); }
+// As the grid shows values: two decimals, which every channel's resolution allows.
+QString NumberText(double value) { return QString::number(value, 'f', 2); }
 
 }  // namespace
 

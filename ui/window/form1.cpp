@@ -240,7 +240,7 @@ void Form1::BuildRedAlerts() {
                               activateWindow();
                           }},
         this, decimalSeparator_);
-    redAlerts_->SetLimits(statistics_.tally().limits());
+    redAlerts_->SetLimits(statistics_.limits());
 }
 
 void Form1::FixSizeAndCentre() {

@@ -20,7 +20,10 @@ void Form1::BuildSharing() {
     });
     MenuFileSharing = new QAction(QStringLiteral("S&haring…"), this);
     MenuFileSharing->setObjectName(QStringLiteral("MenuFileSharing"));
-    ui_.MnuFile->insertAction(ui_.MenuFileExit, MenuFileSharing);
+    // With the live items: sharing is of what arrives live.
+    const QList<QAction*> file = ui_.MnuFile->actions();
+    const qsizetype follow = file.indexOf(live_->MnuFollow);
+    ui_.MnuFile->insertAction(file.value(follow + 1, ui_.MenuFileExit), MenuFileSharing);
     connect(MenuFileSharing, &QAction::triggered, this, &Form1::AskForSharing);
     sharing_->Apply(LoadSharing(), SavedRecordFolder());
 }
