@@ -3,6 +3,7 @@
 #include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QToolTip>
@@ -47,7 +48,10 @@ TrendChart::TrendChart(QWidget* parent) : QChartView(parent) {
     setRenderHint(QPainter::Antialiasing);
     auto* chart = new QChart;
     chart->legend()->hide();
-    chart->setMargins(QMargins(4, 4, 12, 4));
+    // A time label centred on the axis' right end reaches half its width past it.
+    const int halfLabel =
+        QFontMetrics(chart->font()).horizontalAdvance(QStringLiteral("2026-12-31 23:59")) / 2;
+    chart->setMargins(QMargins(4, 4, std::max(12, halfLabel + 4), 4));
     setChart(chart);
 
     upper_ = new QLineSeries(this);

@@ -105,6 +105,11 @@ void TrendsWindow::BuildControls() {
     for (const SpanChoice& choice : kSpanChoices) {
         span_->addItem(QString::fromUtf8(choice.shown), static_cast<int>(choice.span));
     }
+    // An archive of older passes shows something at once; the user narrows it from there.
+    span_->setCurrentIndex(span_->findData(static_cast<int>(TrendSpan::All)));
+    for (QComboBox* chooser : {channel_, spacecraft_, span_}) {
+        chooser->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    }
     const QDateTime now = QDateTime::currentDateTimeUtc();
     from_ = MakeUtcEdit(this, "TrendFrom", now.addDays(-1));
     to_ = MakeUtcEdit(this, "TrendTo", now);
