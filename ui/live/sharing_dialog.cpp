@@ -38,6 +38,9 @@ SharingDialog::SharingDialog(const SavedSharing& sharing, QWidget* parent)
     ServerUrl =
         Entry(QStringLiteral("ServerUrl"), QString::fromStdString(settings.serverUrl), this);
     ServerUrl->setPlaceholderText(QStringLiteral("https://telemetry.example.org/api/telemetry/"));
+    // Room for a server's whole address, with some to spare.
+    ServerUrl->setMinimumWidth(
+        ServerUrl->fontMetrics().horizontalAdvance(ServerUrl->placeholderText() + "/dbtlm/") + 16);
     Station = Entry(QStringLiteral("Station"), QString::fromStdString(settings.station), this);
     LocatorText =
         Entry(QStringLiteral("LocatorText"),
