@@ -15,6 +15,10 @@ namespace {
 
 constexpr int kReadChunk = 2000;
 
+// A transaction rolled back this often in a row has a cause other than stations adding at
+// the same moment.
+constexpr int kAttempts = 5;
+
 // Serialises making and upgrading the schema among stations that open the archive at once.
 constexpr std::int64_t kSchemaLock = 0x686b617263680001;
 
@@ -58,7 +62,7 @@ class PostgresStore final : public ArchiveStore {
             CheckBeaconPayload(beacon.payload);
         }
         AddCounts counts;
-        Guarded("cannot add to the archive", [&] {
+        GuardedAndRetried("cannot add to the archive", [&] {
             pqxx::work work(*connection_);
             work.exec(
                 "CREATE TEMP TABLE IF NOT EXISTS beacons_in (seq BIGINT, hash BIGINT, "
@@ -195,6 +199,29 @@ class PostgresStore final : public ArchiveStore {
             throw ArchiveError(std::string(what) + " " + shownUrl_ + ": " +
                                FirstLine(error.what()));
         }
+    }
+
+    // As Guarded, for work that is whole in one transaction: stations adding at once may
+    // deadlock, and the server then rolls one transaction back whole; trying it again is all
+    // that is needed.
+    template <typename Work>
+    void GuardedAndRetried(const char* what, Work&& work) {
+        Guarded(what, [&] {
+            for (int attempt = 1;; ++attempt) {
+                try {
+                    work();
+                    return;
+                } catch (const pqxx::deadlock_detected&) {
+                    if (attempt == kAttempts) {
+                        throw;
+                    }
+                } catch (const pqxx::serialization_failure&) {
+                    if (attempt == kAttempts) {
+                        throw;
+                    }
+                }
+            }
+        });
     }
 
     static std::string FirstLine(const std::string& text) {

@@ -103,6 +103,14 @@ class SqliteStore final : public ArchiveStore {
         }
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        // SQLite falls back to reading a file it may not write; adding would fail later with
+        // a message about the database rather than the user's file.
+        if (access == ArchiveAccess::Add && sqlite3_db_readonly(db_, "main") == 1) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw ArchiveError("cannot open the archive " + shownUrl_ +
+                               ": it cannot be written (read-only)");
+        }
         try {
             PrepareSchema(access);
         } catch (...) {
@@ -297,6 +305,9 @@ class SqliteStore final : public ArchiveStore {
         }
         if (primary == SQLITE_FULL) {
             why = "the disk is full";
+        } else if (primary == SQLITE_IOERR) {
+            // A disk that fills or a file size limit reached mid-write shows as an I/O error.
+            why = "writing to the disk failed (is it full?)";
         } else if (primary == SQLITE_READONLY) {
             why = "it cannot be written (read-only)";
         }

@@ -3,7 +3,11 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <latch>
 #include <pqxx/pqxx>
+#include <set>
+#include <thread>
+#include <tuple>
 
 #include "archive_schema.h"
 #include "archive_store.h"
@@ -248,6 +252,75 @@ TEST_P(ArchiveStoreTest, ReadingNeedsAnArchive) {
     }
 }
 
+// Two stations adding overlapping passes at once, each through its own store on its own
+// thread, the second in the opposite order: the archive ends with every beacon once, every
+// distinct hearing once, and hour summaries that count each beacon once.
+TEST_P(ArchiveStoreTest, TwoStoresAddingAtOnceLoseNothingAndDoubleNothing) {
+    constexpr int kBeacons = 600;
+    constexpr int kBatch = 40;
+    struct Writer {
+        std::string station;
+        int first, last;  // beacon numbers [first, last)
+        bool backwards;
+    };
+    // Both hear 200..400 with the same stamps from the same source: one reception each.
+    const Writer writers[] = {{"GS1", 0, 400, false}, {"GS1", 200, kBeacons, true}};
+    const auto hearing = [](int i) {
+        return Heard(kStart + 30 * static_cast<std::uint32_t>(i), 1000 + i % 500, "QX0PRV",
+                     "2025-05-08 10:00:" + std::to_string(i % 60));
+    };
+    std::set<std::tuple<std::string, int>> distinctHearings;
+    for (const Writer& writer : writers) {
+        for (int i = writer.first; i < writer.last; ++i) {
+            distinctHearings.insert({writer.station, i});
+        }
+    }
+
+    std::latch start(2);
+    std::string errors[2];
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 2; ++w) {
+        threads.emplace_back([&, w] {
+            const Writer& writer = writers[w];
+            start.arrive_and_wait();
+            try {
+                // Opened at once too: a new archive is made by one of them only.
+                auto store = Open();
+                for (int b = 0; b < (writer.last - writer.first) / kBatch; ++b) {
+                    const int batch =
+                        writer.backwards ? (writer.last - writer.first) / kBatch - 1 - b : b;
+                    BeaconBatch beacons{writer.station, "pass.kss", {}};
+                    for (int i = 0; i < kBatch; ++i) {
+                        beacons.beacons.push_back(hearing(writer.first + batch * kBatch + i));
+                    }
+                    store->AddBeacons(beacons);
+                }
+            } catch (const ArchiveError& error) {
+                errors[w] = error.what();
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(errors[0], "");
+    EXPECT_EQ(errors[1], "");
+
+    auto store = Open(ArchiveAccess::Read);
+    EXPECT_EQ(store->BeaconCount(), static_cast<std::uint64_t>(kBeacons));
+    std::size_t receptions = 0;
+    for (int i = 0; i < kBeacons; ++i) {
+        receptions += store->StationsOf(hearing(i).payload).size();
+    }
+    EXPECT_EQ(receptions, distinctHearings.size());
+    const UnixSeconds t0 = kSeconds2000 + kStart;
+    std::uint64_t summarised = 0;
+    for (const TrendBucket& bucket : store->Trend(1, "PERIVANE", t0, t0 + 30 * kBeacons, 5)) {
+        summarised += bucket.count;
+    }
+    EXPECT_EQ(summarised, static_cast<std::uint64_t>(kBeacons));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEngines, ArchiveStoreTest,
                          ::testing::Values(Engine::Sqlite, Engine::Postgres), [](const auto& info) {
                              return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
@@ -294,6 +367,58 @@ TEST(ArchiveFaults, WhatIsNotAnArchiveIsSaidClearly) {
             OpenArchive(readOnly, ArchiveAccess::Add)->AddBeacons({"GS", "a", {Heard(kStart, 1)}}),
             ArchiveError);
     }
+}
+
+// A server rolls one of two deadlocked transactions back; the station whose batch it was tries
+// the batch again rather than failing.
+TEST(ArchivePostgres, ABatchRolledBackByADeadlockIsAddedOnTheNextTry) {
+    testkit::SharedPostgresServer();
+    ASSERT_EQ(testkit::SharedPostgresServerError(), "");
+    const std::string url = testkit::SharedPostgresServer().NewDatabaseUrl();
+    {
+        // The server looks for a deadlock once, this long after the batch began to wait: room
+        // for the other session to close the circle on a slow machine.
+        pqxx::connection admin(url);
+        pqxx::nontransaction(admin).exec(
+            "DO $$BEGIN EXECUTE format('ALTER DATABASE %I SET deadlock_timeout = ''3s''', "
+            "current_database()); END$$");
+    }
+    auto store = OpenArchive(url, ArchiveAccess::Add);
+    store->AddBeacons({"GS1", "a.kss", {Heard(kStart, 100)}});
+
+    // Another session holds the hour's summary the batch must update...
+    pqxx::connection other(url);
+    pqxx::work holder(other);
+    // ...and is never the one the server picks to roll back.
+    holder.exec("SET LOCAL deadlock_timeout = '1h'");
+    holder.exec("UPDATE hours SET n = n WHERE spacecraft = 'PERIVANE'");
+    std::string error;
+    std::thread adding([&] {
+        try {
+            store->AddBeacons({"GS2", "b.kss", {Heard(kStart + 30, 200)}});
+        } catch (const ArchiveError& failure) {
+            error = failure.what();
+        }
+    });
+    // Once the batch waits for the summary, the session waits for the batch's new origin.
+    pqxx::connection watcher(url);
+    for (int i = 0; i < 2000; ++i) {
+        if (pqxx::nontransaction(watcher)
+                .exec1("SELECT count(*) FROM pg_locks WHERE NOT granted")[0]
+                .as<int>() > 0) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    holder.exec(
+        "INSERT INTO origins (station, source) VALUES ('GS2', 'b.kss') "
+        "ON CONFLICT DO NOTHING");
+    holder.commit();
+    adding.join();
+
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(store->BeaconCount(), 2u);
+    EXPECT_EQ(store->StationsOf(Heard(kStart + 30, 200).payload).size(), 1u);
 }
 
 TEST(ArchiveUrl, APasswordIsNeverShown) {

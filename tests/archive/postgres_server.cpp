@@ -47,21 +47,29 @@ std::string PostgresServer::Start() {
         0) {
         return "initdb failed (is postgresql installed?)";
     }
-    if (RunAsServerUser(std::string(kBinaries) + "pg_ctl -w -D '" + data + "' -l '" + folder_ +
-                        "/log' -o \"-k '" + folder_ + "' -c listen_addresses='' -p " + kPort +
-                        " -c fsync=off\" start") != 0) {
+    return Resume();
+}
+
+std::string PostgresServer::Resume() {
+    if (RunAsServerUser(std::string(kBinaries) + "pg_ctl -w -D '" + folder_ + "/data' -l '" +
+                        folder_ + "/log' -o \"-k '" + folder_ + "' -c listen_addresses='' -p " +
+                        kPort + " -c fsync=off\" start") != 0) {
         return "pg_ctl start failed, see " + folder_ + "/log";
     }
     running_ = true;
     return "";
 }
 
-void PostgresServer::Stop() {
+void PostgresServer::Halt() {
     if (running_) {
         RunAsServerUser(std::string(kBinaries) + "pg_ctl -D '" + folder_ +
                         "/data' -m immediate stop");
         running_ = false;
     }
+}
+
+void PostgresServer::Stop() {
+    Halt();
     if (!folder_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);

@@ -17,6 +17,10 @@ class PostgresServer {
     // Returns "" or why the server could not be started.
     std::string Start();
     void Stop();
+    // Stops the server as a crash would, its data kept; Resume starts it again on that data
+    // and returns "" or why it could not.
+    void Halt();
+    std::string Resume();
     // A URL of a fresh, empty database on the server.
     std::string NewDatabaseUrl();
     std::string UrlOf(const std::string& database) const;

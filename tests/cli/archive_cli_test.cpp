@@ -1,14 +1,23 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <pqxx/pqxx>
 #include <thread>
 
 #include "cli_run.h"
+#include "file_size_limit.h"
 #include "log_builder.h"
+#include "postgres_server.h"
 #include "test_files.h"
 
 namespace hk::cli {
@@ -33,6 +42,50 @@ std::string WriteLog(const testkit::TempFolder& folder, const std::string& name,
                        .ChannelRaw(12, i % 300));
     }
     return folder.Write(name, log.bytes());
+}
+
+// Beacons numbered [from, to), each the same bytes in whichever log holds it.
+testkit::Bytes NumberedBeacons(int from, int to) {
+    LogBuilder log;
+    const std::string_view senders[] = {"QX0PRV", "QX0VLM", "N0CALL"};
+    for (int i = from; i < to; ++i) {
+        log.TimeStamp("2025-05-08 11:" + std::to_string(10 + i % 50) + ":00");
+        log.Beacon(BeaconBuilder(senders[i % 3])
+                       .ObcSeconds(800000000 + 30 * static_cast<std::uint32_t>(i))
+                       .ChannelRaw(1, 900 + i % 77)
+                       .ChannelRaw(12, i % 300));
+    }
+    return log.bytes();
+}
+
+// The batch decoder as a process of its own, its standard error into errPath; `prepare` runs
+// in the child just before the program starts.
+pid_t StartCli(std::vector<std::string> arguments, const std::string& errPath,
+               const std::function<void()>& prepare = {}) {
+    arguments.insert(arguments.begin(), HK_CLI_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, STDERR_FILENO);
+        if (prepare) {
+            prepare();
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+// The exit status, or 1000 and the signal that ended it.
+int WaitForExit(pid_t child) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
 std::string Query(const std::string& path, const std::string& sql) {
@@ -95,6 +148,16 @@ TEST(ArchiveCli, TheFilterChoosesTheBeaconsRead) {
         {{"--since", "2025-05-08 06:18:20"}, "20 beacons"},
         {{"--until", "2025-05-08 06:18:19"}, "10 beacons"},
         {{"--until", "2025-05-07"}, "0 beacons"},
+        // Both ends are inclusive to the second.
+        {{"--until", "2025-05-08 06:18:20"}, "11 beacons"},
+        {{"--since", "2025-05-08 06:18:20", "--until", "2025-05-08 06:18:20"},
+         "1 beacon (VELMORRA 1, other senders 0)"},
+        {{"--spacecraft", "OTHER", "--since", "2025-05-08 06:14:20", "--until",
+          "2025-05-08 06:17:20"},
+         "3 beacons (other senders 3)"},
+        {{"--spacecraft", "OTHER", "--since", "2025-05-08 06:14:21", "--until",
+          "2025-05-08 06:17:19"},
+         "1 beacon (other senders 1)"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments{"--from-archive", archive};
@@ -159,6 +222,182 @@ TEST(ArchiveCli, AKilledAdditionLeavesAnIntactArchiveThatAddingAgainCompletes) {
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(kept(), std::to_string(kBeacons));
     EXPECT_EQ(Query(archive, "SELECT count(*) FROM receptions"), std::to_string(kBeacons));
+}
+
+// Two stations adding the same passes to one file at once, in opposite orders and while the
+// file is still being made: every beacon once, every hearing once.
+TEST(ArchiveCli, TwoRunsAddingToOneFileAtOnceLoseNothingAndDoubleNothing) {
+    testkit::TempFolder folder;
+    constexpr int kLogs = 4;
+    constexpr int kPerLog = 3000;
+    constexpr int kStep = 1500;  // each log shares half its beacons with the next
+    std::vector<std::string> logs;
+    for (int k = 0; k < kLogs; ++k) {
+        logs.push_back(folder.Write(
+            "pass" + std::to_string(k) + ".kss",
+            std::span<const std::uint8_t>(NumberedBeacons(kStep * k, kStep * k + kPerLog))));
+    }
+    const std::string archive = folder.Path("shared.db");
+    std::vector<std::string> forwards{"--archive", archive, "--station", "GS-1"};
+    forwards.insert(forwards.end(), logs.begin(), logs.end());
+    std::vector<std::string> backwards{"--archive", archive, "--station", "GS-1"};
+    backwards.insert(backwards.end(), logs.rbegin(), logs.rend());
+
+    const pid_t first = StartCli(forwards, folder.Path("first.err"));
+    const pid_t second = StartCli(backwards, folder.Path("second.err"));
+    EXPECT_EQ(WaitForExit(first), 0) << testkit::ReadBytes(folder.Path("first.err"));
+    EXPECT_EQ(WaitForExit(second), 0) << testkit::ReadBytes(folder.Path("second.err"));
+
+    EXPECT_EQ(Query(archive, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(Query(archive, "SELECT count(*) FROM beacons"),
+              std::to_string(kStep * (kLogs - 1) + kPerLog));
+    // A beacon in two logs was heard twice; a log added by both runs was heard once.
+    EXPECT_EQ(Query(archive, "SELECT count(*) FROM receptions"), std::to_string(kLogs * kPerLog));
+    EXPECT_EQ(Query(archive, "SELECT count(*) FROM origins"), std::to_string(kLogs));
+}
+
+// Writing stops at a file size limit as it would on a full disk, for root too.
+TEST(ArchiveCli, AFullDiskEndsTheAdditionClearlyAndKeepsWhatWasAddedBefore) {
+    testkit::TempFolder folder;
+    const std::string archive = folder.Path("a.db");
+    ASSERT_EQ(RunCli({"--archive", archive, WriteLog(folder, "small.kss", 30, 800000000)}).status,
+              0);
+    const std::string big =
+        folder.Write("big.kss", std::span<const std::uint8_t>(NumberedBeacons(1000, 6000)));
+    const auto limit = static_cast<rlim_t>(std::filesystem::file_size(archive) + 65536);
+    const pid_t child = StartCli({"--archive", archive, big}, folder.Path("err.txt"),
+                                 [limit] { new testkit::FileSizeLimit(limit); });
+
+    EXPECT_EQ(WaitForExit(child), 1);
+    const std::string said = testkit::ReadBytes(folder.Path("err.txt"));
+    const bool toldFull =
+        said.find("archive " + archive + ": the disk is full") != std::string::npos ||
+        said.find("archive " + archive + ": writing to the disk failed (is it full?)") !=
+            std::string::npos;
+    EXPECT_TRUE(toldFull) << said;
+    EXPECT_EQ(Query(archive, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(Query(archive, "SELECT count(*) FROM beacons"), "30");
+    const auto again = RunCli({"--archive", archive, big});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(Query(archive, "SELECT count(*) FROM beacons"), "5030");
+}
+
+// The file and its folder are the user's but not writable by the run; root writes whatever the
+// mode says, so as root the run is made as nobody.
+TEST(ArchiveCli, AnArchiveThatCannotBeWrittenIsSaidAndLeftAsItWas) {
+    testkit::TempFolder folder;
+    const std::string archive = folder.Path("a.db");
+    ASSERT_EQ(RunCli({"--archive", archive, WriteLog(folder, "small.kss", 30, 800000000)}).status,
+              0);
+    const std::string log = WriteLog(folder, "more.kss", 30, 810000000);
+    const std::string before = testkit::ReadBytes(archive);
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() == 0) {
+        ASSERT_NE(nobody, nullptr) << "no unprivileged user to run as";
+    }
+    const uid_t uid = geteuid() == 0 ? nobody->pw_uid : geteuid();
+    const gid_t gid = geteuid() == 0 ? nobody->pw_gid : getegid();
+    ASSERT_EQ(chmod(archive.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = StartCli({"--archive", archive, log}, "/dev/null", [&] {
+        dup2(pipeEnds[1], STDERR_FILENO);
+        if (geteuid() == 0 && (setgid(gid) != 0 || setuid(uid) != 0)) {
+            _exit(126);
+        }
+    });
+    close(pipeEnds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        said.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(pipeEnds[0]);
+    const int status = WaitForExit(child);
+    chmod(folder.path().c_str(), 0700);
+
+    EXPECT_EQ(status, 1) << said;
+    EXPECT_NE(said.find("archive " + archive + ": it cannot be written"), std::string::npos)
+        << said;
+    EXPECT_EQ(testkit::ReadBytes(archive), before);
+    EXPECT_EQ(Query(archive, "SELECT count(*) FROM beacons"), "30");
+}
+
+// The server stops between two batches of a log: the run ends with a clear message, the batch
+// in flight is not kept, and adding the log again after a restart completes it.
+TEST(ArchiveCli, AServerLostWhileAddingEndsTheRunAndAddingAgainCompletesIt) {
+    testkit::PostgresServer server;
+    ASSERT_EQ(server.Start(), "");
+    const std::string url = server.NewDatabaseUrl();
+    testkit::TempFolder folder;
+    constexpr int kFirstBatch = 20000;  // the size of a batch from a log
+    constexpr int kBeacons = 2 * kFirstBatch;
+    // The log is read a megabyte at a time: the first batch is complete once the first
+    // 25000 beacons (more than a megabyte past it) are in the pipe.
+    const testkit::Bytes head = NumberedBeacons(0, 25000);
+    const testkit::Bytes tail = NumberedBeacons(25000, kBeacons);
+    // A pipe, so that the server is stopped after the first batch while the log is being read.
+    const std::string log = folder.Path("pass.kss");
+    ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+    std::promise<void> serverStopped;
+    std::thread logger([&, stopped = serverStopped.get_future()]() mutable {
+        // A reader that leaves early fails the write instead of ending the test program.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        const int fd = open(log.c_str(), O_WRONLY);
+        if (fd >= 0) {
+            EXPECT_EQ(write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+            stopped.wait();
+            EXPECT_EQ(write(fd, tail.data(), tail.size()), static_cast<ssize_t>(tail.size()));
+            close(fd);
+        }
+    });
+    const std::string errors = folder.Path("err.txt");
+    const pid_t child = StartCli({"--archive", url, "--station", "GS-1", log}, errors);
+    const auto count = [&](const std::string& table) -> long {
+        try {
+            pqxx::connection connection(url);
+            return pqxx::nontransaction(connection)
+                .exec1("SELECT count(*) FROM " + table)[0]
+                .as<long>();
+        } catch (const std::exception&) {
+            return -1;  // not made yet
+        }
+    };
+    for (int i = 0; i < 3000 && count("beacons") < kFirstBatch; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    server.Halt();
+    serverStopped.set_value();
+    const int status = WaitForExit(child);
+    // Lets the logger finish should the pipe not have been opened.
+    const int unblock = open(log.c_str(), O_RDONLY | O_NONBLOCK);
+    logger.join();
+    close(unblock);
+
+    EXPECT_EQ(status, 1);
+    const std::string said = testkit::ReadBytes(errors);
+    EXPECT_NE(said.find("the server cannot be reached or the connection was lost"),
+              std::string::npos)
+        << said;
+    ASSERT_EQ(server.Resume(), "");
+    EXPECT_EQ(count("beacons"), kFirstBatch);
+    EXPECT_EQ(count("receptions"), kFirstBatch);
+
+    std::filesystem::remove(log);
+    testkit::Bytes whole = head;
+    whole.insert(whole.end(), tail.begin(), tail.end());
+    testkit::WriteBytes(
+        log, std::string_view(reinterpret_cast<const char*>(whole.data()), whole.size()));
+    const auto again = RunCli({"--archive", url, "--station", "GS-1", log});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find(": 20000 new beacons, 20000 already there"), std::string::npos)
+        << again.out;
+    EXPECT_EQ(count("beacons"), kBeacons);
+    EXPECT_EQ(count("receptions"), kBeacons);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -565,6 +566,69 @@ TEST(AlertCommand, AStopDoesNotWaitForACommandStillRunning) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(std::filesystem::exists(done)) << "the command ran on after the decoder";
+}
+
+// The number a query on an SQLite archive gives.
+std::string ArchiveQuery(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::string result;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kPatienceMs);
+        sqlite3_exec(
+            db, sql.c_str(),
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) += values[0] ? values[0] : "NULL";
+                return 0;
+            },
+            &result, nullptr);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+// Each live beacon is committed before its line is written: a crash loses none shown, and a
+// stop leaves every one of them kept.
+TEST(LiveArchive, EachBeaconReadIsInTheArchiveAsItArrives) {
+    const auto beacon = [](int number) {
+        return BeaconBuilder()
+            .ObcSeconds(800000000 + 30 * static_cast<std::uint32_t>(number))
+            .U16(32, static_cast<std::uint16_t>(number));
+    };
+    constexpr int kBeacons = 4;
+    for (const bool fromServer : {false, true}) {
+        SCOPED_TRACE(fromServer ? "--kiss-tcp" : "--follow");
+        TempFolder folder;
+        const std::string archive = folder.Path("live.db");
+        TestServer server;
+        const std::string log = folder.Write("today.kss", std::string_view());
+        std::vector<std::string> arguments{"--archive", archive,   "--station",
+                                           "GS-1",      "--jsonl", "-"};
+        if (fromServer) {
+            arguments.insert(arguments.end(), {"--kiss-tcp", server.Address()});
+        } else {
+            arguments.insert(arguments.end(), {"--follow", log});
+        }
+        RunningCli cli(arguments);
+        if (fromServer) {
+            ASSERT_TRUE(server.Accept());
+        }
+        for (int number = 1; number <= kBeacons; ++number) {
+            const Bytes frame = Framed(beacon(number));
+            if (fromServer) {
+                server.Send(frame);
+            } else {
+                Append(log, frame);
+            }
+            ASSERT_EQ(Parsed(cli.ReadLine())["values"][3], number);
+            EXPECT_EQ(ArchiveQuery(archive, "SELECT count(*) FROM beacons"),
+                      std::to_string(number));
+        }
+        EXPECT_EQ(cli.Stop(SIGINT), 0);
+        EXPECT_EQ(ArchiveQuery(archive, "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(ArchiveQuery(archive, "SELECT count(*) FROM beacons"), std::to_string(kBeacons));
+        EXPECT_EQ(ArchiveQuery(archive, "SELECT count(*) FROM receptions"),
+                  std::to_string(kBeacons));
+    }
 }
 
 TEST(LiveInputUsage, LiveOptionsThatDoNotFitAreRefused) {
