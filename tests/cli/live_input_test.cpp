@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 
 #include "cli_run.h"
 #include "file_size_limit.h"
+#include "form_server.h"
 #include "kiss_reader.h"
 #include "log_builder.h"
 #include "receive_stamp.h"
@@ -661,6 +663,92 @@ TEST(LiveInputUsage, LiveOptionsThatDoNotFitAreRefused) {
         EXPECT_EQ(run.status, 2) << c.error;
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), std::string("hkdecoder-cli: ") + c.error);
     }
+}
+
+// With --sids each beacon goes to the telemetry server as it arrives; a stop while the server
+// is down leaves the frames in the spool of the record folder, and the next run sends them.
+TEST(KissTcp, BeaconsAreSharedAsTheyArriveAndAStopKeepsWhatWaitsForTheNextRun) {
+    TempFolder folder;
+    const std::string records = folder.Path("records");
+    const std::string errors = folder.Path("err.txt");
+    auto telemetry = std::make_unique<testkit::FormServer>();
+    const int port = telemetry->port();
+    const std::vector<std::string> arguments = {
+        "--jsonl",   "-",      "--record",  records,          "--sids",  telemetry->Url(),
+        "--station", "DL1ABC", "--locator", "50.1109,8.6821", "--norad", "PERIVANE=99001"};
+    const auto beacon = [](int n) {
+        return LogBuilder()
+            .TimeStamp("2026-03-02 23:06:1" + std::to_string(n))
+            .Beacon(BeaconBuilder(kSpacecraft[0].callSign).U16(32, n))
+            .bytes();
+    };
+    const auto stamp = [](int n) { return "2026-03-02T23:06:1" + std::to_string(n) + ".000Z"; };
+    const auto live = [&](const TestServer& server) {
+        std::vector<std::string> all = {"--kiss-tcp", server.Address()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return all;
+    };
+    // With every frame answered, the spool's frames.log is emptied.
+    const auto allDone = [&] {
+        const std::string kept = records + "/sids-spool/frames.log";
+        for (int waited = 0; waited < kPatienceMs; waited += 10) {
+            if (std::filesystem::exists(kept) && std::filesystem::file_size(kept) == 0) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    {
+        TestServer server;
+        RunningCli cli(live(server), errors);
+        ASSERT_TRUE(server.Accept());
+        for (int n = 1; n <= 2; ++n) {
+            server.Send(beacon(n));
+            EXPECT_EQ(Parsed(cli.ReadLine())["values"][3], n);
+            // Each as it arrives, not at the end of the run.
+            ASSERT_TRUE(telemetry->WaitForForms(static_cast<std::size_t>(n))) << n;
+            EXPECT_EQ(telemetry->Forms().back().at("timestamp"), stamp(n));
+        }
+        EXPECT_EQ(telemetry->Forms().front().at("noradID"), "99001");
+        EXPECT_EQ(telemetry->Forms().front().at("source"), "DL1ABC");
+        // Down only once the decoder has the server's answers, or frame 2 would rightly be
+        // sent again.
+        ASSERT_TRUE(allDone());
+        telemetry.reset();  // the server goes down
+        for (int n = 3; n <= 4; ++n) {
+            server.Send(beacon(n));
+            EXPECT_EQ(Parsed(cli.ReadLine())["values"][3], n);
+        }
+        EXPECT_EQ(cli.Stop(SIGINT), 0);
+    }
+    const std::string said = testkit::ReadBytes(errors);
+    EXPECT_NE(said.find("sharing: 2 frames wait in " + records + "/sids-spool"), std::string::npos)
+        << said;
+
+    // Back on its port: the next run sends what waits first, then what arrives.
+    telemetry = std::make_unique<testkit::FormServer>(port);
+    ASSERT_EQ(telemetry->port(), port);
+    {
+        TestServer server;
+        RunningCli cli(live(server), errors);
+        ASSERT_TRUE(server.Accept());
+        ASSERT_TRUE(telemetry->WaitForForms(2));
+        server.Send(beacon(5));
+        EXPECT_EQ(Parsed(cli.ReadLine())["values"][3], 5);
+        ASSERT_TRUE(telemetry->WaitForForms(3));
+        // A stop while a post is under way would leave that frame for the next run.
+        ASSERT_TRUE(allDone());
+        EXPECT_EQ(cli.Stop(SIGINT), 0);
+    }
+    std::vector<std::string> stamps;
+    for (const auto& form : telemetry->Forms()) {
+        stamps.push_back(form.at("timestamp"));
+    }
+    EXPECT_EQ(stamps, (std::vector<std::string>{stamp(3), stamp(4), stamp(5)}));
+    EXPECT_EQ(telemetry->Posts(), 3);
+    EXPECT_EQ(testkit::ReadBytes(errors).find("wait"), std::string::npos)
+        << testkit::ReadBytes(errors);
 }
 
 }  // namespace

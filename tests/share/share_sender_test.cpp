@@ -68,6 +68,8 @@ TEST(ShareSender, EveryFrameOnceAcrossAnOutageAndRestarts) {
         ASSERT_TRUE(sender);
         sender->Offer(StampedBeacon(Stamp(1), 1));
         ASSERT_TRUE(server->WaitForForms(1));
+        // Down only once the sender has its answer, or frame 1 would rightly be sent again.
+        ASSERT_TRUE(WaitFor([&] { return sender->Status().sent == 1; }));
         server.reset();  // the server goes down
         for (int i = 2; i <= 4; ++i) {
             sender->Offer(StampedBeacon(Stamp(i), i));
@@ -75,14 +77,22 @@ TEST(ShareSender, EveryFrameOnceAcrossAnOutageAndRestarts) {
         sender->Settle({});
         ASSERT_TRUE(WaitFor([&] { return !sender->Status().reason.empty(); }));
         EXPECT_EQ(sender->Status().waiting, 3u);
+        // The news counts what was kept when the first post failed, which depends on how
+        // quickly the sending thread took up the offers: it is said once, whatever the count.
         const std::string news = AllNews(*sender);
-        EXPECT_NE(news.find("3 frames wait in " + spool + ": the server cannot be reached"),
-                  std::string::npos)
+        const std::string failed = " wait in " + spool + ": the server cannot be reached";
+        const auto said = news.find(failed);
+        ASSERT_NE(said, std::string::npos) << news;
+        EXPECT_EQ(news.find(failed, said + 1), std::string::npos) << news;
+        EXPECT_TRUE(news.starts_with("sharing: 1 frame wait") ||
+                    news.starts_with("sharing: 2 frames wait") ||
+                    news.starts_with("sharing: 3 frames wait"))
             << news;
         EXPECT_NE(ShareStatusText(sender->Status()).find("3 frames waiting (the server cannot"),
                   std::string::npos);
     }  // the program ends while the server is down
     server = std::make_unique<FormServer>(port);
+    ASSERT_EQ(server->port(), port);
     {
         auto sender = ShareSender::Start(QuickSetup(url, spool)).sender;
         ASSERT_TRUE(sender);
@@ -95,8 +105,8 @@ TEST(ShareSender, EveryFrameOnceAcrossAnOutageAndRestarts) {
     {
         // Nothing is doubled by a further run.
         auto sender = ShareSender::Start(QuickSetup(url, spool)).sender;
-        sender->Settle({});
-        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(sender);
+        EXPECT_EQ(sender->Status().waiting, 0u);
     }
     std::multiset<std::string> stamps = Timestamps(*server);
     stamps.insert("2026-03-02T23:06:11.000Z");

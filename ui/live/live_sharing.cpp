@@ -48,6 +48,7 @@ bool LiveSharing::StartFor(const QString& recordFolder) {
     ShareSetup setup;
     setup.settings = sharing_.settings;
     setup.spoolFolder = PathBytes(spool);
+    setup.retries = retries_;
     ShareSender::Started started = ShareSender::Start(std::move(setup));
     if (!started.sender) {
         showStatus_(

@@ -29,6 +29,8 @@ class LiveSharing : public QObject {
     void Offer(const BeaconRecord& record, const QString& recordFolder);
     // For the live status line; "" while not sharing.
     QString StatusText() const;
+    // When frames are tried again after the server failed; for senders started from now on.
+    void SetRetrySchedule(RetrySchedule retries) { retries_ = std::move(retries); }
 
   signals:
     void statusChanged();
@@ -39,6 +41,7 @@ class LiveSharing : public QObject {
 
     std::function<void(const QString&)> showStatus_;
     SavedSharing sharing_;
+    RetrySchedule retries_;
     std::unique_ptr<ShareSender> sender_;
     QString spoolFolder_;
     QString lastStatus_;

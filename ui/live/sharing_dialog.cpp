@@ -31,7 +31,7 @@ QLineEdit* Entry(const QString& name, const QString& text, QWidget* parent) {
 SharingDialog::SharingDialog(const SavedSharing& sharing, QWidget* parent)
     : QDialog(parent), sharing_(sharing) {
     setWindowTitle(QStringLiteral("Sharing"));
-    Enabled = new QCheckBox(QStringLiteral("&Share the beacons received from a server"), this);
+    Enabled = new QCheckBox(QStringLiteral("Share the &beacons received from a server"), this);
     Enabled->setObjectName(QStringLiteral("Enabled"));
     Enabled->setChecked(sharing.enabled);
     const ShareSettings& settings = sharing.settings;
@@ -48,7 +48,7 @@ SharingDialog::SharingDialog(const SavedSharing& sharing, QWidget* parent)
     LocatorText->setPlaceholderText(QStringLiteral("50.1109,8.6821"));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Telemetry &server:"), ServerUrl);
-    form->addRow(QStringLiteral("Station &call sign:"), Station);
+    form->addRow(QStringLiteral("S&tation call sign:"), Station);
     form->addRow(QStringLiteral("&Locator (latitude,longitude, north and east positive):"),
                  LocatorText);
     for (const Spacecraft& spacecraft : kSpacecraft) {
@@ -57,7 +57,7 @@ SharingDialog::SharingDialog(const SavedSharing& sharing, QWidget* parent)
             QStringLiteral("Norad") + QString::fromLatin1(spacecraft.name),
             number == settings.norad.end() ? QString() : QString::number(number->second), this);
         Norad[spacecraft.name] = entry;
-        form->addRow(QStringLiteral("NORAD number of %1:").arg(spacecraft.name), entry);
+        form->addRow(QStringLiteral("NORAD number of &%1:").arg(spacecraft.name), entry);
     }
     Problem = new QLabel(this);
     Problem->setObjectName(QStringLiteral("Problem"));

@@ -81,6 +81,7 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     SavingCommands& saving() { return *saving_; }
     LiveInput& live() { return *live_; }
     QAction* MenuFileSharing = nullptr;
+    LiveSharing& sharing() { return *sharing_; }
     RedAlertNotices& redAlerts() { return *redAlerts_; }
     ArchiveCommands& archive() { return *archive_; }
     const Loading& loading() const { return loading_; }
