@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "archive_schema.h"
 #include "beacon_decoder.h"
 
 namespace hk::archive {
@@ -42,11 +43,11 @@ BeaconRow RowOf(std::span<const std::uint8_t> payload) {
     return row;
 }
 
-void HourSummaries::Add(const BeaconRow& row) {
+void DaySummaries::Add(const BeaconRow& row) {
     if (!row.obcTime) {
         return;
     }
-    Key key{row.spacecraft, *row.obcTime / 3600 * 3600};
+    Key key{row.spacecraft, *row.obcTime / kSummarySeconds * kSummarySeconds};
     if (!last_ || key != lastKey_) {
         last_ = &summaries_[key];
         lastKey_ = std::move(key);

@@ -262,7 +262,7 @@ class PostgresStore final : public ArchiveStore {
     }
 
     // The staged beacons not yet kept go into beacons (the first hearing of each, in key order
-    // so that two stations adding at once lock in the same order), their values into the hour
+    // so that two stations adding at once lock in the same order), their values into the day
     // summaries; gives how many were new.
     static std::string AddNewBeaconsSql() {
         std::string values;
@@ -281,15 +281,17 @@ class PostgresStore final : public ArchiveStore {
                values +
                " FROM (SELECT DISTINCT ON (hash, frame) * FROM beacons_in ORDER BY hash, frame, "
                "seq) AS first_heard ORDER BY hash, frame ON CONFLICT DO NOTHING RETURNING *), "
-               "summed AS (INSERT INTO hours (spacecraft, channel, hour, n, lo, hi, total) "
-               "SELECT f.spacecraft, v.channel, (f.obc_time / 3600) * 3600 AS hour, "
+               "summed AS (INSERT INTO days (spacecraft, channel, day, n, lo, hi, total) "
+               "SELECT f.spacecraft, v.channel, (f.obc_time / " +
+               std::to_string(kSummarySeconds) + ") * " + std::to_string(kSummarySeconds) +
+               " AS day, "
                "count(v.value), "
                "min(v.value), max(v.value), sum(v.value) FROM fresh f CROSS JOIN LATERAL (VALUES " +
                unpivot +
                ") AS v (channel, value) WHERE f.obc_time IS NOT NULL AND v.value IS NOT NULL "
-               "GROUP BY 1, 2, 3 ORDER BY 1, 2, 3 ON CONFLICT (spacecraft, channel, hour) DO "
-               "UPDATE SET n = hours.n + excluded.n, lo = LEAST(hours.lo, excluded.lo), "
-               "hi = GREATEST(hours.hi, excluded.hi), total = hours.total + excluded.total) "
+               "GROUP BY 1, 2, 3 ORDER BY 1, 2, 3 ON CONFLICT (spacecraft, channel, day) DO "
+               "UPDATE SET n = days.n + excluded.n, lo = LEAST(days.lo, excluded.lo), "
+               "hi = GREATEST(days.hi, excluded.hi), total = days.total + excluded.total) "
                "SELECT count(*) FROM fresh";
     }
 
@@ -318,8 +320,8 @@ class PostgresStore final : public ArchiveStore {
         std::vector<std::string> statements;
         if (version == 0) {
             statements = CreateSchemaStatements(kPostgresDialect);
-        } else if (version == 1) {
-            statements = UpgradeFrom1Statements(kPostgresDialect);
+        } else if (version < kSchemaVersion) {
+            statements = UpgradeStatements(kPostgresDialect, version);
         }
         for (const std::string& sql : statements) {
             work.exec(sql);
