@@ -58,6 +58,7 @@ RunTimes Run(std::vector<std::string> arguments, const std::string& input = "/de
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     RunTimes times;
     const auto start = Clock::now();
     pid_t child = 0;
@@ -133,6 +134,7 @@ class Folder {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::uint64_t megabytes = argc > 1 ? std::stoull(argv[1]) : 64;
     const std::string cli = argc > 2 ? argv[2] : HK_CLI_PROGRAM;
     Folder folder;
