@@ -26,12 +26,19 @@ std::int64_t PayloadHash(std::span<const std::uint8_t> payload) {
 BeaconRow RowOf(std::span<const std::uint8_t> payload) {
     CheckBeaconPayload(payload);
     BeaconRow row;
-    row.hash = PayloadHash(payload);
-    std::string address;
+    RowOf(payload, PayloadHash(payload), row);
+    return row;
+}
+
+void RowOf(std::span<const std::uint8_t> payload, std::int64_t hash, BeaconRow& row) {
+    row.hash = hash;
+    row.spacecraft = kOtherSpacecraft;
+    thread_local std::string address;
     AssignAddressText(address, payload);
     if (const char* name = SpacecraftName(address)) {
         row.spacecraft = name;
     }
+    row.obcTime.reset();
     if (const auto time = ObcTimeOf(payload)) {
         row.obcTime = time->time_since_epoch().count();
     }
@@ -40,7 +47,6 @@ BeaconRow RowOf(std::span<const std::uint8_t> payload) {
         row.values[static_cast<std::size_t>(channel)] =
             std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN();
     }
-    return row;
 }
 
 void DaySummaries::Add(const BeaconRow& row) {

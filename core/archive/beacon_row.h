@@ -31,6 +31,8 @@ void CheckBeaconPayload(std::span<const std::uint8_t> payload);
 std::int64_t PayloadHash(std::span<const std::uint8_t> payload);
 
 BeaconRow RowOf(std::span<const std::uint8_t> payload);
+// The same into `row`, for a payload checked and hashed already.
+void RowOf(std::span<const std::uint8_t> payload, std::int64_t hash, BeaconRow& row);
 
 // Each channel's count, least, greatest and sum per spacecraft and day, of the beacons a
 // batch added, to be added to the archive's day summaries with the batch.

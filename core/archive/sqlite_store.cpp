@@ -123,6 +123,7 @@ class SqliteStore final : public ArchiveStore {
         Transaction transaction(*this);
         const std::int64_t origin = OriginOf(batch.station, batch.source);
         DaySummaries days;
+        BeaconRow row;
         Statement& find = Prepared(kFindBeacon, "SELECT id, frame FROM beacons WHERE hash = ?1");
         Statement& insert = Prepared(kInsertBeacon, InsertBeaconSql());
         Statement& receive =
@@ -136,7 +137,7 @@ class SqliteStore final : public ArchiveStore {
             if (id) {
                 ++counts.alreadyThere;
             } else {
-                const BeaconRow row = RowOf(beacon.payload);
+                RowOf(beacon.payload, hash, row);
                 insert.Bind(1, hash);
                 insert.Bind(2, std::span<const std::uint8_t>(beacon.payload));
                 insert.Bind(3, row.spacecraft);
@@ -147,7 +148,7 @@ class SqliteStore final : public ArchiveStore {
                     insert.Bind(7 + channel, row.values[static_cast<std::size_t>(channel)]);
                 }
                 Step(insert);
-                insert.Reset();
+                sqlite3_reset(insert.get());
                 id = sqlite3_last_insert_rowid(db_);
                 days.Add(row);
                 ++counts.added;
@@ -156,7 +157,7 @@ class SqliteStore final : public ArchiveStore {
             receive.Bind(2, origin);
             receive.Bind(3, beacon.rxText);
             Step(receive);
-            receive.Reset();
+            sqlite3_reset(receive.get());
         }
         Statement& addDay = Prepared(kAddDay, AddDaySummarySql(kSqliteDialect));
         for (const auto& [key, channels] : days.summaries()) {
