@@ -131,45 +131,9 @@ class Folder {
     fs::path path_;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const std::uint64_t megabytes = argc > 1 ? std::stoull(argv[1]) : 64;
-    const std::string cli = argc > 2 ? argv[2] : HK_CLI_PROGRAM;
-    Folder folder;
-    const std::string log = folder / "log.kss";
-    WriteLog(log, megabytes << 20, 1);
-    const std::string archive = folder / "archive.db";
-
-    // Adding to an empty archive, then the same log again.
-    const RunTimes first = Run({cli, "--archive", archive, log});
-    const std::uint64_t beacons = CountOf(archive, "SELECT count(*) FROM beacons");
-    std::printf("%llu MiB log, %llu beacons\n", static_cast<unsigned long long>(megabytes),
-                static_cast<unsigned long long>(beacons));
-    PrintAdding("SQLite, empty archive", first, beacons);
-    const RunTimes again = Run({cli, "--archive", archive, log});
-    PrintAdding("SQLite, all already there", again, beacons);
-    const auto bytes = fs::file_size(archive);
-    std::printf("%-34s %7.0f bytes a beacon (%.1f MiB)\n", "SQLite archive on disk",
-                static_cast<double>(bytes) / static_cast<double>(beacons),
-                static_cast<double>(bytes) / (1 << 20));
-
-    // The plain shell importing the CSV of the same beacons.
-    if (ProgramFound("sqlite3")) {
-        const std::string csv = folder / "log.csv";
-        const std::string script = folder / "import.sql";
-        Run({cli, "--csv", csv, log});
-        std::ofstream(script) << ".separator ;\n.import '" << csv << "' beacons\n";
-        const RunTimes shell = Run({"sqlite3", folder / "shell.db"}, script);
-        PrintAdding("sqlite3 shell, .import of the CSV", shell, beacons);
-        std::printf("%-34s %7.2f (wall) %7.2f (cpu)\n", "adding / shell import",
-                    first.wall / shell.wall, first.cpu / shell.cpu);
-    } else {
-        std::printf("sqlite3 shell: not installed, no comparison\n");
-    }
-
-    // A trend over about a million beacons: more of the same kind of log, added in turn.
+// Adds logs to a new archive until it holds about a million beacons, then times trends.
+void TimeTrends(const std::string& cli, const Folder& folder, const std::string& log,
+                std::uint64_t megabytes, std::uint64_t beacons) {
     const std::string big = folder / "big.db";
     std::uint64_t bigBeacons = 0;
     RunTimes filling;
@@ -218,6 +182,52 @@ int main(int argc, char** argv) {
         std::printf("%-34s %7.1f ms (median of %d; %zu buckets of %.1f hours)\n",
                     "SQLite trend, last tenth", millis[millis.size() / 2], kTrendRuns, buckets,
                     static_cast<double>(to - tenth) / kTrendBuckets / 3600);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const std::uint64_t megabytes = argc > 1 ? std::stoull(argv[1]) : 64;
+    const std::string cli = argc > 2 ? argv[2] : HK_CLI_PROGRAM;
+    Folder folder;
+    const std::string log = folder / "log.kss";
+    WriteLog(log, megabytes << 20, 1);
+    const std::string archive = folder / "archive.db";
+
+    // Adding to an empty archive, then the same log again.
+    const RunTimes first = Run({cli, "--archive", archive, log});
+    const std::uint64_t beacons = CountOf(archive, "SELECT count(*) FROM beacons");
+    std::printf("%llu MiB log, %llu beacons\n", static_cast<unsigned long long>(megabytes),
+                static_cast<unsigned long long>(beacons));
+    PrintAdding("SQLite, empty archive", first, beacons);
+    const RunTimes again = Run({cli, "--archive", archive, log});
+    PrintAdding("SQLite, all already there", again, beacons);
+    const auto bytes = fs::file_size(archive);
+    std::printf("%-34s %7.0f bytes a beacon (%.1f MiB)\n", "SQLite archive on disk",
+                static_cast<double>(bytes) / static_cast<double>(beacons),
+                static_cast<double>(bytes) / (1 << 20));
+
+    // The plain shell importing the CSV of the same beacons.
+    if (ProgramFound("sqlite3")) {
+        const std::string csv = folder / "log.csv";
+        const std::string script = folder / "import.sql";
+        Run({cli, "--csv", csv, log});
+        std::ofstream(script) << ".separator ;\n.import '" << csv << "' beacons\n";
+        const RunTimes shell = Run({"sqlite3", folder / "shell.db"}, script);
+        PrintAdding("sqlite3 shell, .import of the CSV", shell, beacons);
+        std::printf("%-34s %7.2f (wall) %7.2f (cpu)\n", "adding / shell import",
+                    first.wall / shell.wall, first.cpu / shell.cpu);
+    } else {
+        std::printf("sqlite3 shell: not installed, no comparison\n");
+    }
+
+    // A trend over about a million beacons: more of the same kind of log, added in turn.
+    if (argc > 2) {
+        std::printf("trends: timed only with this build's program\n");
+    } else {
+        TimeTrends(cli, folder, log, megabytes, beacons);
     }
 
     // PostgreSQL: the same first log, to a server of the bench's own.
