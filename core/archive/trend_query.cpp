@@ -79,6 +79,13 @@ std::string ReadBeaconsSql(const BeaconFilter& filter) {
     }
     if (filter.spacecraft) {
         conditions.push_back("b.spacecraft = ?" + std::to_string(parameter++));
+    } else if (filter.since || filter.until) {
+        // Every name a beacon is kept under, so that the index of spacecraft and time serves.
+        std::string names = std::string("b.spacecraft IN ('") + kOtherSpacecraft + "'";
+        for (const Spacecraft& spacecraft : kSpacecraft) {
+            names += std::string(", '") + spacecraft.name + "'";
+        }
+        conditions.push_back(names + ")");
     }
     for (std::size_t i = 0; i < conditions.size(); ++i) {
         sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
