@@ -148,7 +148,7 @@ class SqliteStore final : public ArchiveStore {
                     insert.Bind(7 + channel, row.values[static_cast<std::size_t>(channel)]);
                 }
                 Step(insert);
-                sqlite3_reset(insert.get());
+                insert.Reset();
                 id = sqlite3_last_insert_rowid(db_);
                 days.Add(row);
                 ++counts.added;
@@ -157,7 +157,7 @@ class SqliteStore final : public ArchiveStore {
             receive.Bind(2, origin);
             receive.Bind(3, beacon.rxText);
             Step(receive);
-            sqlite3_reset(receive.get());
+            receive.Reset();
         }
         Statement& addDay = Prepared(kAddDay, AddDaySummarySql(kSqliteDialect));
         for (const auto& [key, channels] : days.summaries()) {
