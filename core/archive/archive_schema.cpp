@@ -40,28 +40,29 @@ std::array<std::string, kChannelCount> MakeChannelColumns() {
     return columns;
 }
 
-// The hour summaries of beacons already kept: every channel's values, unpivoted.
-std::string FillHoursFromBeaconsSql() {
+// The day summaries of beacons already kept: every channel's values, unpivoted.
+std::string FillDaysFromBeaconsSql() {
     std::string values;
     for (int channel = 0; channel < kChannelCount; ++channel) {
         if (channel > 0) {
             values += " UNION ALL ";
         }
-        values += "SELECT spacecraft, (obc_time / 3600) * 3600 AS hour, " +
-                  std::to_string(channel) + " AS channel, " + ChannelColumn(channel) +
+        values += "SELECT spacecraft, (obc_time / " + std::to_string(kSummarySeconds) + ") * " +
+                  std::to_string(kSummarySeconds) + " AS day, " + std::to_string(channel) +
+                  " AS channel, " + ChannelColumn(channel) +
                   " AS v FROM beacons WHERE obc_time IS NOT NULL";
     }
-    return "INSERT INTO hours (spacecraft, channel, hour, n, lo, hi, total) "
-           "SELECT spacecraft, channel, hour, count(v), min(v), max(v), sum(v) FROM (" +
-           values + ") AS channel_values GROUP BY spacecraft, channel, hour HAVING count(v) > 0";
+    return "INSERT INTO days (spacecraft, channel, day, n, lo, hi, total) "
+           "SELECT spacecraft, channel, day, count(v), min(v), max(v), sum(v) FROM (" +
+           values + ") AS channel_values GROUP BY spacecraft, channel, day HAVING count(v) > 0";
 }
 
-std::string CreateHoursSql(const SqlDialect& d) {
+std::string CreateDaysSql(const SqlDialect& d) {
     return std::string(
-               "CREATE TABLE hours (spacecraft TEXT NOT NULL, channel INTEGER NOT NULL, "
-               "hour BIGINT NOT NULL, n BIGINT NOT NULL, lo ") +
+               "CREATE TABLE days (spacecraft TEXT NOT NULL, channel INTEGER NOT NULL, "
+               "day BIGINT NOT NULL, n BIGINT NOT NULL, lo ") +
            d.realType + ", hi " + d.realType + ", total " + d.realType +
-           ", PRIMARY KEY (spacecraft, channel, hour))" + d.withoutRowId;
+           ", PRIMARY KEY (spacecraft, channel, day))" + d.withoutRowId;
 }
 
 // One row a channel value: time, spacecraft, channel (its caption), value; for queries that
@@ -118,32 +119,40 @@ std::vector<std::string> CreateSchemaStatements(const SqlDialect& d) {
             ", station TEXT NOT NULL, source TEXT NOT NULL, UNIQUE (station, source))",
         beacons,
         d.beaconKey,
+        // Times of every spacecraft are looked up through this one index too (see
+        // ReadBeaconsSql): a second index of time alone slowed adding by a sixth.
         "CREATE INDEX beacons_by_spacecraft_time ON beacons (spacecraft, obc_time)",
-        "CREATE INDEX beacons_by_time ON beacons (obc_time)",
         std::string("CREATE TABLE receptions (beacon BIGINT NOT NULL REFERENCES beacons (id), "
                     "origin BIGINT NOT NULL REFERENCES origins (id), rx_text TEXT NOT NULL, "
                     "PRIMARY KEY (beacon, origin, rx_text))") +
             d.withoutRowId,
-        CreateHoursSql(d),
+        CreateDaysSql(d),
         CreateValuesViewSql(),
         "INSERT INTO archive_info (name, value) VALUES ('schema_version', '" +
             std::to_string(kSchemaVersion) + "')",
     };
 }
 
-std::vector<std::string> UpgradeFrom1Statements(const SqlDialect& d) {
-    return {CreateHoursSql(d), FillHoursFromBeaconsSql(),
-            "UPDATE archive_info SET value = '2' WHERE name = 'schema_version'"};
+std::vector<std::string> UpgradeStatements(const SqlDialect& d, int fromVersion) {
+    std::vector<std::string> statements{"DROP INDEX IF EXISTS beacons_by_time"};
+    if (fromVersion == 2) {
+        statements.push_back("DROP TABLE hours");
+    }
+    statements.push_back(CreateDaysSql(d));
+    statements.push_back(FillDaysFromBeaconsSql());
+    statements.push_back("UPDATE archive_info SET value = '" + std::to_string(kSchemaVersion) +
+                         "' WHERE name = 'schema_version'");
+    return statements;
 }
 
-std::string AddHourSummarySql(const SqlDialect& d) {
+std::string AddDaySummarySql(const SqlDialect& d) {
     return std::string(
-               "INSERT INTO hours (spacecraft, channel, hour, n, lo, hi, total) "
+               "INSERT INTO days (spacecraft, channel, day, n, lo, hi, total) "
                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) "
-               "ON CONFLICT (spacecraft, channel, hour) DO UPDATE SET "
-               "n = hours.n + excluded.n, lo = ") +
-           d.smaller + "(hours.lo, excluded.lo), hi = " + d.larger +
-           "(hours.hi, excluded.hi), total = hours.total + excluded.total";
+               "ON CONFLICT (spacecraft, channel, day) DO UPDATE SET "
+               "n = days.n + excluded.n, lo = ") +
+           d.smaller + "(days.lo, excluded.lo), hi = " + d.larger +
+           "(days.hi, excluded.hi), total = days.total + excluded.total";
 }
 
 std::string WithDollarParameters(std::string sql) {

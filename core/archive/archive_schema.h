@@ -1,12 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace hk::archive {
 
-// Version 1 kept beacons and receptions; version 2 added the hour summaries of every channel.
-inline constexpr int kSchemaVersion = 2;
+// Version 1 kept beacons and receptions; version 2 added hour summaries of every channel;
+// version 3 keeps day summaries instead (a tenth of the size: passes are sparse in a day).
+inline constexpr int kSchemaVersion = 3;
+
+// The span of one summary row.
+inline constexpr std::int64_t kSummarySeconds = 86400;
 
 // Where the two engines' SQL differs; everything else is written once.
 struct SqlDialect {
@@ -43,11 +48,11 @@ const std::string& ChannelColumn(int channel);
 // The statements that make an empty archive of the current version, in order.
 std::vector<std::string> CreateSchemaStatements(const SqlDialect& dialect);
 
-// The statements that bring a version-1 archive to version 2, in order.
-std::vector<std::string> UpgradeFrom1Statements(const SqlDialect& dialect);
+// The statements that bring an archive of an older version to the current one, in order.
+std::vector<std::string> UpgradeStatements(const SqlDialect& dialect, int fromVersion);
 
-// The upsert of one hour summary row: parameters spacecraft, channel, hour, count, min, max, sum.
-std::string AddHourSummarySql(const SqlDialect& dialect);
+// The upsert of one day summary row: parameters spacecraft, channel, day, count, min, max, sum.
+std::string AddDaySummarySql(const SqlDialect& dialect);
 
 // "c1, c2, ..." of every channel column, in channel order.
 std::string ChannelColumnList();

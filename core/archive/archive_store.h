@@ -100,8 +100,8 @@ class ArchiveStore {
                              const std::function<bool(const StoredBeacon&)>& onBeacon) = 0;
 
     // A channel's values over [from, to) in at most `buckets` buckets, computed by the database;
-    // only buckets that hold a value are returned, in time order. Buckets of an hour or more
-    // are whole hours from the hour of `from` (read from hour summaries kept as beacons are
+    // only buckets that hold a value are returned, in time order. Buckets of a day or more
+    // are whole UTC days from the day of `from` (read from day summaries kept as beacons are
     // added); shorter ones divide [from, to) evenly.
     virtual std::vector<TrendBucket> Trend(int channel, std::string_view spacecraft,
                                            UnixSeconds from, UnixSeconds to, int buckets) = 0;

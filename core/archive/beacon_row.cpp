@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "archive_schema.h"
 #include "beacon_decoder.h"
 
 namespace hk::archive {
@@ -25,12 +26,19 @@ std::int64_t PayloadHash(std::span<const std::uint8_t> payload) {
 BeaconRow RowOf(std::span<const std::uint8_t> payload) {
     CheckBeaconPayload(payload);
     BeaconRow row;
-    row.hash = PayloadHash(payload);
-    std::string address;
+    RowOf(payload, PayloadHash(payload), row);
+    return row;
+}
+
+void RowOf(std::span<const std::uint8_t> payload, std::int64_t hash, BeaconRow& row) {
+    row.hash = hash;
+    row.spacecraft = kOtherSpacecraft;
+    thread_local std::string address;
     AssignAddressText(address, payload);
     if (const char* name = SpacecraftName(address)) {
         row.spacecraft = name;
     }
+    row.obcTime.reset();
     if (const auto time = ObcTimeOf(payload)) {
         row.obcTime = time->time_since_epoch().count();
     }
@@ -39,14 +47,13 @@ BeaconRow RowOf(std::span<const std::uint8_t> payload) {
         row.values[static_cast<std::size_t>(channel)] =
             std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN();
     }
-    return row;
 }
 
-void HourSummaries::Add(const BeaconRow& row) {
+void DaySummaries::Add(const BeaconRow& row) {
     if (!row.obcTime) {
         return;
     }
-    Key key{row.spacecraft, *row.obcTime / 3600 * 3600};
+    Key key{row.spacecraft, *row.obcTime / kSummarySeconds * kSummarySeconds};
     if (!last_ || key != lastKey_) {
         last_ = &summaries_[key];
         lastKey_ = std::move(key);

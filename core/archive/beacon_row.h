@@ -31,10 +31,12 @@ void CheckBeaconPayload(std::span<const std::uint8_t> payload);
 std::int64_t PayloadHash(std::span<const std::uint8_t> payload);
 
 BeaconRow RowOf(std::span<const std::uint8_t> payload);
+// The same into `row`, for a payload checked and hashed already.
+void RowOf(std::span<const std::uint8_t> payload, std::int64_t hash, BeaconRow& row);
 
-// Each channel's count, least, greatest and sum per spacecraft and hour, of the beacons a
-// batch added, to be added to the archive's hour summaries with the batch.
-class HourSummaries {
+// Each channel's count, least, greatest and sum per spacecraft and day, of the beacons a
+// batch added, to be added to the archive's day summaries with the batch.
+class DaySummaries {
   public:
     struct Summary {
         std::int64_t count = 0;
@@ -44,7 +46,7 @@ class HourSummaries {
     };
     struct Key {
         std::string spacecraft;
-        UnixSeconds hour = 0;
+        UnixSeconds day = 0;
         auto operator<=>(const Key&) const = default;
     };
     using Channels = std::array<Summary, kChannelCount>;  // count 0: no value
@@ -54,7 +56,7 @@ class HourSummaries {
 
   private:
     std::map<Key, Channels> summaries_;
-    Channels* last_ = nullptr;  // beacons come in runs of one hour
+    Channels* last_ = nullptr;  // beacons come in runs of one day
     Key lastKey_;
 };
 

@@ -53,6 +53,8 @@ class PostgresStore final : public ArchiveStore {
         : shownUrl_(UrlWithoutPassword(uri)) {
         Guarded("cannot open the archive", [&] {
             connection_ = std::make_unique<pqxx::connection>(uri);
+            // A batch's staged rows stay in memory; only possible before any temporary table.
+            pqxx::nontransaction(*connection_).exec("SET temp_buffers = '64MB'");
             PrepareSchema(access);
         });
     }
@@ -64,10 +66,7 @@ class PostgresStore final : public ArchiveStore {
         AddCounts counts;
         GuardedAndRetried("cannot add to the archive", [&] {
             pqxx::work work(*connection_);
-            work.exec(
-                "CREATE TEMP TABLE IF NOT EXISTS beacons_in (seq BIGINT, hash BIGINT, "
-                "frame BYTEA, spacecraft TEXT, obc_time TEXT, rx_text TEXT, " +
-                StagedValueColumns() + ") ON COMMIT DELETE ROWS");
+            MakeStagingTables(work);
             work.exec_params(
                 "INSERT INTO origins (station, source) VALUES ($1, $2) ON CONFLICT DO NOTHING",
                 batch.station, batch.source);
@@ -75,12 +74,21 @@ class PostgresStore final : public ArchiveStore {
                 work.exec_params1("SELECT id FROM origins WHERE station = $1 AND source = $2",
                                   batch.station, batch.source)[0]
                     .as<std::int64_t>();
-            Stage(work, batch);
-            counts.added = work.exec_params(AddNewBeaconsSql(), origin)[0][0].as<std::uint64_t>();
+            std::vector<std::int64_t> hashes;
+            hashes.reserve(batch.beacons.size());
+            StageHearings(work, batch, hashes);
+            // Only beacons not kept yet are decoded and sent in full.
+            std::vector<std::size_t> unknown;
+            for (const pqxx::row& row : work.exec(kFirstHearingsOfUnknownSql)) {
+                unknown.push_back(row[0].as<std::size_t>());
+            }
+            if (!unknown.empty()) {
+                counts.added = AddUnknown(work, batch, hashes, unknown, origin);
+            }
             counts.alreadyThere = batch.beacons.size() - counts.added;
             work.exec_params(
                 "INSERT INTO receptions (beacon, origin, rx_text) "
-                "SELECT DISTINCT b.id, $1::BIGINT, i.rx_text FROM beacons_in i "
+                "SELECT DISTINCT b.id, $1::BIGINT, i.rx_text FROM heard_in i "
                 "JOIN beacons b ON b.hash = i.hash AND b.frame = i.frame "
                 "ORDER BY 1, 3 ON CONFLICT DO NOTHING",
                 origin);
@@ -254,70 +262,141 @@ class PostgresStore final : public ArchiveStore {
         }
     }
 
-    static std::string StagedValueColumns() {
-        std::string columns;
+    // The first hearing in the batch (its position) of each beacon the archive does not hold.
+    static constexpr const char* kFirstHearingsOfUnknownSql =
+        "SELECT min(i.seq) FROM heard_in i WHERE NOT EXISTS (SELECT 1 FROM beacons b "
+        "WHERE b.hash = i.hash AND b.frame = i.frame) GROUP BY i.hash, i.frame";
+
+    static void MakeStagingTables(pqxx::work& work) {
+        std::string values;
         for (int channel = 0; channel < kChannelCount; ++channel) {
-            columns += (channel > 0 ? ", " : "") + ChannelColumn(channel) + " DOUBLE PRECISION";
+            values += ", " + ChannelColumn(channel) + " DOUBLE PRECISION";
         }
-        return columns;
+        work.exec(
+            "CREATE TEMP TABLE IF NOT EXISTS heard_in (seq BIGINT, hash BIGINT, frame BYTEA, "
+            "rx_text TEXT) ON COMMIT DELETE ROWS; "
+            "CREATE TEMP TABLE IF NOT EXISTS beacons_in (seq BIGINT, hash BIGINT, frame BYTEA, "
+            "spacecraft TEXT, obc_time TEXT, rx_text TEXT" +
+            values +
+            ") ON COMMIT DELETE ROWS; "
+            "CREATE TEMP TABLE IF NOT EXISTS days_in (spacecraft TEXT, channel INTEGER, "
+            "day BIGINT, n BIGINT, lo DOUBLE PRECISION, hi DOUBLE PRECISION, "
+            "total DOUBLE PRECISION) ON COMMIT DELETE ROWS; "
+            // The batch's rows are sorted in memory, not on disk.
+            "SET LOCAL work_mem = '64MB'");
     }
 
-    void Stage(pqxx::work& work, const BeaconBatch& batch) {
-        std::vector<std::string> columns{"seq",        "hash",     "frame",
-                                         "spacecraft", "obc_time", "rx_text"};
-        for (int channel = 0; channel < kChannelCount; ++channel) {
-            columns.push_back(ChannelColumn(channel));
-        }
-        pqxx::stream_to stream(work, "beacons_in", columns);
-        std::array<std::string, 6 + kChannelCount> fields;  // a row streams as a tuple
-        std::int64_t seq = 0;
-        for (const HeardBeacon& beacon : batch.beacons) {
-            const BeaconRow row = RowOf(beacon.payload);
-            fields[0] = std::to_string(seq++);
-            fields[1] = std::to_string(row.hash);
+    static void StageHearings(pqxx::work& work, const BeaconBatch& batch,
+                              std::vector<std::int64_t>& hashes) {
+        pqxx::stream_to stream(work, "heard_in",
+                               std::vector<std::string>{"seq", "hash", "frame", "rx_text"});
+        std::array<std::string, 4> fields;
+        for (std::size_t seq = 0; seq < batch.beacons.size(); ++seq) {
+            const HeardBeacon& beacon = batch.beacons[seq];
+            hashes.push_back(PayloadHash(beacon.payload));
+            fields[0] = std::to_string(seq);
+            fields[1] = std::to_string(hashes.back());
             fields[2] = HexBytes(beacon.payload);
-            fields[3] = row.spacecraft;
-            fields[4] = row.obcTime ? std::to_string(*row.obcTime) : "";
-            fields[5] = beacon.rxText;
-            for (int channel = 0; channel < kChannelCount; ++channel) {
-                fields[6 + static_cast<std::size_t>(channel)] =
-                    NumberText(row.values[static_cast<std::size_t>(channel)]);
-            }
+            fields[3] = beacon.rxText;
             stream << fields;
         }
         stream.complete();
     }
 
-    // The staged beacons not yet kept go into beacons (the first hearing of each, in key order
-    // so that two stations adding at once lock in the same order), their values into the hour
-    // summaries; gives how many were new.
-    static std::string AddNewBeaconsSql() {
-        std::string values;
-        std::string unpivot;
+    // Adds the beacons first heard at these positions (those another station added meanwhile
+    // stay as they are) and their values to the day summaries; gives how many were added.
+    static std::uint64_t AddUnknown(pqxx::work& work, const BeaconBatch& batch,
+                                    const std::vector<std::int64_t>& hashes,
+                                    const std::vector<std::size_t>& unknown, std::int64_t origin) {
+        std::vector<std::string> columns{"seq",        "hash",     "frame",
+                                         "spacecraft", "obc_time", "rx_text"};
         for (int channel = 0; channel < kChannelCount; ++channel) {
-            const std::string& column = ChannelColumn(channel);
-            values += ", NULLIF(" + column + ", 'NaN')";
-            unpivot += std::string(channel > 0 ? ", " : "") + "(" + std::to_string(channel) +
-                       ", f." + column + ")";
+            columns.push_back(ChannelColumn(channel));
+        }
+        std::vector<BeaconRow> rows(batch.beacons.size());
+        {
+            pqxx::stream_to stream(work, "beacons_in", columns);
+            std::array<std::string, 6 + kChannelCount> fields;  // a row streams as a tuple
+            for (const std::size_t seq : unknown) {
+                const HeardBeacon& beacon = batch.beacons.at(seq);
+                BeaconRow& row = rows[seq];
+                row = RowOf(beacon.payload);
+                fields[0] = std::to_string(seq);
+                fields[1] = std::to_string(hashes[seq]);
+                fields[2] = HexBytes(beacon.payload);
+                fields[3] = row.spacecraft;
+                fields[4] = row.obcTime ? std::to_string(*row.obcTime) : "";
+                fields[5] = beacon.rxText;
+                for (int channel = 0; channel < kChannelCount; ++channel) {
+                    fields[6 + static_cast<std::size_t>(channel)] =
+                        NumberText(row.values[static_cast<std::size_t>(channel)]);
+                }
+                stream << fields;
+            }
+            stream.complete();
+        }
+        DaySummaries days;
+        std::uint64_t added = 0;
+        for (const pqxx::row& inserted : work.exec_params(InsertStagedBeaconsSql(), origin)) {
+            days.Add(rows.at(inserted[0].as<std::size_t>()));
+            ++added;
+        }
+        AddDays(work, days);
+        return added;
+    }
+
+    // The staged beacons in key order, so that two stations adding at once lock in the same
+    // order; gives the positions of those added.
+    static std::string InsertStagedBeaconsSql() {
+        std::string values;
+        for (int channel = 0; channel < kChannelCount; ++channel) {
+            values += ", NULLIF(" + ChannelColumn(channel) + ", 'NaN')";
         }
         return "WITH fresh AS (INSERT INTO beacons (hash, frame, spacecraft, obc_time, origin, "
                "rx_text, " +
                ChannelColumnList() +
-               ") SELECT hash, frame, spacecraft, NULLIF(obc_time, '')::BIGINT, "
-               "$1::BIGINT, rx_text" +
+               ") SELECT hash, frame, spacecraft, NULLIF(obc_time, '')::BIGINT, $1::BIGINT, "
+               "rx_text" +
                values +
-               " FROM (SELECT DISTINCT ON (hash, frame) * FROM beacons_in ORDER BY hash, frame, "
-               "seq) AS first_heard ORDER BY hash, frame ON CONFLICT DO NOTHING RETURNING *), "
-               "summed AS (INSERT INTO hours (spacecraft, channel, hour, n, lo, hi, total) "
-               "SELECT f.spacecraft, v.channel, (f.obc_time / 3600) * 3600 AS hour, "
-               "count(v.value), "
-               "min(v.value), max(v.value), sum(v.value) FROM fresh f CROSS JOIN LATERAL (VALUES " +
-               unpivot +
-               ") AS v (channel, value) WHERE f.obc_time IS NOT NULL AND v.value IS NOT NULL "
-               "GROUP BY 1, 2, 3 ORDER BY 1, 2, 3 ON CONFLICT (spacecraft, channel, hour) DO "
-               "UPDATE SET n = hours.n + excluded.n, lo = LEAST(hours.lo, excluded.lo), "
-               "hi = GREATEST(hours.hi, excluded.hi), total = hours.total + excluded.total) "
-               "SELECT count(*) FROM fresh";
+               " FROM beacons_in ORDER BY hash, frame ON CONFLICT DO NOTHING RETURNING hash, "
+               "frame) SELECT i.seq FROM fresh f JOIN beacons_in i ON i.hash = f.hash AND "
+               "i.frame = f.frame";
+    }
+
+    static void AddDays(pqxx::work& work, const DaySummaries& days) {
+        if (days.summaries().empty()) {
+            return;
+        }
+        {
+            pqxx::stream_to stream(
+                work, "days_in",
+                std::vector<std::string>{"spacecraft", "channel", "day", "n", "lo", "hi", "total"});
+            std::array<std::string, 7> fields;
+            for (const auto& [key, channels] : days.summaries()) {
+                for (int channel = 0; channel < kChannelCount; ++channel) {
+                    const DaySummaries::Summary& summary =
+                        channels[static_cast<std::size_t>(channel)];
+                    if (summary.count == 0) {
+                        continue;
+                    }
+                    fields[0] = key.spacecraft;
+                    fields[1] = std::to_string(channel);
+                    fields[2] = std::to_string(key.day);
+                    fields[3] = std::to_string(summary.count);
+                    fields[4] = NumberText(summary.min);
+                    fields[5] = NumberText(summary.max);
+                    fields[6] = NumberText(summary.sum);
+                    stream << fields;
+                }
+            }
+            stream.complete();
+        }
+        work.exec(
+            "INSERT INTO days (spacecraft, channel, day, n, lo, hi, total) "
+            "SELECT * FROM days_in ORDER BY 1, 2, 3 "
+            "ON CONFLICT (spacecraft, channel, day) DO UPDATE SET n = days.n + excluded.n, "
+            "lo = LEAST(days.lo, excluded.lo), hi = GREATEST(days.hi, excluded.hi), "
+            "total = days.total + excluded.total");
     }
 
     int SchemaVersion(pqxx::transaction_base& work) {
@@ -345,8 +424,8 @@ class PostgresStore final : public ArchiveStore {
         std::vector<std::string> statements;
         if (version == 0) {
             statements = CreateSchemaStatements(kPostgresDialect);
-        } else if (version == 1) {
-            statements = UpgradeFrom1Statements(kPostgresDialect);
+        } else if (version < kSchemaVersion) {
+            statements = UpgradeStatements(kPostgresDialect, version);
         }
         for (const std::string& sql : statements) {
             work.exec(sql);

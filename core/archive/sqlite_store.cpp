@@ -130,7 +130,8 @@ class SqliteStore final : public ArchiveStore {
         AddCounts counts;
         Transaction transaction(*this);
         const std::int64_t origin = OriginOf(batch.station, batch.source);
-        HourSummaries hours;
+        DaySummaries days;
+        BeaconRow row;
         Statement& find = Prepared(kFindBeacon, "SELECT id, frame FROM beacons WHERE hash = ?1");
         Statement& insert = Prepared(kInsertBeacon, InsertBeaconSql());
         Statement& receive =
@@ -144,7 +145,7 @@ class SqliteStore final : public ArchiveStore {
             if (id) {
                 ++counts.alreadyThere;
             } else {
-                const BeaconRow row = RowOf(beacon.payload);
+                RowOf(beacon.payload, hash, row);
                 insert.Bind(1, hash);
                 insert.Bind(2, std::span<const std::uint8_t>(beacon.payload));
                 insert.Bind(3, row.spacecraft);
@@ -157,7 +158,7 @@ class SqliteStore final : public ArchiveStore {
                 Step(insert);
                 insert.Reset();
                 id = sqlite3_last_insert_rowid(db_);
-                hours.Add(row);
+                days.Add(row);
                 ++counts.added;
             }
             receive.Bind(1, *id);
@@ -166,22 +167,22 @@ class SqliteStore final : public ArchiveStore {
             Step(receive);
             receive.Reset();
         }
-        Statement& addHour = Prepared(kAddHour, AddHourSummarySql(kSqliteDialect));
-        for (const auto& [key, channels] : hours.summaries()) {
+        Statement& addDay = Prepared(kAddDay, AddDaySummarySql(kSqliteDialect));
+        for (const auto& [key, channels] : days.summaries()) {
             for (int channel = 0; channel < kChannelCount; ++channel) {
-                const HourSummaries::Summary& summary = channels[static_cast<std::size_t>(channel)];
+                const DaySummaries::Summary& summary = channels[static_cast<std::size_t>(channel)];
                 if (summary.count == 0) {
                     continue;
                 }
-                addHour.Bind(1, key.spacecraft);
-                addHour.Bind(2, std::int64_t{channel});
-                addHour.Bind(3, key.hour);
-                addHour.Bind(4, summary.count);
-                addHour.Bind(5, summary.min);
-                addHour.Bind(6, summary.max);
-                addHour.Bind(7, summary.sum);
-                Step(addHour);
-                addHour.Reset();
+                addDay.Bind(1, key.spacecraft);
+                addDay.Bind(2, std::int64_t{channel});
+                addDay.Bind(3, key.day);
+                addDay.Bind(4, summary.count);
+                addDay.Bind(5, summary.min);
+                addDay.Bind(6, summary.max);
+                addDay.Bind(7, summary.sum);
+                Step(addDay);
+                addDay.Reset();
             }
         }
         transaction.Commit();
@@ -274,7 +275,7 @@ class SqliteStore final : public ArchiveStore {
     const std::string& ShownUrl() const override { return shownUrl_; }
 
   private:
-    enum StatementName { kFindBeacon, kInsertBeacon, kInsertReception, kAddHour, kStatementCount };
+    enum StatementName { kFindBeacon, kInsertBeacon, kInsertReception, kAddDay, kStatementCount };
 
     // Rolls back unless committed: an exception leaves nothing half-written.
     class Transaction {
@@ -412,6 +413,11 @@ class SqliteStore final : public ArchiveStore {
         if (found == 0 && access == ArchiveAccess::Read) {
             throw ArchiveError(shownUrl_ + " is not an archive (it is empty)");
         }
+        if (found == 0) {
+            // Pages that hold many wide beacon rows each leave little unused; only an empty
+            // file takes a page size.
+            Execute("PRAGMA page_size=16384");
+        }
         SetWriteMode();
         if (found == kSchemaVersion) {
             return;
@@ -422,8 +428,8 @@ class SqliteStore final : public ArchiveStore {
         std::vector<std::string> statements;
         if (version == 0) {
             statements = CreateSchemaStatements(kSqliteDialect);
-        } else if (version == 1) {
-            statements = UpgradeFrom1Statements(kSqliteDialect);
+        } else if (version < kSchemaVersion) {
+            statements = UpgradeStatements(kSqliteDialect, version);
         }
         for (const std::string& sql : statements) {
             Execute(sql.c_str());

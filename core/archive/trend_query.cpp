@@ -7,11 +7,11 @@ namespace hk::archive {
 
 namespace {
 
-constexpr std::int64_t kHour = 3600;
+constexpr std::int64_t kDay = kSummarySeconds;
 
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
 
-std::int64_t FloorToHour(std::int64_t t) { return (t >= 0 ? t : t - (kHour - 1)) / kHour * kHour; }
+std::int64_t FloorToDay(std::int64_t t) { return (t >= 0 ? t : t - (kDay - 1)) / kDay * kDay; }
 
 }  // namespace
 
@@ -34,16 +34,16 @@ TrendPlan PlanTrend(int channel, UnixSeconds from, UnixSeconds to, int buckets) 
         return plan;
     }
     plan.empty = false;
-    if (to - from >= buckets * kHour) {
-        plan.start = FloorToHour(from);
-        const std::int64_t width = CeilDiv(to - plan.start, buckets * kHour) * kHour;
+    if (to - from >= buckets * kDay) {
+        plan.start = FloorToDay(from);
+        const std::int64_t width = CeilDiv(to - plan.start, buckets * kDay) * kDay;
         plan.buckets = CeilDiv(to - plan.start, width);
         plan.span = plan.buckets * width;
         plan.numbers = {plan.start, 1, width, plan.start + plan.span, channel};
         plan.sql =
-            "SELECT (hour - ?2) * ?3 / ?4 AS b, CAST(sum(n) AS BIGINT), min(lo), max(hi), "
-            "sum(total) / CAST(sum(n) AS DOUBLE PRECISION) FROM hours "
-            "WHERE spacecraft = ?1 AND hour >= ?2 AND hour < ?5 AND channel = ?6 "
+            "SELECT (day - ?2) * ?3 / ?4 AS b, CAST(sum(n) AS BIGINT), min(lo), max(hi), "
+            "sum(total) / CAST(sum(n) AS DOUBLE PRECISION) FROM days "
+            "WHERE spacecraft = ?1 AND channel = ?6 AND day >= ?2 AND day < ?5 "
             "GROUP BY b ORDER BY b";
         return plan;
     }
@@ -79,6 +79,13 @@ std::string ReadBeaconsSql(const BeaconFilter& filter) {
     }
     if (filter.spacecraft) {
         conditions.push_back("b.spacecraft = ?" + std::to_string(parameter++));
+    } else if (filter.since || filter.until) {
+        // Every name a beacon is kept under, so that the index of spacecraft and time serves.
+        std::string names = std::string("b.spacecraft IN ('") + kOtherSpacecraft + "'";
+        for (const Spacecraft& spacecraft : kSpacecraft) {
+            names += std::string(", '") + spacecraft.name + "'";
+        }
+        conditions.push_back(names + ")");
     }
     for (std::size_t i = 0; i < conditions.size(); ++i) {
         sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];

@@ -22,7 +22,7 @@ struct TrendPlan {
                        double mean) const;
 };
 
-// Buckets of an hour or more read the hour summaries; shorter ones the beacons themselves.
+// Buckets of a day or more read the day summaries; shorter ones the beacons themselves.
 // Throws ArchiveError for a channel that does not exist.
 TrendPlan PlanTrend(int channel, UnixSeconds from, UnixSeconds to, int buckets);
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <filesystem>
 #include <latch>
 #include <pqxx/pqxx>
 #include <set>
@@ -191,7 +192,7 @@ TEST_P(ArchiveStoreTest, TrendsAgreeWithTheValuesAdded) {
     const UnixSeconds t0 = kSeconds2000 + kStart;  // a whole hour: kStart is a multiple of 3600
     ASSERT_EQ(t0 % 3600, 0);
 
-    // Five buckets of two hours each: from the hour summaries.
+    // Five buckets of two hours each: shorter than a day, from the beacons themselves.
     const auto hours = store->Trend(1, "PERIVANE", t0, t0 + 36000, 5);
     ASSERT_EQ(hours.size(), 5u);
     for (int b = 0; b < 5; ++b) {
@@ -206,7 +207,7 @@ TEST_P(ArchiveStoreTest, TrendsAgreeWithTheValuesAdded) {
         }
         EXPECT_NEAR(hours[b].mean, sum / 12, 1e-9);
     }
-    // Buckets of half an hour: from the beacons themselves.
+    // Buckets of half an hour.
     const auto halves = store->Trend(1, "PERIVANE", t0, t0 + 3600, 2);
     ASSERT_EQ(halves.size(), 2u);
     EXPECT_EQ(halves[1].start, t0 + 1800);
@@ -214,6 +215,45 @@ TEST_P(ArchiveStoreTest, TrendsAgreeWithTheValuesAdded) {
     EXPECT_DOUBLE_EQ(halves[1].max, value(5));
     EXPECT_TRUE(store->Trend(1, "VELMORRA", t0, t0 + 36000, 5).empty());
     EXPECT_THROW(store->Trend(kChannelCount, "PERIVANE", t0, t0 + 1, 1), ArchiveError);
+}
+
+TEST_P(ArchiveStoreTest, DayBucketsAddUpBeaconsOfManyBatches) {
+    auto store = Open();
+    // Three days, four beacons an hour apart each day, each day added in two batches; a
+    // beacon of the second day comes again in a later batch and counts once.
+    std::vector<HeardBeacon> heard;
+    for (std::uint32_t day = 0; day < 3; ++day) {
+        for (std::uint32_t hour = 0; hour < 4; ++hour) {
+            heard.push_back(Heard(kStart + 86400 * day + 3600 * hour,
+                                  static_cast<int>(1000 + 10 * day + hour)));
+        }
+    }
+    for (std::size_t first = 0; first < heard.size(); first += 2) {
+        store->AddBeacons({"GS", "d.kss", {heard[first], heard[first + 1]}});
+    }
+    store->AddBeacons({"GS2", "e.kss", {heard[5]}});
+    const auto value = [&](std::size_t i) { return ChannelValue(heard[i].payload, 1); };
+    const UnixSeconds t0 = kSeconds2000 + kStart;
+    ASSERT_EQ(t0 % 86400, 0);
+
+    const auto days = store->Trend(1, "PERIVANE", t0, t0 + 3 * 86400, 3);
+    ASSERT_EQ(days.size(), 3u);
+    for (std::size_t d = 0; d < 3; ++d) {
+        SCOPED_TRACE(d);
+        EXPECT_EQ(days[d].start, t0 + 86400 * static_cast<UnixSeconds>(d));
+        EXPECT_EQ(days[d].end, days[d].start + 86400);
+        EXPECT_EQ(days[d].count, 4u);
+        EXPECT_DOUBLE_EQ(days[d].min, value(4 * d));
+        EXPECT_DOUBLE_EQ(days[d].max, value(4 * d + 3));
+        EXPECT_NEAR(days[d].mean,
+                    (value(4 * d) + value(4 * d + 1) + value(4 * d + 2) + value(4 * d + 3)) / 4,
+                    1e-9);
+    }
+    // One bucket of whole days: from the start of the day of `from`.
+    const auto all = store->Trend(1, "PERIVANE", t0 + 600, t0 + 3 * 86400, 1);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].start, t0);
+    EXPECT_EQ(all[0].count, 12u);
 }
 
 TEST_P(ArchiveStoreTest, AnArchiveOfANewerVersionIsRefused) {
@@ -230,17 +270,36 @@ TEST_P(ArchiveStoreTest, AnArchiveOfANewerVersionIsRefused) {
     }
 }
 
-TEST_P(ArchiveStoreTest, AnArchiveOfTheFirstVersionIsUpgradedWithItsHourSummaries) {
-    Open()->AddBeacons({"GS", "a.kss", {Heard(kStart, 1), Heard(kStart + 60, 5)}});
-    // The first version had no hour summaries.
-    Execute("DROP TABLE hours");
-    Execute("UPDATE archive_info SET value = '1' WHERE name = 'schema_version'");
-    auto store = Open(ArchiveAccess::Read);
-    const UnixSeconds t0 = kSeconds2000 + kStart;
-    const auto trend = store->Trend(1, "PERIVANE", t0, t0 + 3600, 1);
-    ASSERT_EQ(trend.size(), 1u);
-    EXPECT_EQ(trend[0].count, 2u);
-    EXPECT_EQ(ReadAll(*store).size(), 2u);
+TEST_P(ArchiveStoreTest, AnArchiveOfAnOlderVersionIsUpgradedWithItsDaySummaries) {
+    struct OlderVersion {
+        const char* version;
+        const char* summaries;  // what it kept for trends, if anything
+    };
+    for (const OlderVersion older :
+         {OlderVersion{"1", nullptr}, OlderVersion{"2",
+                                                   "CREATE TABLE hours (spacecraft TEXT, "
+                                                   "channel INTEGER, hour BIGINT, n BIGINT)"}}) {
+        SCOPED_TRACE(older.version);
+        SetUp();
+        Open()->AddBeacons({"GS", "a.kss", {Heard(kStart, 1), Heard(kStart + 60, 5)}});
+        Execute("DROP TABLE days");
+        if (older.summaries) {
+            Execute(older.summaries);
+        }
+        Execute(std::string("UPDATE archive_info SET value = '") + older.version +
+                "' WHERE name = 'schema_version'");
+        auto store = Open(ArchiveAccess::Read);
+        const UnixSeconds t0 = kSeconds2000 + kStart;
+        const auto trend = store->Trend(1, "PERIVANE", t0, t0 + 86400, 1);
+        ASSERT_EQ(trend.size(), 1u);
+        EXPECT_EQ(trend[0].count, 2u);
+        EXPECT_EQ(ReadAll(*store).size(), 2u);
+        store.reset();
+        Execute("SELECT n FROM days");
+        if (GetParam() == Engine::Sqlite) {
+            std::filesystem::remove(folder_.Path("beacons.db"));
+        }
+    }
 }
 
 TEST_P(ArchiveStoreTest, ReadingNeedsAnArchive) {
