@@ -313,7 +313,7 @@ TEST_P(ArchiveStoreTest, ReadingNeedsAnArchive) {
 
 // Two stations adding overlapping passes at once, each through its own store on its own
 // thread, the second in the opposite order: the archive ends with every beacon once, every
-// distinct hearing once, and hour summaries that count each beacon once.
+// distinct hearing once, and day summaries that count each beacon once.
 TEST_P(ArchiveStoreTest, TwoStoresAddingAtOnceLoseNothingAndDoubleNothing) {
     constexpr int kBeacons = 600;
     constexpr int kBatch = 40;
@@ -445,12 +445,12 @@ TEST(ArchivePostgres, ABatchRolledBackByADeadlockIsAddedOnTheNextTry) {
     auto store = OpenArchive(url, ArchiveAccess::Add);
     store->AddBeacons({"GS1", "a.kss", {Heard(kStart, 100)}});
 
-    // Another session holds the hour's summary the batch must update...
+    // Another session holds the day's summary the batch must update...
     pqxx::connection other(url);
     pqxx::work holder(other);
     // ...and is never the one the server picks to roll back.
     holder.exec("SET LOCAL deadlock_timeout = '1h'");
-    holder.exec("UPDATE hours SET n = n WHERE spacecraft = 'PERIVANE'");
+    holder.exec("UPDATE days SET n = n WHERE spacecraft = 'PERIVANE'");
     std::string error;
     std::thread adding([&] {
         try {
