@@ -1,5 +1,7 @@
 // A beacon that arrives live while 999 are loaded must show at once: well under one frame
-// (16 ms) from its bytes to the grid, the position text and the chart of all 1000 beacons.
+// (16 ms) from its bytes to the grid, the position text and the chart of all 1000 beacons. So
+// must one arriving while the store is full, when the oldest beacon gives way and every row
+// moves. The chart is re-plotted in full (as on a channel switch) or as beacons joining.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -31,12 +33,13 @@ hk::testkit::BeaconBuilder WanderingBeacon(int n) {
     return beacon;
 }
 
-// A log of 999 beacons, one receive stamp a second, in a folder of its own.
+// A log of 999 beacons (or of a full store), one receive stamp a second, in a folder of its own.
 struct Logs {
-    Logs() : folder(fs::temp_directory_path() / ("ui_live_bench_" + std::to_string(getpid()))) {
+    explicit Logs(int beacons)
+        : folder(fs::temp_directory_path() / ("ui_live_bench_" + std::to_string(getpid()))) {
         fs::create_directories(folder / "records");
         hk::testkit::LogBuilder log;
-        for (int n = 0; n < hk::kStoreCapacity - 1; ++n) {
+        for (int n = 0; n < beacons; ++n) {
             char stamp[32];
             std::snprintf(stamp, sizeof stamp, "2017-07-28 %02d:%02d:%02d", n / 3600, n / 60 % 60,
                           n % 60);
@@ -52,8 +55,11 @@ struct Logs {
 
 // Each beacon arrives as a server sends it: through the reception (dated, recorded, read) to
 // what the window does when beacons join: the view on the newest and the chart re-plotted.
+// Arguments: bar chart or line, store full or not, chart re-plotted in full or as joined.
 void RunArrivals(benchmark::State& run, bool repaint) {
-    const Logs logs;
+    const bool full = run.range(1) != 0;
+    const bool joined = run.range(2) != 0;
+    const Logs logs(full ? hk::kStoreCapacity : hk::kStoreCapacity - 1);
     hk::Loading loading;
     hk::Form1 form(loading);
     form.InitChannelLabels();
@@ -69,13 +75,18 @@ void RunArrivals(benchmark::State& run, bool repaint) {
             QApplication::processEvents();
         }
         hk::LiveReception reception(loading, "bench", (logs.folder / "records").string());
+        loading.SetStoreRule(hk::StoreRule::Newest);
         QApplication::processEvents();
         run.ResumeTiming();
 
         const std::int32_t before = loading.BeaconCount();
         reception.Feed(bytes, std::chrono::system_clock::now(), {});
         form.view().ShowJoined(before);
-        form.PlotChannel(form.SelectedChannel());
+        if (joined) {
+            form.PlotJoined();
+        } else {
+            form.PlotChannel(form.SelectedChannel());
+        }
         if (repaint) {
             QApplication::processEvents();
         }
@@ -85,11 +96,22 @@ void RunArrivals(benchmark::State& run, bool repaint) {
     }
 }
 
+void Arguments(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"bar", "full", "joined"})->Unit(benchmark::kMillisecond);
+    for (const int bar : {1, 0}) {
+        for (const int full : {0, 1}) {
+            for (const int joined : {0, 1}) {
+                bench->Args({bar, full, joined});
+            }
+        }
+    }
+}
+
 void BM_BeaconArrives(benchmark::State& run) { RunArrivals(run, false); }
-BENCHMARK(BM_BeaconArrives)->Arg(1)->Arg(0)->ArgName("bar")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BeaconArrives)->Apply(Arguments);
 
 // The same and the repaint it causes, as the user sees it.
 void BM_BeaconArrivesRepainted(benchmark::State& run) { RunArrivals(run, true); }
-BENCHMARK(BM_BeaconArrivesRepainted)->Arg(1)->Arg(0)->ArgName("bar")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BeaconArrivesRepainted)->Apply(Arguments);
 
 }  // namespace

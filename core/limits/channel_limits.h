@@ -14,6 +14,8 @@ struct ChannelLimits {
     std::optional<double> yellowHigh;
     std::optional<double> redHigh;
 
+    bool operator==(const ChannelLimits&) const = default;
+
     bool Any() const { return redLow || yellowLow || yellowHigh || redHigh; }
 };
 

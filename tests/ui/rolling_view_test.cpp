@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractBarSeries>
 #include <QAction>
 #include <QApplication>
+#include <QBarSet>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QValueAxis>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +24,7 @@
 #include "chart_mouse.h"
 #include "kiss_reader.h"
 #include "kiss_test_server.h"
+#include "limits_file.h"
 #include "live_input.h"
 #include "log_opening.h"
 #include "qt_texts.h"
@@ -61,6 +70,69 @@ std::vector<int> Numbers(int first, int last) {
         numbers.push_back(n);
     }
     return numbers;
+}
+
+constexpr int kCdhVolts = 4;
+
+// Beacons first..last from both spacecraft and now and then another sender, their CDH 1.5V
+// wandering across its yellow and red bounds, every so often a decade beyond the rest.
+Bytes MixedBeacons(int first, int last) {
+    testkit::LogBuilder log;
+    for (int n = first; n <= last; ++n) {
+        const char* source = n % 23 == 0 ? "QX0ZZZ" : n % 5 == 0 ? "QX0VLM" : "QX0PRV";
+        const double volts = n % 211 == 0 ? 30.0 : 0.02 + 0.01 * std::sin(n / 7.0);
+        testkit::BeaconBuilder beacon(source);
+        beacon.ChannelRaw(kCdhVolts, testkit::RawForValue(kCdhVolts, volts));
+        log.Beacon(beacon);
+    }
+    return log.bytes();
+}
+
+// Everything the chart draws of its rows, to compare one plot with another.
+struct ChartData {
+    std::vector<std::pair<QString, QList<qreal>>> bars;
+    std::vector<QList<QPointF>> points;
+    std::vector<int> passStarts;
+    qreal low = 0;
+    qreal high = 0;
+    std::vector<std::pair<int, QString>> labels;
+
+    bool operator==(const ChartData&) const = default;
+};
+
+ChartData DataOf(const ChannelChart& chart) {
+    ChartData data;
+    for (const QBarSet* set : chart.Bars()->barSets()) {
+        QList<qreal> values;
+        for (int i = 0; i < set->count(); ++i) {
+            values.append(set->at(i));
+        }
+        data.bars.emplace_back(set->label(), values);
+    }
+    for (const Sender sender : {Sender::Perivane, Sender::Velmorra, Sender::Other}) {
+        data.points.push_back(chart.LineOf(sender)->points());
+    }
+    data.points.push_back(chart.BeyondBound(0)->points());
+    data.points.push_back(chart.BeyondBound(1)->points());
+    data.points.push_back(chart.Clipped()->points());
+    data.passStarts = chart.PassStarts();
+    data.low = chart.ValueAxis()->min();
+    data.high = chart.ValueAxis()->max();
+    for (const ChannelChart::AxisLabel& label : chart.AxisLabels()) {
+        data.labels.emplace_back(label.row, label.text);
+    }
+    return data;
+}
+
+std::ostream& operator<<(std::ostream& out, const ChartData& data) {
+    for (const auto& [name, values] : data.bars) {
+        out << name.toStdString() << ": " << values.size() << " bars; ";
+    }
+    for (const QList<QPointF>& points : data.points) {
+        out << points.size() << " points; ";
+    }
+    return out << data.passStarts.size() << " passes, axis " << data.low << ".." << data.high
+               << ", " << data.labels.size() << " labels";
 }
 
 // The window connected to a server on this machine, its clock the test's.
@@ -239,6 +311,36 @@ TEST_F(RollingViewTest, StartedConnectedFromTheCommandLine) {
     EXPECT_FALSE(form->live().Active());
     EXPECT_TRUE(Status().startsWith("Not connected: cannot record")) << Status().toStdString();
     EXPECT_EQ(server.Clients(), 1);
+}
+
+TEST_F(RollingViewTest, TheChartOfBeaconsJoiningAFullStoreIsThatOfTheBeaconsHeld) {
+    std::filesystem::create_directories(PathBytes(RecordFolder()));
+    form->SetLimits(ParseLimits("CDH 1.5V = , , 0.015, 0.025\n").limits);
+    ASSERT_TRUE(Connected());
+    form->SelectChannel(kCdhVolts);
+    int last = 0;
+    for (const bool bar : {true, false}) {
+        form->ui().Check1->setChecked(bar);
+        // Beacons one at a time and in bursts, now and then after a pause long enough to begin
+        // a new pass, until the oldest of more than a store have given way.
+        const int until = last + kStoreCapacity * 3 / 2;
+        for (int burst = 0; last < until; ++burst) {
+            const int size = std::array{1, 2, 37, 1, 5, 120, 1, 260}[burst % 8];
+            const int to = std::min(last + size, until);
+            now += burst % 7 == 6 ? 1h : 1s;
+            server.Send(MixedBeacons(last + 1, to));
+            ASSERT_TRUE(WaitUntil([&] { return loading.BeaconsInLoading() == to; }))
+                << "burst " << burst;
+            last = to;
+        }
+        ASSERT_EQ(loading.BeaconCount(), kStoreCapacity);
+        ASSERT_EQ(form->SelectedChannel(), kCdhVolts);
+        const ChartData joined = DataOf(form->chart());
+        form->PlotChannel(kCdhVolts);
+        const ChartData replotted = DataOf(form->chart());
+        EXPECT_EQ(joined, replotted) << (bar ? "bars" : "line");
+        EXPECT_EQ(form->chart().Rows(), kStoreCapacity);
+    }
 }
 
 }  // namespace

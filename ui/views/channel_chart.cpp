@@ -15,7 +15,9 @@
 #include <QStackedBarSeries>
 #include <QValueAxis>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "beacon_decoder.h"
 #include "channel_table.h"
@@ -180,70 +182,142 @@ ChannelChart::ChannelChart(QWidget* frame, const QFont& font, const std::string&
 
 QAbstractBarSeries* ChannelChart::Bars() const { return bars_; }
 
+ChannelChart::PlottedRow ChannelChart::RowOf(const BeaconRecord& record) const {
+    const Sender sender = SenderOf(record);
+    const double value = record.Values[plottedChannel_];
+    // Bounds apply to the two spacecraft only.
+    const LimitLevel level =
+        sender == Sender::Other ? LimitLevel::InRange : CheckValue(plottedBounds_, value).level;
+    return {.value = value, .sender = sender, .level = level};
+}
+
 void ChannelChart::PlotChannel(std::span<const BeaconRecord> beacons, int channel, bool bar,
                                const ChannelLimits& bounds) {
-    const int rows = static_cast<int>(beacons.size());
+    plottedChannel_ = channel;
+    plottedBar_ = bar;
+    plottedBounds_ = bounds;
+    plottedOthers_ = otherSendersShown_;
+    plotted_.clear();
+    stamps_.clear();
+    plotted_.reserve(beacons.size());
+    stamps_.reserve(beacons.size());
     QStringList labels;
-    std::vector<std::string> stamps;
-    std::vector<double> scaled;
-    labels.reserve(rows);
-    stamps.reserve(static_cast<std::size_t>(rows));
-    scaled.reserve(static_cast<std::size_t>(rows));
-    std::array<bool, kSenders> present{};
+    labels.reserve(static_cast<qsizetype>(beacons.size()));
     for (const BeaconRecord& record : beacons) {
-        const Sender sender = SenderOf(record);
-        present[static_cast<int>(sender)] = true;
-        if (sender != Sender::Other || otherSendersShown_) {
-            scaled.push_back(record.Values[channel]);
-        }
+        plotted_.push_back(RowOf(record));
+        stamps_.push_back(record.RxText);
         labels.append(FromLatin1(ChartLabel(record.RxText)));
-        stamps.push_back(record.RxText);
+    }
+    PlaceRows(labels);
+    DrawRows(std::nullopt, 0);
+}
+
+void ChannelChart::PlotJoined(std::span<const BeaconRecord> beacons, int channel, bool bar,
+                              const ChannelLimits& bounds, int gaveWay) {
+    const int kept = Rows() - gaveWay;
+    const int rows = static_cast<int>(beacons.size());
+    const bool samePlot = channel == plottedChannel_ && bar == plottedBar_ &&
+                          bounds == plottedBounds_ && otherSendersShown_ == plottedOthers_ &&
+                          gaveWay >= 0 && kept >= 0 && kept <= rows &&
+                          static_cast<int>(plotted_.size()) == Rows();
+    // The rows kept must be the beacons they were drawn from; a store changed otherwise is
+    // plotted anew.
+    const auto keptRowMatches = [&](int row) {
+        const BeaconRecord& record = beacons[static_cast<std::size_t>(row)];
+        const auto before = static_cast<std::size_t>(row + gaveWay);
+        return record.RxText == stamps_[before] &&
+               std::bit_cast<std::uint64_t>(record.Values[channel]) ==
+                   std::bit_cast<std::uint64_t>(plotted_[before].value);
+    };
+    bool matches = samePlot;
+    for (int row = 0; matches && row < kept; ++row) {
+        matches = keptRowMatches(row);
+    }
+    if (!matches) {
+        PlotChannel(beacons, channel, bar, bounds);
+        return;
+    }
+    plotted_.erase(plotted_.begin(), plotted_.begin() + gaveWay);
+    stamps_.erase(stamps_.begin(), stamps_.begin() + gaveWay);
+    QStringList labels = rowLabels_.mid(gaveWay);
+    for (int row = kept; row < rows; ++row) {
+        const BeaconRecord& record = beacons[static_cast<std::size_t>(row)];
+        plotted_.push_back(RowOf(record));
+        stamps_.push_back(record.RxText);
+        labels.append(FromLatin1(ChartLabel(record.RxText)));
+    }
+    const bool sameScale = PlaceRows(labels);
+    DrawRows(sameScale ? std::optional<int>(kept) : std::nullopt, gaveWay);
+}
+
+bool ChannelChart::PlaceRows(const QStringList& labels) {
+    const int rows = static_cast<int>(plotted_.size());
+    std::vector<double> scaled;
+    scaled.reserve(plotted_.size());
+    for (const PlottedRow& row : plotted_) {
+        if (Shown(row)) {
+            scaled.push_back(row.value);
+        }
     }
     std::vector<double> boundValues;
-    for (const auto& bound : {bounds.redLow, bounds.yellowLow, bounds.yellowHigh, bounds.redHigh}) {
+    for (const auto& bound : {plottedBounds_.redLow, plottedBounds_.yellowLow,
+                              plottedBounds_.yellowHigh, plottedBounds_.redHigh}) {
         if (bound) {
             boundValues.push_back(*bound);
         }
     }
-    SetRowLabels(labels, LabelStep(rows), stamps);
+    SetRowLabels(labels, LabelStep(rows), stamps_);
+    const QValueAxis* before = axisY_;
     const ValueScale scale = ScaleFor(scaled, boundValues);
-    SetValueRange(scale.low, scale.high, bar,
-                  kChannels[static_cast<std::size_t>(channel)].form == DisplayForm::Integer);
-    DrawBounds(bounds, rows);
-    passStarts_ = hk::PassStarts(stamps);
-    DrawPassStarts();
+    SetValueRange(
+        scale.low, scale.high, plottedBar_,
+        kChannels[static_cast<std::size_t>(plottedChannel_)].form == DisplayForm::Integer);
+    const bool sameScale = axisY_ == before;
+    DrawBounds(plottedBounds_, rows);
+    std::vector<int> starts = hk::PassStarts(stamps_);
+    if (!sameScale || starts != passStarts_) {
+        passStarts_ = std::move(starts);
+        DrawPassStarts();
+    }
+    return sameScale;
+}
 
+void ChannelChart::DrawRows(std::optional<int> fromRow, int gaveWay) {
+    const bool bar = plottedBar_;
+    const int rows = static_cast<int>(plotted_.size());
     // Each row's value goes to one place; the series data is replaced in one go, so that the
-    // chart lays out once per switch, not per point.
+    // chart lays out once per plot, not per point.
     const double low = axisY_->min();
     const double high = axisY_->max();
     std::array<QList<qreal>, 5> setValues;
+    std::array<bool, 5> used{true};
     std::array<QList<QPointF>, kSenders> linePoints;
     std::array<QList<QPointF>, 2> beyondPoints;
     QList<QPointF> clippedPoints;
+    std::array<bool, kSenders> present{};
     for (int row = 0; row < rows; ++row) {
-        const BeaconRecord& record = beacons[static_cast<std::size_t>(row)];
-        const Sender sender = SenderOf(record);
-        const bool shown = sender != Sender::Other || otherSendersShown_;
-        const double value = record.Values[channel];
-        const double drawn = std::clamp(value, low, high);
-        if (shown && drawn != value) {
+        const PlottedRow& plotted = plotted_[static_cast<std::size_t>(row)];
+        present[static_cast<int>(plotted.sender)] = true;
+        const bool shown = Shown(plotted);
+        const double drawn = std::clamp(plotted.value, low, high);
+        if (shown && drawn != plotted.value) {
             clippedPoints.append(QPointF(row, drawn));
         }
-        // Bounds apply to the two spacecraft only.
-        const LimitLevel level =
-            sender == Sender::Other ? LimitLevel::InRange : CheckValue(bounds, value).level;
-        const int set = level == LimitLevel::Red      ? 4
-                        : level == LimitLevel::Yellow ? 3
-                                                      : static_cast<int>(sender);
-        for (int i = 0; i < 5; ++i) {
-            setValues[i].append(shown && i == set ? drawn : 0);
+        const int set = plotted.level == LimitLevel::Red      ? 4
+                        : plotted.level == LimitLevel::Yellow ? 3
+                                                              : static_cast<int>(plotted.sender);
+        const bool bars = shown && drawn != 0;
+        used[static_cast<std::size_t>(set)] = used[static_cast<std::size_t>(set)] || bars;
+        if (bar && (!fromRow || row >= *fromRow)) {
+            for (int i = 0; i < 5; ++i) {
+                setValues[i].append(shown && i == set ? drawn : 0);
+            }
         }
         if (shown) {
-            linePoints[static_cast<int>(sender)].append(QPointF(row, drawn));
+            linePoints[static_cast<int>(plotted.sender)].append(QPointF(row, drawn));
         }
-        if (shown && level != LimitLevel::InRange) {
-            beyondPoints[level == LimitLevel::Red ? 1 : 0].append(QPointF(row, drawn));
+        if (shown && plotted.level != LimitLevel::InRange) {
+            beyondPoints[plotted.level == LimitLevel::Red ? 1 : 0].append(QPointF(row, drawn));
         }
     }
     bars_->setVisible(bar);
@@ -260,23 +334,45 @@ void ChannelChart::PlotChannel(std::span<const BeaconRecord> beacons, int channe
         for (QScatterSeries* beyond : beyond_) {
             beyond->clear();
         }
-        int position = 0;
-        for (std::size_t i = 0; i < barSets_.size(); ++i) {
-            barSets_[i]->remove(0, barSets_[i]->count());
-            // A set without a bar of its own leaves the series: a thousand bars of height zero
-            // would cost drawing time for nothing.
-            // Perivane's set always stays, the first of the series.
-            const bool used = i == 0 || std::any_of(setValues[i].begin(), setValues[i].end(),
-                                                    [](qreal value) { return value != 0; });
-            const bool member = bars_->barSets().contains(barSets_[i]);
-            if (used && !member) {
-                bars_->insert(position, barSets_[i]);
-            } else if (!used && member) {
-                bars_->take(barSets_[i]);
+        bool sameSets = fromRow.has_value();
+        for (std::size_t i = 0; sameSets && i < barSets_.size(); ++i) {
+            sameSets = used[i] == bars_->barSets().contains(barSets_[i]);
+        }
+        if (sameSets) {
+            // The kept bars move down in place; a set lays its bars out again once per change,
+            // not once per bar.
+            for (std::size_t i = 0; i < barSets_.size(); ++i) {
+                if (!used[i]) {
+                    continue;
+                }
+                if (gaveWay > 0) {
+                    barSets_[i]->remove(0, gaveWay);
+                }
+                if (!setValues[i].isEmpty()) {
+                    barSets_[i]->append(setValues[i]);
+                }
             }
-            if (used) {
-                barSets_[i]->append(setValues[i]);
-                ++position;
+        } else {
+            if (fromRow) {
+                DrawRows(std::nullopt, 0);
+                return;
+            }
+            int position = 0;
+            for (std::size_t i = 0; i < barSets_.size(); ++i) {
+                barSets_[i]->remove(0, barSets_[i]->count());
+                // A set without a bar of its own leaves the series: a thousand bars of height
+                // zero would cost drawing time for nothing.
+                // Perivane's set always stays, the first of the series.
+                const bool member = bars_->barSets().contains(barSets_[i]);
+                if (used[i] && !member) {
+                    bars_->insert(position, barSets_[i]);
+                } else if (!used[i] && member) {
+                    bars_->take(barSets_[i]);
+                }
+                if (used[i]) {
+                    barSets_[i]->append(setValues[i]);
+                    ++position;
+                }
             }
         }
     } else {
@@ -292,7 +388,9 @@ void ChannelChart::PlotChannel(std::span<const BeaconRecord> beacons, int channe
             beyond_[level]->replace(beyondPoints[level]);
         }
     }
-    clipped_->replace(clippedPoints);
+    if (clipped_->points() != clippedPoints) {
+        clipped_->replace(clippedPoints);
+    }
     lines_[static_cast<int>(Sender::Other)]->setVisible(!bar && otherSendersShown_);
     ShowLegendFor(bar, otherSendersShown_ && present[static_cast<int>(Sender::Other)]);
     PlaceMarker();

@@ -52,6 +52,11 @@ class ChannelChart {
     // reaches them, so that the values are seen against their limits.
     void PlotChannel(std::span<const BeaconRecord> beacons, int channel, bool bar,
                      const ChannelLimits& bounds = {});
+    // The same plot once beacons joined at the end and the oldest gaveWay rows gave way: the
+    // rows kept move along and only the new ones are added, unless the scale, the colours in
+    // use or anything else of the plot changed, when it is plotted anew.
+    void PlotJoined(std::span<const BeaconRecord> beacons, int channel, bool bar,
+                    const ChannelLimits& bounds, int gaveWay);
     // Whether beacons of other senders are drawn (greyed); takes effect at the next plot.
     void SetOtherSendersShown(bool shown) { otherSendersShown_ = shown; }
     // The row (0-based) of the beacon on view, marked by a vertical line.
@@ -101,6 +106,22 @@ class ChannelChart {
     void ShowAllRows();
 
   private:
+    // What a row's value is drawn from.
+    struct PlottedRow {
+        double value = 0;
+        Sender sender = Sender::Perivane;
+        LimitLevel level = LimitLevel::InRange;
+    };
+    PlottedRow RowOf(const BeaconRecord& record) const;
+    bool Shown(const PlottedRow& row) const {
+        return row.sender != Sender::Other || otherSendersShown_;
+    }
+    // Everything of the plot but the rows' values, from plotted_ and stamps_; whether the
+    // value axis stayed as it was.
+    bool PlaceRows(const QStringList& labels);
+    // The rows' values into the series; with fromRow, the series are known to hold the rows
+    // before it already (the kept ones, moved down by gaveWay).
+    void DrawRows(std::optional<int> fromRow, int gaveWay);
     void SetRowLabels(const QStringList& labels, std::optional<int> step,
                       std::span<const std::string> stamps);
     // Category labels for the rows from first to last (row coordinates).
@@ -132,6 +153,13 @@ class ChannelChart {
     QStringList rowDates_;
     std::optional<int> labelStep_;
     bool labelled_ = false;
+    // What the last plot drew, row by row, and from what.
+    std::vector<PlottedRow> plotted_;
+    std::vector<std::string> stamps_;
+    int plottedChannel_ = -1;
+    bool plottedBar_ = true;
+    bool plottedOthers_ = false;
+    ChannelLimits plottedBounds_;
 };
 
 }  // namespace hk

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
+#include <algorithm>
 
 #include "archive_commands.h"
 #include "beacon_decoder.h"
@@ -282,8 +283,12 @@ void Form1::PlotJoined() {
     const qreal last = chart_->LastShown();
     const bool zoomed = chart_->Rows() > 0 && (first > -0.5 || last < chart_->Rows() - 0.5);
     // Rows move down as the oldest beacons give way: the zoom stays on the same beacons.
-    const auto gaveWay = static_cast<qreal>(loading_.BeaconsGivenWay() - givenWayPlotted_);
-    PlotChannel(SelectedChannel_);
+    const std::int64_t gaveWay = loading_.BeaconsGivenWay() - givenWayPlotted_;
+    chart_->PlotJoined(loading_.StoredBeacons(), SelectedChannel_, ui_.Check1->isChecked(),
+                       statistics_.limits().For(SelectedChannel_),
+                       static_cast<int>(std::min<std::int64_t>(gaveWay, kStoreCapacity + 1)));
+    givenWayPlotted_ = loading_.BeaconsGivenWay();
+    chart_->MarkRow(ui_.HScroll1->value() - 1);
     if (zoomed) {
         chart_->ShowRows(first - gaveWay, last - gaveWay);
     }
