@@ -1,6 +1,8 @@
 #include "sqlite_store.h"
 
 #include <sqlite3.h>
+#include <chrono>
+#include <thread>
 
 #include <cmath>
 #include <cstring>
@@ -438,7 +440,21 @@ class SqliteStore final : public ArchiveStore {
     }
 
     void SetWriteMode() {
-        Execute("PRAGMA journal_mode=WAL");
+        // Switching a file to WAL needs it to itself for a moment, and SQLite does not wait for
+        // that: another store making the same new archive would make this one fail.
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+        for (;;) {
+            const int code =
+                sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+            if (code == SQLITE_OK) {
+                break;
+            }
+            if ((code & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= until) {
+                Fail(code);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         Execute("PRAGMA synchronous=NORMAL");
         // Room for the indexes a large batch touches; released with the connection.
         Execute("PRAGMA cache_size=-65536");

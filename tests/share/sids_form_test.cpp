@@ -93,12 +93,11 @@ TEST(ShareSettings, OptionTextsAreCheckedWithTheirRanges) {
         }
     }
     const struct {
-        const char* name;
+        std::string name;
         bool ok;
-    } stations[] = {
-        {"DL1ABC", true},   {"dl1abc-2.roof_a", true}, {"", false},
-        {"DL1 ABC", false}, {"../etc", false},         {".hidden", false},
-        {"a/b", false},     {"DL1ABC\n", false},       {std::string(33, 'A').c_str(), false}};
+    } stations[] = {{"DL1ABC", true},   {"dl1abc-2.roof_a", true}, {"", false},
+                    {"DL1 ABC", false}, {"../etc", false},         {".hidden", false},
+                    {"a/b", false},     {"DL1ABC\n", false},       {std::string(33, 'A'), false}};
     for (const auto& c : stations) {
         EXPECT_EQ(StationNameProblem(c.name).empty(), c.ok) << c.name;
     }

@@ -330,7 +330,8 @@ TEST_F(LogOpeningTest, ALargeLogShowsProgressInTheStatusLine) {
     log.Verbatim(NumberedLog(1, 2).bytes());
     const QString big = Log("big.kss", log);
     QStringList shown;
-    QObject::connect(form->ui().Text4, &QLineEdit::textChanged,
+    QObject listening;  // ends the connection with the test
+    QObject::connect(form->ui().Text4, &QLineEdit::textChanged, &listening,
                      [&](const QString& text) { shown.append(text); });
 
     OpenLogs({big});

@@ -118,7 +118,8 @@ TEST_F(RedAlertTest, AMissingNotificationServiceIsSaidOnceOnTheStatusLine) {
     TestDesktopBus bus;  // no service on it
     ASSERT_FALSE(bus.Address().isEmpty()) << "dbus-daemon did not start";
     int said = 0;
-    QObject::connect(form->ui().Text4, &QLineEdit::textChanged,
+    QObject listening;  // ends the connection with the test, before the window stops following
+    QObject::connect(form->ui().Text4, &QLineEdit::textChanged, &listening,
                      [&](const QString& text) { said += text.startsWith(kUnavailable) ? 1 : 0; });
     Follow(NumberedLog(50, 1));
     Append(NumberedLog(95, 1), 1);
