@@ -13,11 +13,15 @@ using hk::cli::CliOptions;
 using hk::cli::kStandardOutputName;
 
 void CheckAccepted(const CliOptions& options) {
-    if (options.logs.empty() && !options.kissServer) {
+    if (options.logs.empty() && !options.kissServer && !options.archive.readFrom) {
         hk::fuzz::Fail("accepted with nothing to read");
     }
     if (options.kissServer && (!options.logs.empty() || options.follow)) {
         hk::fuzz::Fail("a server accepted together with logs or --follow");
+    }
+    if (options.archive.readFrom &&
+        (!options.logs.empty() || options.follow || options.kissServer || options.archive.addTo)) {
+        hk::fuzz::Fail("--from-archive accepted together with another source");
     }
     if (options.recordFolder && !options.kissServer) {
         hk::fuzz::Fail("--record accepted without --kiss-tcp");

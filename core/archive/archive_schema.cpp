@@ -164,4 +164,14 @@ std::string WithDollarParameters(std::string sql) {
     return sql;
 }
 
+std::vector<std::string> StatementsToCurrent(const SqlDialect& dialect, int version) {
+    if (version == 0) {
+        return CreateSchemaStatements(dialect);
+    }
+    if (version < kSchemaVersion) {
+        return UpgradeStatements(dialect, version);
+    }
+    return {};
+}
+
 }  // namespace hk::archive

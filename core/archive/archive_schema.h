@@ -51,6 +51,9 @@ std::vector<std::string> CreateSchemaStatements(const SqlDialect& dialect);
 // The statements that bring an archive of an older version to the current one, in order.
 std::vector<std::string> UpgradeStatements(const SqlDialect& dialect, int fromVersion);
 
+// What makes an archive of `version` (0: a new one) the current one; nothing when it is.
+std::vector<std::string> StatementsToCurrent(const SqlDialect& dialect, int version);
+
 // The upsert of one day summary row: parameters spacecraft, channel, day, count, min, max, sum.
 std::string AddDaySummarySql(const SqlDialect& dialect);
 

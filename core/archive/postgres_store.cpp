@@ -421,13 +421,7 @@ class PostgresStore final : public ArchiveStore {
         if (version == 0 && access == ArchiveAccess::Read) {
             throw ArchiveError(shownUrl_ + " is not an archive (it holds none)");
         }
-        std::vector<std::string> statements;
-        if (version == 0) {
-            statements = CreateSchemaStatements(kPostgresDialect);
-        } else if (version < kSchemaVersion) {
-            statements = UpgradeStatements(kPostgresDialect, version);
-        }
-        for (const std::string& sql : statements) {
+        for (const std::string& sql : StatementsToCurrent(kPostgresDialect, version)) {
             work.exec(sql);
         }
         work.commit();

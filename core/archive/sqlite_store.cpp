@@ -427,13 +427,7 @@ class SqliteStore final : public ArchiveStore {
         Transaction transaction(*this);
         // Read again under the write lock: another process may have made it meanwhile.
         const int version = SchemaVersion();
-        std::vector<std::string> statements;
-        if (version == 0) {
-            statements = CreateSchemaStatements(kSqliteDialect);
-        } else if (version < kSchemaVersion) {
-            statements = UpgradeStatements(kSqliteDialect, version);
-        }
-        for (const std::string& sql : statements) {
+        for (const std::string& sql : StatementsToCurrent(kSqliteDialect, version)) {
             Execute(sql.c_str());
         }
         transaction.Commit();
