@@ -436,7 +436,7 @@ TEST(ArchivePostgres, ABatchRolledBackByADeadlockIsAddedOnTheNextTry) {
     const std::string url = testkit::SharedPostgresServer().NewDatabaseUrl();
     {
         // The server looks for a deadlock once, this long after the batch began to wait: room
-        // for the other session to close the circle on a slow machine.
+        // for the other connection to close the circle on a slow machine.
         pqxx::connection admin(url);
         pqxx::nontransaction(admin).exec(
             "DO $$BEGIN EXECUTE format('ALTER DATABASE %I SET deadlock_timeout = ''3s''', "
@@ -445,7 +445,7 @@ TEST(ArchivePostgres, ABatchRolledBackByADeadlockIsAddedOnTheNextTry) {
     auto store = OpenArchive(url, ArchiveAccess::Add);
     store->AddBeacons({"GS1", "a.kss", {Heard(kStart, 100)}});
 
-    // Another session holds the day's summary the batch must update...
+    // Another connection holds the day's summary the batch must update...
     pqxx::connection other(url);
     pqxx::work holder(other);
     // ...and is never the one the server picks to roll back.
@@ -459,7 +459,7 @@ TEST(ArchivePostgres, ABatchRolledBackByADeadlockIsAddedOnTheNextTry) {
             error = failure.what();
         }
     });
-    // Once the batch waits for the summary, the session waits for the batch's new origin.
+    // Once the batch waits for the summary, that connection waits for the batch's new origin.
     pqxx::connection watcher(url);
     for (int i = 0; i < 2000; ++i) {
         if (pqxx::nontransaction(watcher)

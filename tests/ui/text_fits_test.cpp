@@ -32,6 +32,7 @@
 #include "connect_dialog.h"
 #include "info_window.h"
 #include "statistics_window.h"
+#include "text_room.h"
 #include "window_fixture.h"
 
 namespace hk::uitest {
@@ -301,18 +302,6 @@ testkit::BeaconBuilder ExtremeBeacon(bool highest, std::string_view source) {
     return beacon;
 }
 
-// The widest of the texts in the font.
-QString Widest(const QFont& font, const QStringList& texts) {
-    const QFontMetricsF metrics(font);
-    QString widest;
-    for (const QString& text : texts) {
-        if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(widest)) {
-            widest = text;
-        }
-    }
-    return widest;
-}
-
 // The windows of the program opened over a loading of the widest values every channel can
 // show: all lowest, then all highest fields, each from a sender of ours.
 class TextFits : public WindowTest {
@@ -331,10 +320,11 @@ class TextFits : public WindowTest {
     // The labels and lines below the grid at their longest.
     void WriteLongestLineTexts() {
         const Form1Ui& ui = form->ui();
-        ui.Label6->setText(Widest(ui.Label6->font(), {QStringLiteral("VELMORRA (CQ     -> QX0VLM)"),
-                                                      QStringLiteral("PERIVANE (CQ     -> QX0PRV)"),
-                                                      QStringLiteral("WWWWWW -> WWWWWW"),
-                                                      QStringLiteral("@@@@@@ -> @@@@@@")}));
+        ui.Label6->setText(
+            WidestText(ui.Label6->font(),
+                       {QStringLiteral("VELMORRA (CQ     -> QX0VLM)"),
+                        QStringLiteral("PERIVANE (CQ     -> QX0PRV)"),
+                        QStringLiteral("WWWWWW -> WWWWWW"), QStringLiteral("@@@@@@ -> @@@@@@")}));
         ui.Label1->setText(QStringLiteral("2136-02-07 06:28:15"));
         ui.Label5->setText(QStringLiteral("2026-03-02 23:06:48"));
         ui.Text2->setText(QStringLiteral("#1000 / 1000"));
@@ -342,7 +332,7 @@ class TextFits : public WindowTest {
         for (int channel = 0; channel < kChannelCount; ++channel) {
             captions << form->grid().CaptionWithUnit(channel);
         }
-        ui.Frame1->setTitle(Widest(ui.Frame1->font(), captions));
+        ui.Frame1->setTitle(WidestText(ui.Frame1->font(), captions));
     }
 
     void ExpectWholeTexts(QWidget& window, const char* when) {
