@@ -5,6 +5,7 @@
 #include <map>
 
 #include "channel_table.h"
+#include "raw_words.h"
 
 namespace hk::archive {
 
@@ -65,6 +66,8 @@ std::string CreateDaysSql(const SqlDialect& d) {
            ", PRIMARY KEY (spacecraft, channel, day))" + d.withoutRowId;
 }
 
+}  // namespace
+
 // One row a channel value: time, spacecraft, channel (its caption), value; for queries that
 // name the channel as data, as a dashboard's variable does.
 std::string CreateValuesViewSql() {
@@ -89,8 +92,6 @@ std::string CreateValuesViewSql() {
     return sql;
 }
 
-}  // namespace
-
 const std::string& ChannelColumn(int channel) {
     static const std::array<std::string, kChannelCount> columns = MakeChannelColumns();
     return columns.at(static_cast<std::size_t>(channel));
@@ -104,42 +105,81 @@ std::string ChannelColumnList() {
     return list;
 }
 
-std::vector<std::string> CreateSchemaStatements(const SqlDialect& d) {
-    std::string beacons = std::string("CREATE TABLE beacons (id ") + d.idColumn +
-                          ", hash BIGINT NOT NULL, frame " + d.bytesType +
-                          " NOT NULL, spacecraft TEXT NOT NULL, obc_time BIGINT, "
-                          "origin BIGINT NOT NULL REFERENCES origins (id), rx_text TEXT NOT NULL";
-    for (int channel = 0; channel < kChannelCount; ++channel) {
-        beacons += ", " + ChannelColumn(channel) + " " + d.realType;
+std::string CreateBeaconsTableSql(const SqlDialect& d, std::string_view name) {
+    std::string sql = "CREATE TABLE " + std::string(name) + " (id " + d.idColumn +
+                      ", hash BIGINT NOT NULL, frame " + d.bytesType +
+                      " NOT NULL, spacecraft TEXT NOT NULL, obc_time BIGINT, "
+                      "origin BIGINT NOT NULL REFERENCES origins (id), rx_text TEXT NOT NULL";
+    if (d.valuesFromRawWords) {
+        for (int word = 0; word < kRawWordCount; ++word) {
+            sql += ", " + RawWordColumn(word) + " INTEGER NOT NULL";
+        }
+    } else {
+        for (int channel = 0; channel < kChannelCount; ++channel) {
+            sql += ", " + ChannelColumn(channel) + " " + d.realType;
+        }
     }
-    beacons += ")";
+    return sql + ")";
+}
+
+std::string CreateReceptionsSql(const SqlDialect& d, std::string_view name) {
+    return "CREATE TABLE " + std::string(name) + " (beacon BIGINT NOT NULL REFERENCES " +
+           d.beaconsTable +
+           " (id), origin BIGINT NOT NULL REFERENCES origins (id), rx_text TEXT NOT NULL, "
+           "PRIMARY KEY (beacon, origin, rx_text))" +
+           d.withoutRowId;
+}
+
+std::string CreateBeaconsViewSql() {
+    std::string sql =
+        "CREATE VIEW beacons AS SELECT id, hash, frame, spacecraft, obc_time, origin, rx_text";
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        sql += ", " + ChannelValueSql(channel) + " AS " + ChannelColumn(channel);
+    }
+    return sql + " FROM " + kSqliteDialect.beaconsTable;
+}
+
+std::vector<std::string> BeaconIndexStatements(const SqlDialect& d) {
     return {
-        "CREATE TABLE archive_info (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
-        std::string("CREATE TABLE origins (id ") + d.idColumn +
-            ", station TEXT NOT NULL, source TEXT NOT NULL, UNIQUE (station, source))",
-        beacons,
         d.beaconKey,
         // Times of every spacecraft are looked up through this one index too (see
         // ReadBeaconsSql): a second index of time alone slowed adding by a sixth.
-        "CREATE INDEX beacons_by_spacecraft_time ON beacons (spacecraft, obc_time)",
-        std::string("CREATE TABLE receptions (beacon BIGINT NOT NULL REFERENCES beacons (id), "
-                    "origin BIGINT NOT NULL REFERENCES origins (id), rx_text TEXT NOT NULL, "
-                    "PRIMARY KEY (beacon, origin, rx_text))") +
-            d.withoutRowId,
-        CreateDaysSql(d),
-        CreateValuesViewSql(),
-        "INSERT INTO archive_info (name, value) VALUES ('schema_version', '" +
-            std::to_string(kSchemaVersion) + "')",
+        std::string("CREATE INDEX beacons_by_spacecraft_time ON ") + d.beaconsTable +
+            " (spacecraft, obc_time)",
     };
 }
 
-std::vector<std::string> UpgradeStatements(const SqlDialect& d, int fromVersion) {
-    std::vector<std::string> statements{"DROP INDEX IF EXISTS beacons_by_time"};
-    if (fromVersion == 2) {
-        statements.push_back("DROP TABLE hours");
+std::vector<std::string> CreateSchemaStatements(const SqlDialect& d) {
+    std::vector<std::string> statements{
+        "CREATE TABLE archive_info (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
+        std::string("CREATE TABLE origins (id ") + d.idColumn +
+            ", station TEXT NOT NULL, source TEXT NOT NULL, UNIQUE (station, source))",
+        CreateBeaconsTableSql(d, d.beaconsTable),
+    };
+    for (std::string& sql : BeaconIndexStatements(d)) {
+        statements.push_back(std::move(sql));
     }
+    statements.push_back(CreateReceptionsSql(d, "receptions"));
     statements.push_back(CreateDaysSql(d));
-    statements.push_back(FillDaysFromBeaconsSql());
+    if (d.valuesFromRawWords) {
+        statements.push_back(CreateBeaconsViewSql());
+    }
+    statements.push_back(CreateValuesViewSql());
+    statements.push_back("INSERT INTO archive_info (name, value) VALUES ('schema_version', '" +
+                         std::to_string(kSchemaVersion) + "')");
+    return statements;
+}
+
+std::vector<std::string> UpgradeStatements(const SqlDialect& d, int fromVersion) {
+    std::vector<std::string> statements;
+    if (fromVersion < 3) {
+        statements.push_back("DROP INDEX IF EXISTS beacons_by_time");
+        if (fromVersion == 2) {
+            statements.push_back("DROP TABLE hours");
+        }
+        statements.push_back(CreateDaysSql(d));
+        statements.push_back(FillDaysFromBeaconsSql());
+    }
     statements.push_back("UPDATE archive_info SET value = '" + std::to_string(kSchemaVersion) +
                          "' WHERE name = 'schema_version'");
     return statements;

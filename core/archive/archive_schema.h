@@ -2,13 +2,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hk::archive {
 
 // Version 1 kept beacons and receptions; version 2 added hour summaries of every channel;
-// version 3 keeps day summaries instead (a tenth of the size: passes are sparse in a day).
-inline constexpr int kSchemaVersion = 3;
+// version 3 keeps day summaries instead (a tenth of the size: passes are sparse in a day);
+// version 4 keeps SQLite's channel fields as raw words, their values computed when read.
+inline constexpr int kSchemaVersion = 4;
 
 // The span of one summary row.
 inline constexpr std::int64_t kSummarySeconds = 86400;
@@ -24,6 +26,11 @@ struct SqlDialect {
     // How a beacon's bytes are kept once: SQLite writes one batch at a time and compares the
     // bytes of beacons of equal hash itself, so a small index of the hash suffices there.
     const char* beaconKey;
+    // The table beacons are written to. SQLite keeps raw words there (see raw_words.h) and
+    // its view `beacons` computes the channel values from them; PostgreSQL keeps the values
+    // in its table `beacons`. Either way `beacons` reads the same.
+    const char* beaconsTable;
+    bool valuesFromRawWords;
 };
 
 inline constexpr SqlDialect kSqliteDialect{"INTEGER PRIMARY KEY",
@@ -32,23 +39,43 @@ inline constexpr SqlDialect kSqliteDialect{"INTEGER PRIMARY KEY",
                                            " WITHOUT ROWID",
                                            "min",
                                            "max",
-                                           "CREATE INDEX beacons_by_hash ON beacons (hash)"};
+                                           "CREATE INDEX beacons_by_hash ON beacon_words (hash)",
+                                           "beacon_words",
+                                           true};
 inline constexpr SqlDialect kPostgresDialect{"BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY",
                                              "BYTEA",
                                              "DOUBLE PRECISION",
                                              "",
                                              "LEAST",
                                              "GREATEST",
-                                             "ALTER TABLE beacons ADD UNIQUE (hash, frame)"};
+                                             "ALTER TABLE beacons ADD UNIQUE (hash, frame)",
+                                             "beacons",
+                                             false};
 
 // The beacons table's column of a channel, quoted: its caption, with " #2", " #3"... after a
 // caption that an earlier channel has too.
 const std::string& ChannelColumn(int channel);
 
+// The table beacons are written to, of the current version, under `name`, without indexes.
+std::string CreateBeaconsTableSql(const SqlDialect& dialect, std::string_view name);
+
+// The receptions table under `name`.
+std::string CreateReceptionsSql(const SqlDialect& dialect, std::string_view name);
+
+// SQLite's view `beacons`: the table's rows with every channel's value computed.
+std::string CreateBeaconsViewSql();
+
+// The beacons table's indexes.
+std::vector<std::string> BeaconIndexStatements(const SqlDialect& dialect);
+
+// The view `beacon_values`: one row a channel value.
+std::string CreateValuesViewSql();
+
 // The statements that make an empty archive of the current version, in order.
 std::vector<std::string> CreateSchemaStatements(const SqlDialect& dialect);
 
-// The statements that bring an archive of an older version to the current one, in order.
+// The statements that bring an archive of an older version to the current one, in order. An
+// SQLite archive before version 4 has its beacons table rebuilt besides (from the frames).
 std::vector<std::string> UpgradeStatements(const SqlDialect& dialect, int fromVersion);
 
 // What makes an archive of `version` (0: a new one) the current one; nothing when it is.

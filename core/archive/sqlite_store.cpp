@@ -10,6 +10,7 @@
 
 #include "archive_schema.h"
 #include "beacon_row.h"
+#include "raw_words.h"
 #include "trend_query.h"
 
 namespace hk::archive {
@@ -68,10 +69,8 @@ class Statement {
             sqlite3_bind_null(statement_, index);
         }
     }
-    void Reset() {
-        sqlite3_reset(statement_);
-        sqlite3_clear_bindings(statement_);
-    }
+    // Every statement here binds all its parameters for each row: nothing to clear.
+    void Reset() { sqlite3_reset(statement_); }
 
   private:
     sqlite3* db_ = nullptr;
@@ -134,8 +133,10 @@ class SqliteStore final : public ArchiveStore {
         const std::int64_t origin = OriginOf(batch.station, batch.source);
         DaySummaries days;
         BeaconRow row;
-        Statement& find = Prepared(kFindBeacon, "SELECT id, frame FROM beacons WHERE hash = ?1");
-        Statement& insert = Prepared(kInsertBeacon, InsertBeaconSql());
+        RawWords words;
+        Statement& find = Prepared(
+            kFindBeacon, "SELECT id, frame, origin, rx_text FROM beacon_words WHERE hash = ?1");
+        Statement& insert = Prepared(kInsertBeacon, InsertBeaconSql("beacon_words"));
         Statement& receive =
             Prepared(kInsertReception,
                      "INSERT INTO receptions (beacon, origin, rx_text) VALUES (?1, ?2, ?3) "
@@ -143,27 +144,25 @@ class SqliteStore final : public ArchiveStore {
         for (const HeardBeacon& beacon : batch.beacons) {
             CheckBeaconPayload(beacon.payload);
             const std::int64_t hash = PayloadHash(beacon.payload);
-            std::optional<std::int64_t> id = FindBeacon(find, hash, beacon.payload);
-            if (id) {
+            const Found found = FindBeacon(find, hash, beacon.payload, origin, beacon.rxText);
+            std::int64_t id = found.id;
+            if (found.id != 0) {
                 ++counts.alreadyThere;
+                if (found.firstHearing) {
+                    // The hearing that brought it, noted with it: nothing new.
+                    continue;
+                }
             } else {
                 RowOf(beacon.payload, hash, row);
-                insert.Bind(1, hash);
-                insert.Bind(2, std::span<const std::uint8_t>(beacon.payload));
-                insert.Bind(3, row.spacecraft);
-                insert.Bind(4, row.obcTime);
-                insert.Bind(5, origin);
-                insert.Bind(6, beacon.rxText);
-                for (int channel = 0; channel < kChannelCount; ++channel) {
-                    insert.Bind(7 + channel, row.values[static_cast<std::size_t>(channel)]);
-                }
+                PackRawWords(beacon.payload, words);
+                BindBeacon(insert, beacon.payload, row, origin, beacon.rxText, words);
                 Step(insert);
                 insert.Reset();
                 id = sqlite3_last_insert_rowid(db_);
                 days.Add(row);
                 ++counts.added;
             }
-            receive.Bind(1, *id);
+            receive.Bind(1, id);
             receive.Bind(2, origin);
             receive.Bind(3, beacon.rxText);
             Step(receive);
@@ -347,19 +346,42 @@ class SqliteStore final : public ArchiveStore {
         return statement;
     }
 
-    std::optional<std::int64_t> FindBeacon(Statement& find, std::int64_t hash,
-                                           std::span<const std::uint8_t> payload) {
+    struct Found {
+        std::int64_t id = 0;  // 0: not kept (SQLite numbers rows from 1)
+        bool firstHearing = false;
+    };
+
+    // The kept beacon with this payload, and whether this hearing is the one that brought it.
+    Found FindBeacon(Statement& find, std::int64_t hash, std::span<const std::uint8_t> payload,
+                     std::int64_t origin, const std::string& rxText) {
         find.Bind(1, hash);
-        std::optional<std::int64_t> id;
-        while (!id && Step(find)) {
+        Found found;
+        while (found.id == 0 && Step(find)) {
             const void* bytes = sqlite3_column_blob(find.get(), 1);
             if (static_cast<std::size_t>(sqlite3_column_bytes(find.get(), 1)) == payload.size() &&
                 std::memcmp(bytes, payload.data(), payload.size()) == 0) {
-                id = sqlite3_column_int64(find.get(), 0);
+                found.id = sqlite3_column_int64(find.get(), 0);
+                const auto* firstRx =
+                    reinterpret_cast<const char*>(sqlite3_column_text(find.get(), 3));
+                found.firstHearing =
+                    sqlite3_column_int64(find.get(), 2) == origin && firstRx && rxText == firstRx;
             }
         }
         find.Reset();
-        return id;
+        return found;
+    }
+
+    void BindBeacon(Statement& insert, std::span<const std::uint8_t> payload, const BeaconRow& row,
+                    std::int64_t origin, const std::string& rxText, const RawWords& words) {
+        insert.Bind(1, row.hash);
+        insert.Bind(2, payload);
+        insert.Bind(3, row.spacecraft);
+        insert.Bind(4, row.obcTime);
+        insert.Bind(5, origin);
+        insert.Bind(6, rxText);
+        for (int word = 0; word < kRawWordCount; ++word) {
+            insert.Bind(7 + word, words[static_cast<std::size_t>(word)]);
+        }
     }
 
     std::int64_t OriginOf(const std::string& station, const std::string& source) {
@@ -377,14 +399,62 @@ class SqliteStore final : public ArchiveStore {
         return sqlite3_column_int64(find.get(), 0);
     }
 
-    static std::string InsertBeaconSql() {
-        std::string sql =
-            "INSERT INTO beacons (hash, frame, spacecraft, obc_time, origin, rx_text, " +
-            ChannelColumnList() + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6";
-        for (int channel = 0; channel < kChannelCount; ++channel) {
-            sql += ", ?" + std::to_string(7 + channel);
+    // The channel values are computed from the raw words; only the words are written.
+    static std::string InsertBeaconSql(std::string_view table) {
+        std::string sql = "INSERT INTO " + std::string(table) +
+                          " (hash, frame, spacecraft, obc_time, origin, rx_text";
+        for (int word = 0; word < kRawWordCount; ++word) {
+            sql += ", " + RawWordColumn(word);
+        }
+        sql += ") VALUES (?1, ?2, ?3, ?4, ?5, ?6";
+        for (int word = 0; word < kRawWordCount; ++word) {
+            sql += ", ?" + std::to_string(7 + word);
         }
         return sql + ")";
+    }
+
+    // Before version 4 the table `beacons` kept each channel's value; its rows move to
+    // `beacon_words` with raw words made from their frames, keeping every beacon's id, and
+    // `beacons` becomes the view that computes the values.
+    void RebuildBeaconsWithRawWords() {
+        Execute("DROP VIEW IF EXISTS beacon_values");
+        Execute(CreateBeaconsTableSql(kSqliteDialect, kSqliteDialect.beaconsTable).c_str());
+        Statement read(db_,
+                       "SELECT id, hash, frame, spacecraft, obc_time, origin, rx_text FROM beacons",
+                       shownUrl_);
+        std::string sql = InsertBeaconSql(kSqliteDialect.beaconsTable);
+        sql.insert(sql.find("(hash") + 1, "id, ");
+        sql.insert(sql.find("VALUES (") + 8, "?" + std::to_string(7 + kRawWordCount) + ", ");
+        Statement write(db_, sql, shownUrl_);
+        RawWords words;
+        while (Step(read)) {
+            BeaconRow row;
+            const std::vector<std::uint8_t> payload = ColumnBytes(read.get(), 2);
+            const std::string spacecraft = ColumnText(read.get(), 3);
+            const std::string rxText = ColumnText(read.get(), 6);
+            row.hash = sqlite3_column_int64(read.get(), 1);
+            row.spacecraft = spacecraft.c_str();
+            if (sqlite3_column_type(read.get(), 4) != SQLITE_NULL) {
+                row.obcTime = sqlite3_column_int64(read.get(), 4);
+            }
+            PackRawWords(payload, words);
+            BindBeacon(write, payload, row, sqlite3_column_int64(read.get(), 5), rxText, words);
+            write.Bind(7 + kRawWordCount,
+                       static_cast<std::int64_t>(sqlite3_column_int64(read.get(), 0)));
+            Step(write);
+            write.Reset();
+        }
+        // The receptions' reference moves to the new table too.
+        Execute(CreateReceptionsSql(kSqliteDialect, "receptions_rebuilt").c_str());
+        Execute("INSERT INTO receptions_rebuilt SELECT beacon, origin, rx_text FROM receptions");
+        Execute("DROP TABLE receptions");
+        Execute("DROP TABLE beacons");
+        Execute("ALTER TABLE receptions_rebuilt RENAME TO receptions");
+        for (const std::string& index : BeaconIndexStatements(kSqliteDialect)) {
+            Execute(index.c_str());
+        }
+        Execute(CreateBeaconsViewSql().c_str());
+        Execute(CreateValuesViewSql().c_str());
     }
 
     // The version the archive has, or 0 when the file holds no tables at all.
@@ -429,6 +499,9 @@ class SqliteStore final : public ArchiveStore {
         const int version = SchemaVersion();
         for (const std::string& sql : StatementsToCurrent(kSqliteDialect, version)) {
             Execute(sql.c_str());
+        }
+        if (version > 0 && version < 4) {
+            RebuildBeaconsWithRawWords();
         }
         transaction.Commit();
     }

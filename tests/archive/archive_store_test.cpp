@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <latch>
 #include <pqxx/pqxx>
@@ -276,13 +277,26 @@ TEST_P(ArchiveStoreTest, AnArchiveOfAnOlderVersionIsUpgradedWithItsDaySummaries)
         const char* summaries;  // what it kept for trends, if anything
     };
     for (const OlderVersion older :
-         {OlderVersion{"1", nullptr}, OlderVersion{"2",
-                                                   "CREATE TABLE hours (spacecraft TEXT, "
-                                                   "channel INTEGER, hour BIGINT, n BIGINT)"}}) {
+         {OlderVersion{"1", nullptr},
+          OlderVersion{"2",
+                       "CREATE TABLE hours (spacecraft TEXT, channel INTEGER, hour BIGINT, "
+                       "n BIGINT)"},
+          OlderVersion{"3", "SELECT 1"}}) {
         SCOPED_TRACE(older.version);
         SetUp();
         Open()->AddBeacons({"GS", "a.kss", {Heard(kStart, 1), Heard(kStart + 60, 5)}});
-        Execute("DROP TABLE days");
+        Open()->AddBeacons({"GS2", "b.kss", {Heard(kStart + 60, 5, "QX0PRV", "later")}});
+        if (GetParam() == Engine::Sqlite) {
+            // Before version 4 SQLite kept each channel's value in the table `beacons`.
+            Execute(
+                "DROP VIEW beacon_values; CREATE TABLE kept AS SELECT * FROM beacons; "
+                "DROP VIEW beacons; DROP TABLE beacon_words; "
+                "ALTER TABLE kept RENAME TO beacons; "
+                "CREATE INDEX beacons_by_hash ON beacons (hash)");
+        }
+        if (!std::string_view(older.version).starts_with("3")) {
+            Execute("DROP TABLE days");
+        }
         if (older.summaries) {
             Execute(older.summaries);
         }
@@ -293,13 +307,82 @@ TEST_P(ArchiveStoreTest, AnArchiveOfAnOlderVersionIsUpgradedWithItsDaySummaries)
         const auto trend = store->Trend(1, "PERIVANE", t0, t0 + 86400, 1);
         ASSERT_EQ(trend.size(), 1u);
         EXPECT_EQ(trend[0].count, 2u);
+        EXPECT_EQ(trend[0].max, 5);
+        const auto hours = store->Trend(1, "PERIVANE", t0, t0 + 3600, 60);
+        ASSERT_EQ(hours.size(), 2u);
+        EXPECT_EQ(hours[1].mean, 5);
         EXPECT_EQ(ReadAll(*store).size(), 2u);
+        EXPECT_EQ(store->StationsOf(Heard(kStart + 60, 5).payload).size(), 2u);
         store.reset();
+        // Kept beacons stay kept: adding them again adds nothing.
+        const AddCounts again = Open()->AddBeacons(
+            {"GS", "a.kss", {Heard(kStart, 1), Heard(kStart + 60, 5), Heard(kStart + 120, 7)}});
+        EXPECT_EQ(again.added, 1u);
+        EXPECT_EQ(again.alreadyThere, 2u);
         Execute("SELECT n FROM days");
         if (GetParam() == Engine::Sqlite) {
             std::filesystem::remove(folder_.Path("beacons.db"));
         }
     }
+}
+
+// SQLite computes a channel's value from the raw field when it is read; it must be the very
+// double the decoder gives, for every channel and for fields at either end of their range.
+TEST(ArchiveSqliteValues, EveryChannelReadsExactlyWhatTheDecoderGives) {
+    testkit::TempFolder folder;
+    const std::string path = folder.Path("values.db");
+    std::vector<std::vector<std::uint8_t>> payloads;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 64; ++i) {
+        BeaconBuilder builder("QX0PRV");
+        builder.ObcSeconds(kStart + static_cast<std::uint32_t>(i));
+        std::vector<std::uint8_t> payload(builder.Payload().begin(), builder.Payload().end());
+        for (std::size_t at = 22; at < payload.size(); ++at) {
+            seed = seed * 1103515245 + 12345;
+            // The first beacons have every 16-bit field at an end of its range or beside the
+            // sign of a 12-bit word: 0000, FFFF, 8000, 7FFF, 07FF, 0800.
+            const std::uint8_t pairs[][2] = {{0x00, 0x00}, {0xFF, 0xFF}, {0x80, 0x00},
+                                             {0x7F, 0xFF}, {0x07, 0xFF}, {0x08, 0x00}};
+            payload[at] = i < 6 ? pairs[i][at % 2] : static_cast<std::uint8_t>(seed >> 16);
+        }
+        payloads.push_back(std::move(payload));
+    }
+    BeaconBatch batch{"GS", "values.kss", {}};
+    for (const auto& payload : payloads) {
+        batch.beacons.push_back({payload, "2025-05-08 10:00:00"});
+    }
+    OpenArchive(path, ArchiveAccess::Add)->AddBeacons(batch);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::string sql = "SELECT frame";
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        sql += ", " + ChannelColumn(channel);
+    }
+    sqlite3_stmt* read = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, (sql + " FROM beacons").c_str(), -1, &read, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    int rows = 0;
+    int differing = 0;
+    while (sqlite3_step(read) == SQLITE_ROW) {
+        const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(read, 0));
+        const std::span<const std::uint8_t> frame(
+            bytes, static_cast<std::size_t>(sqlite3_column_bytes(read, 0)));
+        for (int channel = 0; channel < kChannelCount; ++channel) {
+            const double expected = ChannelValue(frame, channel);
+            const double read_value = sqlite3_column_double(read, channel + 1);
+            if (std::memcmp(&expected, &read_value, sizeof expected) != 0 && ++differing <= 10) {
+                ADD_FAILURE() << ChannelColumn(channel) << ": " << read_value << " read, "
+                              << expected << " decoded";
+            }
+        }
+        ++rows;
+    }
+    sqlite3_finalize(read);
+    sqlite3_close(db);
+    EXPECT_EQ(rows, 64);
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_P(ArchiveStoreTest, ReadingNeedsAnArchive) {
