@@ -11,7 +11,9 @@
 #include "archive_schema.h"
 #include "beacon_row.h"
 #include "raw_words.h"
+#include "row_preparer.h"
 #include "trend_query.h"
+#include "wal_checkpointer.h"
 
 namespace hk::archive {
 
@@ -114,6 +116,9 @@ class SqliteStore final : public ArchiveStore {
         }
         try {
             PrepareSchema(access);
+            if (access == ArchiveAccess::Add) {
+                checkpointer_ = std::make_unique<WalCheckpointer>(db_, path_);
+            }
         } catch (...) {
             statements_.clear();
             sqlite3_close(db_);
@@ -123,6 +128,7 @@ class SqliteStore final : public ArchiveStore {
     }
 
     ~SqliteStore() override {
+        checkpointer_.reset();
         statements_.clear();
         sqlite3_close(db_);
     }
@@ -132,8 +138,6 @@ class SqliteStore final : public ArchiveStore {
         Transaction transaction(*this);
         const std::int64_t origin = OriginOf(batch.station, batch.source);
         DaySummaries days;
-        BeaconRow row;
-        RawWords words;
         Statement& find = Prepared(
             kFindBeacon, "SELECT id, frame, origin, rx_text FROM beacon_words WHERE hash = ?1");
         Statement& insert = Prepared(kInsertBeacon, InsertBeaconSql("beacon_words"));
@@ -143,8 +147,13 @@ class SqliteStore final : public ArchiveStore {
                      "ON CONFLICT DO NOTHING");
         for (const HeardBeacon& beacon : batch.beacons) {
             CheckBeaconPayload(beacon.payload);
-            const std::int64_t hash = PayloadHash(beacon.payload);
-            const Found found = FindBeacon(find, hash, beacon.payload, origin, beacon.rxText);
+        }
+        RowPreparer rows(batch.beacons);
+        for (std::size_t index = 0; index < batch.beacons.size(); ++index) {
+            const HeardBeacon& beacon = batch.beacons[index];
+            const PreparedBeacon& prepared = rows.Next(index);
+            const Found found =
+                FindBeacon(find, prepared.row.hash, beacon.payload, origin, beacon.rxText);
             std::int64_t id = found.id;
             if (found.id != 0) {
                 ++counts.alreadyThere;
@@ -153,13 +162,12 @@ class SqliteStore final : public ArchiveStore {
                     continue;
                 }
             } else {
-                RowOf(beacon.payload, hash, row);
-                PackRawWords(beacon.payload, words);
-                BindBeacon(insert, beacon.payload, row, origin, beacon.rxText, words);
+                BindBeacon(insert, beacon.payload, prepared.row, origin, beacon.rxText,
+                           prepared.words);
                 Step(insert);
                 insert.Reset();
                 id = sqlite3_last_insert_rowid(db_);
-                days.Add(row);
+                days.Add(prepared.row);
                 ++counts.added;
             }
             receive.Bind(1, id);
@@ -531,6 +539,7 @@ class SqliteStore final : public ArchiveStore {
     std::string shownUrl_;
     sqlite3* db_ = nullptr;
     std::vector<Statement> statements_;
+    std::unique_ptr<WalCheckpointer> checkpointer_;
 };
 
 }  // namespace

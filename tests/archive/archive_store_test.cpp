@@ -29,7 +29,7 @@ constexpr std::uint32_t kStart = 799200000;  // on-board seconds since 2000, a w
 // Stops the shared server when the tests end, however they end.
 class ServerEnvironment : public ::testing::Environment {
   public:
-    void TearDown() override { testkit::SharedPostgresServer().Stop(); }
+    void TearDown() override { testkit::StopSharedPostgresServer(); }
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
 

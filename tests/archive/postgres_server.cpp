@@ -118,4 +118,6 @@ PostgresServer& SharedPostgresServer() { return TheShared().server; }
 
 const std::string& SharedPostgresServerError() { return TheShared().error; }
 
+void StopSharedPostgresServer() { StopSharedServer(); }
+
 }  // namespace hk::testkit

@@ -38,4 +38,7 @@ PostgresServer& SharedPostgresServer();
 // "" when the shared server runs, otherwise why it could not be started.
 const std::string& SharedPostgresServerError();
 
+// Stops the shared server if a test started it; starts nothing.
+void StopSharedPostgresServer();
+
 }  // namespace hk::testkit

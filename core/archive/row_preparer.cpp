@@ -1,0 +1,66 @@
+#include "row_preparer.h"
+
+namespace hk::archive {
+
+namespace {
+
+void PrepareOne(std::span<const std::uint8_t> payload, PreparedBeacon& prepared) {
+    RowOf(payload, PayloadHash(payload), prepared.row);
+    PackRawWords(payload, prepared.words);
+}
+
+}  // namespace
+
+RowPreparer::RowPreparer(const std::vector<HeardBeacon>& beacons)
+    : beacons_(beacons), ring_(beacons.size() < kThreadFrom ? 1 : kAhead) {
+    if (beacons.size() >= kThreadFrom) {
+        thread_ = std::thread([this] { Prepare(); });
+    }
+}
+
+RowPreparer::~RowPreparer() {
+    if (thread_.joinable()) {
+        stopping_.store(true);
+        taken_.store(beacons_.size());
+        taken_.notify_one();
+        thread_.join();
+    }
+}
+
+const PreparedBeacon& RowPreparer::Next(std::size_t index) {
+    if (!thread_.joinable()) {
+        PrepareOne(beacons_.at(index).payload, ring_[0]);
+        return ring_[0];
+    }
+    // Done with those before: the thread may now fill their places. Said a chunk at a time,
+    // so that the two threads do not wake each other for every beacon.
+    if (index % kChunk == 0) {
+        taken_.store(index, std::memory_order_release);
+        taken_.notify_one();
+    }
+    for (std::size_t ready = prepared_.load(std::memory_order_acquire); ready <= index;
+         ready = prepared_.load(std::memory_order_acquire)) {
+        prepared_.wait(ready, std::memory_order_acquire);
+    }
+    return ring_[index % ring_.size()];
+}
+
+void RowPreparer::Prepare() {
+    for (std::size_t index = 0; index < beacons_.size(); ++index) {
+        // Wait until the row `ring_.size()` places back is taken.
+        for (std::size_t taken = taken_.load(std::memory_order_acquire);
+             index >= taken + ring_.size(); taken = taken_.load(std::memory_order_acquire)) {
+            taken_.wait(taken, std::memory_order_acquire);
+        }
+        if (stopping_.load()) {
+            return;
+        }
+        PrepareOne(beacons_[index].payload, ring_[index % ring_.size()]);
+        prepared_.store(index + 1, std::memory_order_release);
+        if ((index + 1) % kChunk == 0 || index + 1 == beacons_.size()) {
+            prepared_.notify_one();
+        }
+    }
+}
+
+}  // namespace hk::archive
