@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "display_text.h"
+
 namespace hk::cli {
 
 namespace {
@@ -49,8 +51,9 @@ bool ArchiveFiller::Flush() {
 }
 
 std::string ArchiveFiller::SummaryLine() const {
-    return "archive " + store_->ShownUrl() + ": " + std::to_string(counts_.added) +
-           " new beacons, " + std::to_string(counts_.alreadyThere) + " already there";
+    return "archive " + store_->ShownUrl() + ": " +
+           Counted(counts_.added, "new beacon", "new beacons") + ", " +
+           std::to_string(counts_.alreadyThere) + " already there";
 }
 
 std::string DefaultStationName() {

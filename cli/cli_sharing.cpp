@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "batch_environment.h"
+#include "display_text.h"
 #include "one_line_text.h"
 
 namespace hk::cli {
@@ -56,8 +57,8 @@ bool CliSharing::Finish(const std::function<bool()>& stop) {
              << ": the next run with --sids sends them\n";
     }
     if (status.notKept > 0) {
-        err_ << kProgramName << ": sharing: " << status.notKept
-             << " beacons could not be kept for sharing\n";
+        err_ << kProgramName << ": sharing: " << Counted(status.notKept, "beacon", "beacons")
+             << " could not be kept for sharing\n";
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "display_text.h"
 #include "log_follower.h"
 
 namespace hk::cli {
@@ -49,8 +50,8 @@ ReadResult FollowLog(Loading& loading, const std::string& path, const ReadObserv
     if (log.result.cutShort) {
         // Following ends there, as a stop would end it, but the run says why and fails.
         log.result.error = "the log was cut short while it was followed, after " +
-                           std::to_string(follower.Position()) +
-                           " bytes had been read: what was read before is kept";
+                           Counted(follower.Position(), "byte", "bytes") +
+                           " had been read: what was read before is kept";
     }
     return log.result;
 }

@@ -1,16 +1,13 @@
 #include "log_summary.h"
 
 #include "beacon_decoder.h"
+#include "display_text.h"
 
 namespace hk::cli {
 
 namespace {
 
 constexpr std::size_t kDateTimeLength = 19;
-
-std::string Counted(std::uint64_t count, const char* singular, const char* plural) {
-    return std::to_string(count) + " " + (count == 1 ? singular : plural);
-}
 
 }  // namespace
 

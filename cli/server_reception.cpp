@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 
+#include "display_text.h"
 #include "kiss_tcp_client.h"
 #include "live_link.h"
 #include "one_line_text.h"
@@ -86,8 +87,8 @@ ReadResult ReceiveFromServer(Loading& loading, const std::string& server,
     tellRecording(link.End(system_clock::now(), observer));
     if (const LiveLinkStatus status = link.Status(); status.framesNotRecorded > 0) {
         tell(std::to_string(status.framesNotRecorded) + " of " +
-             std::to_string(status.framesReceived) + " frames received could not be recorded in " +
-             OneLineText(recordFolder));
+             Counted(status.framesReceived, "frame", "frames") +
+             " received could not be recorded in " + OneLineText(recordFolder));
         recordingIncomplete = true;
     }
     for (std::size_t i = firstLog; i < loading.Logs().size(); ++i) {

@@ -4,17 +4,15 @@
 #include <iostream>
 #include <string>
 
+#include "display_text.h"
 #include "genlog_options.h"
 #include "telemetry_generator.h"
 
 namespace {
 
+using hk::Counted;
 using hk::testkit::GeneratedCounts;
 using hk::testkit::GenlogOptions;
-
-std::string Counted(std::int64_t count, const char* one, const char* many) {
-    return std::to_string(count) + ' ' + (count == 1 ? one : many);
-}
 
 // "488 PERIVANE and 352 VELMORRA beacons", for as many spacecraft as there are.
 std::string BeaconCountsText(const GeneratedCounts& counts) {
@@ -82,7 +80,7 @@ int main(int argc, char** argv) {
         }
     }
     const GeneratedCounts& counts = generator.counts();
-    std::cerr << options.outputPath << ": " << written << " bytes, "
+    std::cerr << options.outputPath << ": " << Counted(written, "byte", "bytes") << ", "
               << Counted(counts.passes, "pass", "passes") << ", " << BeaconCountsText(counts)
               << ", " << Counted(counts.otherFrames, "other frame", "other frames") << "\n";
     return 0;

@@ -5,13 +5,14 @@
 
 #include "archive_schema.h"
 #include "beacon_decoder.h"
+#include "display_text.h"
 
 namespace hk::archive {
 
 void CheckBeaconPayload(std::span<const std::uint8_t> payload) {
     if (payload.size() != kBeaconPayloadLength || payload[kBeaconTypeOffset] != kBeaconType) {
-        throw ArchiveError("not a housekeeping beacon: " + std::to_string(payload.size()) +
-                           " bytes");
+        throw ArchiveError("not a housekeeping beacon: " +
+                           Counted(payload.size(), "byte", "bytes"));
     }
 }
 

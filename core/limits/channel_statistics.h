@@ -38,7 +38,7 @@ class ChannelStatistic {
 // Every channel over the beacons of a loading or a batch run, in the order they arrive.
 class ChannelStatistics {
   public:
-    // beacon: the beacon's number (store slot, or the batch decoder's count from 1).
+    // beacon: the beacon's number (in the window's loading, or the batch decoder's count from 1).
     void Add(const BeaconRecord& record, std::uint64_t beacon);
 
     std::uint64_t BeaconCount() const { return beacons_; }

@@ -30,7 +30,7 @@ void StoreStatistics::CatchUp(const Loading& loading) {
     }
     for (std::int32_t slot = added_ + 1; slot <= count; ++slot) {
         const BeaconRecord& record = loading.Beacons()[slot];
-        statistics_.Add(record, static_cast<std::uint64_t>(slot));
+        statistics_.Add(record, static_cast<std::uint64_t>(loading.BeaconNumber(slot)));
         tallies_[static_cast<std::size_t>(SenderGroup(record.Address))].Add(record);
     }
     added_ = count;

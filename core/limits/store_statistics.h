@@ -13,7 +13,9 @@ namespace hk {
 // SenderGroup) apart, brought up to date by adding only the beacons stored since the last time,
 // so that a loading that grows (log by log, or live) is never gone through again; once the
 // oldest give way to newer ones, the beacons held are counted again. Minima and maxima name the
-// beacons by their store slots, whichever group they belong to.
+// beacons by their numbers in the loading (Loading::BeaconNumber), whichever group they belong
+// to: the numbers the position text shows, which are the slots while the loading's first beacons
+// are held, and which stay the same beacon's as older ones give way.
 class StoreStatistics {
   public:
     explicit StoreStatistics(const Limits& limits = {});
@@ -22,7 +24,7 @@ class StoreStatistics {
     void Reset();
     // New bounds; the counts start over for the beacons already stored.
     void SetLimits(const Limits& limits, const Loading& loading);
-    // Adds the beacons stored since the last call, numbered by their slots.
+    // Adds the beacons stored since the last call, named by their numbers in the loading.
     void CatchUp(const Loading& loading);
 
     const ChannelStatistics& statistics(int group) const { return statistics_.Of(group); }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "beacon_decoder.h"
+#include "display_text.h"
 #include "form_poster.h"
 #include "sids_form.h"
 
@@ -12,9 +13,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string Frames(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " frame" : " frames");
-}
+std::string Frames(std::size_t count) { return Counted(count, "frame", "frames"); }
 
 std::string Seconds(std::chrono::milliseconds wait) {
     const auto seconds = (wait.count() + 999) / 1000;

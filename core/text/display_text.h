@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -22,6 +23,15 @@ char* PutIntegerText(char* out, double value);
 // Exactly two decimals, halves rounded away from zero as people round by hand. No sign is
 // shown on a result of zero.
 std::string TwoDecimalsText(double value, std::string_view decimalSeparator);
+
+// A count with its noun, singular for one only: "1 beacon", "0 beacons", "3 beacons".
+template <std::integral Count>
+std::string Counted(Count count, std::string_view singular, std::string_view plural) {
+    std::string text = std::to_string(count);
+    text += ' ';
+    text += count == 1 ? singular : plural;
+    return text;
+}
 
 // Shortest text that reads back as the same double, fixed notation, never "-0".
 std::string ShortestFixedText(double value, std::string_view decimalSeparator);

@@ -133,6 +133,17 @@ TEST(ArchiveCli, AddingIsIdempotentAndReadingGivesTheSameOutputsAsTheLogs) {
     }
 }
 
+TEST(ArchiveCli, OneBeaconAddedIsCountedInTheSingular) {
+    testkit::TempFolder folder;
+    const std::string log = WriteLog(folder, "one.kss", 1, 800000000);
+    const std::string archive = folder.Path("beacons.db");
+    const auto first = RunCli({"--archive", archive, "--station", "GS-1", log});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find(": 1 new beacon, 0 already there\n"), std::string::npos) << first.out;
+    const auto again = RunCli({"--archive", archive, "--station", "GS-1", log});
+    EXPECT_NE(again.out.find(": 0 new beacons, 1 already there\n"), std::string::npos) << again.out;
+}
+
 TEST(ArchiveCli, TheFilterChoosesTheBeaconsRead) {
     testkit::TempFolder folder;
     const std::string archive = folder.Path("a.db");

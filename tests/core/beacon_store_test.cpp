@@ -107,9 +107,9 @@ TEST(BeaconStore, StatisticsCoverTheBeaconsHeld) {
     const ChannelStatistic& counts = store.statistics(0).Channel(kRxCount);
     EXPECT_EQ(counts.Count(), 1000u);
     EXPECT_EQ(counts.Min(), 501);
-    EXPECT_EQ(counts.MinBeacon(), 1u);  // the slot of the oldest held
+    EXPECT_EQ(counts.MinBeacon(), 501u);  // the number of the oldest held, in slot 1
     EXPECT_EQ(counts.Max(), 1500);
-    EXPECT_EQ(counts.MaxBeacon(), 1000u);
+    EXPECT_EQ(counts.MaxBeacon(), 1500u);
     EXPECT_EQ(counts.Mean(), 1000.5);
 }
 

@@ -90,5 +90,15 @@ TEST(DisplayText, ShortestFixed) {
     EXPECT_EQ(ShortestFixedText(7.62939453125e-08, ","), "0,0000000762939453125");
 }
 
+TEST(DisplayText, CountedIsSingularForOneOnly) {
+    EXPECT_EQ(Counted(1, "beacon", "beacons"), "1 beacon");
+    EXPECT_EQ(Counted(0, "beacon", "beacons"), "0 beacons");
+    EXPECT_EQ(Counted(2, "pass", "passes"), "2 passes");
+    EXPECT_EQ(Counted(std::uint64_t{1}, "time stamp", "time stamps"), "1 time stamp");
+    EXPECT_EQ(Counted(std::int64_t{-1}, "byte", "bytes"), "-1 bytes");
+    EXPECT_EQ(Counted(std::size_t{18446744073709551615u}, "frame", "frames"),
+              "18446744073709551615 frames");
+}
+
 }  // namespace
 }  // namespace hk

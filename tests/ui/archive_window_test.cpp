@@ -47,11 +47,11 @@ class ArchiveWindowTest : public WindowTest {
         form->archive().MnuAddToArchive->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!form->archive().adding().Running(), 15000);
     }
-    // Beacons of Perivane every ten minutes over six hours from the day's start, CDH 1.5V
-    // rising by 0.01 V each.
-    void FillArchive() {
+    // Beacons of Perivane every ten minutes (over six hours for 36) from the day's start,
+    // CDH 1.5V rising by 0.01 V each.
+    void FillArchive(int count = 36) {
         archive::BeaconBatch batch{.station = "DK0FILL", .source = "fill.kss", .beacons = {}};
-        for (int number = 0; number < 36; ++number) {
+        for (int number = 0; number < count; ++number) {
             testkit::BeaconBuilder beacon = NumberedBeacon(number);
             beacon.ObcSeconds(static_cast<std::uint32_t>(kDayStart2000 + number * 600));
             const auto& payload = beacon.Payload();
@@ -213,6 +213,23 @@ TEST_F(ArchiveWindowTest, AClickOnABucketOpensItsBeaconsInTheMainWindow) {
     EXPECT_NE(opened.at(1).at(0).toString(), path);
     EXPECT_TRUE(QFileInfo::exists(path));
     WaitForOpening();
+}
+
+TEST_F(ArchiveWindowTest, OneBeaconIsCountedInTheSingular) {
+    FillArchive(1);
+    TrendsWindow& window = OpenTrends();
+    DrawVoltsOverAll(window);
+    TrendChart& chart = *window.chart();
+    ASSERT_EQ(chart.Buckets().size(), 1u);
+    EXPECT_TRUE(window.statusLabel()->text().contains(
+        " UTC: 1 beacon in 1 bucket; a click on a bucket opens its beacons"))
+        << window.statusLabel()->text().toStdString();
+    QSignalSpy opened(&window, &TrendsWindow::bucketOpened);
+    QTest::mouseClick(chart.viewport(), Qt::LeftButton, {}, chart.PlaceOf(0));
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 15000);
+    WaitForOpening();
+    EXPECT_TRUE(window.statusLabel()->text().startsWith("1 beacon of "))
+        << window.statusLabel()->text().toStdString();
 }
 
 TEST_F(ArchiveWindowTest, LiveBeaconsAreAddedOnlyWhenAsked) {

@@ -225,6 +225,18 @@ TEST_F(LiveInputTest, TheConnectionsStateComesBackToTheStatusLineAfterAnotherMes
         << Status().toStdString();
 }
 
+TEST_F(LiveInputTest, OneBeaconIsCountedInTheSingular) {
+    KissTestServer server;
+    ASSERT_TRUE(Connected(server));
+    server.Send(NumberedLog(1, 1).bytes());
+    ASSERT_TRUE(WaitForBeacons(1));
+    ASSERT_TRUE(WaitUntil([&] { return Status().startsWith("Connected to 127.0.0.1:"); }));
+    EXPECT_TRUE(Status().contains(" · 1 beacon · ")) << Status().toStdString();
+    form->live().Disconnect();
+    EXPECT_TRUE(Status().startsWith("Disconnected from 127.0.0.1:")) << Status().toStdString();
+    EXPECT_TRUE(Status().contains(" · 1 beacon · recorded in ")) << Status().toStdString();
+}
+
 TEST_F(LiveInputTest, BeaconsWithoutStampsAreDatedByTheirArrival) {
     KissTestServer server;
     ASSERT_TRUE(Connected(server));

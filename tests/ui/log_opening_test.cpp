@@ -243,6 +243,13 @@ TEST(OpeningSummary, CountsTheLogsNamesThoseNotReadAndKeepsShortWithMany) {
          .summary = "4 logs: 1 read (5 beacons); 1 not read: b.kss (stopped); 2 not reached: "
                     "c.kss, d.kss"},
         {.logs = {stopped("a.kss", 2)}, .notStored = 0, .summary = "/logs/a.kss (stopped)"},
+        // One beacon is one, whichever count it is.
+        {.logs = {log("a.kss", 1001)},
+         .notStored = 1,
+         .summary = "/logs/a.kss (1 beacon not stored: the store holds 1000)"},
+        {.logs = {log("a.kss", 1000), log("b.kss", 1)},
+         .notStored = 1,
+         .summary = "2 logs read (1001 beacons, 1 beacon not stored: the store holds 1000)"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(OpeningSummary(c.logs, c.notStored), QString::fromUtf8(c.summary));

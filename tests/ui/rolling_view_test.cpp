@@ -12,6 +12,7 @@
 #include <QScatterSeries>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTableView>
 #include <QTest>
 #include <QValueAxis>
 #include <array>
@@ -29,8 +30,11 @@
 #include "log_opening.h"
 #include "qt_texts.h"
 #include "saving_commands.h"
+#include "sort_value_proxy.h"
 #include "start_up.h"
+#include "statistics_model.h"
 #include "statistics_window.h"
+#include "stream_reading.h"
 #include "window_fixture.h"
 
 namespace hk::uitest {
@@ -224,6 +228,75 @@ TEST_F(RollingViewTest, TheViewHoldsTheNewestBeaconsOfTheDayAndTheRecordingKeeps
     EXPECT_EQ(loading.BeaconsNotStored(), 2150);
     EXPECT_EQ(Position(), "#1000 / 1000");
     EXPECT_TRUE(Status().contains("2150 beacons not stored")) << Status().toStdString();
+}
+
+// The statistics window names the beacon that first showed a minimum or maximum by the number the
+// position text gives it, not by the slot it holds in the store.
+TEST_F(RollingViewTest, TheStatisticsNameTheirBeaconsByTheNumbersThePositionTextShows) {
+    ASSERT_TRUE(Connected());
+    form->MnuStatistics->trigger();
+    StatisticsWindow* window = form->statisticsWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(Play(1, 1500));
+    ASSERT_EQ(Position(), "#1500 / 1500, 1000 held");
+    // RXCount is the beacon's number: the least held is the oldest held, in slot 1.
+    const StatisticsModel& model = window->model();
+    const auto cell = [&](int column, int role = Qt::DisplayRole) {
+        return model.index(kRxCount, column).data(role);
+    };
+    EXPECT_EQ(cell(StatisticsModel::kMinColumn).toString(), "501");
+    EXPECT_EQ(cell(StatisticsModel::kMinBeaconColumn).toString(), "#501");
+    EXPECT_EQ(cell(StatisticsModel::kMinBeaconColumn, kSortRole).toDouble(), 501);
+    EXPECT_EQ(cell(StatisticsModel::kMaxColumn).toString(), "1500");
+    EXPECT_EQ(cell(StatisticsModel::kMaxBeaconColumn).toString(), "#1500");
+    EXPECT_FALSE(cell(StatisticsModel::kMinBeaconColumn, Qt::ToolTipRole).isValid());
+
+    // Enter on the minimum's beacon shows that beacon, which the position text names alike.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTableView* table = window->table();
+    ASSERT_EQ(table->model()->index(kRxCount, StatisticsModel::kChannelColumn).data().toString(),
+              "3");
+    table->setCurrentIndex(table->model()->index(kRxCount, StatisticsModel::kMinBeaconColumn));
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(Position(), "#501 / 1500, 1000 held");
+    EXPECT_EQ(OnView(), 501);
+    EXPECT_EQ(form->SelectedChannel(), kRxCount);
+
+    // The table reads the store whenever it is shown: beacons joining before the statistics
+    // catch up (here behind the window's back) leave a minimum whose beacon gave way. It is
+    // named, told as no longer held, and asks for no beacon; the maximum's is still held.
+    form->live().Disconnect();
+    loading.SetStoreRule(StoreRule::Newest);
+    {
+        StreamReading more(loading, loading.AddLog("more"));
+        more.Feed(NumberedLog(1501, 10).bytes(), {});
+        more.Finish({});
+    }
+    ASSERT_EQ(loading.BeaconNumber(1), 511);
+    EXPECT_EQ(cell(StatisticsModel::kMinBeaconColumn).toString(), "#501, not held");
+    EXPECT_EQ(cell(StatisticsModel::kMinBeaconColumn, kSortRole).toDouble(), 501);
+    EXPECT_EQ(cell(StatisticsModel::kMinBeaconColumn, Qt::ToolTipRole).toString(),
+              "No longer held: newer beacons took its place");
+    EXPECT_FALSE(model.BeaconNamedBy(model.index(kRxCount, StatisticsModel::kMinBeaconColumn)));
+    EXPECT_FALSE(model.BeaconNamedBy(model.index(kRxCount, StatisticsModel::kMinColumn)));
+    EXPECT_EQ(cell(StatisticsModel::kMaxBeaconColumn).toString(), "#1500");
+    EXPECT_EQ(model.BeaconNamedBy(model.index(kRxCount, StatisticsModel::kMaxBeaconColumn)),
+              loading.Beacons().SlotOf(1500));
+    // Counted again, the statistics are of the beacons held.
+    const Limits limits = form->statistics().limits();
+    form->SetLimits(limits);
+    EXPECT_EQ(cell(StatisticsModel::kMinBeaconColumn).toString(), "#511");
+    EXPECT_EQ(cell(StatisticsModel::kMaxBeaconColumn).toString(), "#1510");
+
+    // Opened from the menu, the recording's first beacons are held: numbers and slots agree.
+    OpenLogs({QString::fromStdString(DayLog("2026-03-02"))});
+    EXPECT_EQ(loading.BeaconsNotStored(), 500);
+    EXPECT_FALSE(loading.HoldsOtherThanTheFirst());
+    EXPECT_EQ(cell(StatisticsModel::kMinBeaconColumn).toString(), "#1");
+    EXPECT_EQ(cell(StatisticsModel::kMaxBeaconColumn).toString(), "#1000");
 }
 
 TEST_F(RollingViewTest, AFollowedLogShowsItsNewestBeaconsAsItGrows) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "archived_beacons.h"
+#include "display_text.h"
 
 namespace hk {
 
@@ -60,9 +61,9 @@ void LoadingArchiving::AddLoading() {
     running_ = true;
     url_ = settings.url;
     counts_ = {};
-    hooks_.showStatus(QStringLiteral("Adding %1 beacons to the archive %2…")
-                          .arg(total)
-                          .arg(ShownArchiveUrl(url_)));
+    hooks_.showStatus(QStringLiteral("Adding %1 to the archive %2…")
+                          .arg(QString::fromStdString(Counted(total, "beacon", "beacons")),
+                               ShownArchiveUrl(url_)));
     thread_->Run(
         url_,
         [this, pieces, total](archive::ArchiveStore& store) {

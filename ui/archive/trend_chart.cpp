@@ -10,6 +10,8 @@
 #include <QValueAxis>
 #include <algorithm>
 
+#include "display_text.h"
+
 namespace hk {
 
 namespace {
@@ -34,11 +36,10 @@ QString UtcText(archive::UnixSeconds time) {
 
 QString BucketText(const archive::TrendBucket& bucket, const QString& unit) {
     const QString withUnit = unit.isEmpty() ? QStringLiteral("%1") : QStringLiteral("%1 ") + unit;
-    return QStringLiteral("%1 to %2 UTC: %3 beacon%4, min %5, max %6, mean %7")
-        .arg(UtcText(bucket.start), UtcText(bucket.end))
-        .arg(bucket.count)
-        .arg(bucket.count == 1 ? "" : "s")
-        .arg(withUnit.arg(NumberText(bucket.min)), withUnit.arg(NumberText(bucket.max)),
+    return QStringLiteral("%1 to %2 UTC: %3, min %4, max %5, mean %6")
+        .arg(UtcText(bucket.start), UtcText(bucket.end),
+             QString::fromStdString(Counted(bucket.count, "beacon", "beacons")),
+             withUnit.arg(NumberText(bucket.min)), withUnit.arg(NumberText(bucket.max)),
              withUnit.arg(NumberText(bucket.mean)));
 }
 

@@ -13,6 +13,7 @@
 
 #include "archived_beacons.h"
 #include "channel_table.h"
+#include "display_text.h"
 #include "loading.h"
 #include "trend_chart.h"
 
@@ -234,11 +235,11 @@ void TrendsWindow::AskForTrend() {
                     beacons += bucket.count;
                 }
                 status_->setText(
-                    QStringLiteral("%1 to %2 UTC: %3 beacons in %4 buckets; a click on a bucket "
-                                   "opens its beacons")
-                        .arg(UtcText(range.from), UtcText(range.to))
-                        .arg(beacons)
-                        .arg(chart_->Buckets().size()));
+                    QStringLiteral("%1 to %2 UTC: %3 in %4; a click on a bucket opens its beacons")
+                        .arg(UtcText(range.from), UtcText(range.to),
+                             QString::fromStdString(Counted(beacons, "beacon", "beacons")),
+                             QString::fromStdString(
+                                 Counted(chart_->Buckets().size(), "bucket", "buckets"))));
             }
             emit drawn();
         });
@@ -302,10 +303,10 @@ void TrendsWindow::ShowLog(const std::vector<archive::StoredBeacon>& beacons,
         fail(refused);
         return;
     }
-    status_->setText(
-        QStringLiteral("%1 beacons of %2 to %3 UTC opened from %4")
-            .arg(beacons.size())
-            .arg(UtcText(bucket.start), UtcText(bucket.end), QDir::toNativeSeparators(path)));
+    status_->setText(QStringLiteral("%1 of %2 to %3 UTC opened from %4")
+                         .arg(QString::fromStdString(Counted(beacons.size(), "beacon", "beacons")),
+                              UtcText(bucket.start), UtcText(bucket.end),
+                              QDir::toNativeSeparators(path)));
     emit bucketOpened(path, {});
 }
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "display_text.h"
 #include "qt_texts.h"
 #include "regular_file_text.h"
 
@@ -18,8 +19,8 @@ QString ShownPath(const LogOutcome& log) { return QDir::toNativeSeparators(PathT
 QString FileName(const LogOutcome& log) { return QFileInfo(PathText(log.path)).fileName(); }
 
 QString NotStoredNote(std::int32_t notStored) {
-    return QStringLiteral("%1 beacons not stored: the store holds %2")
-        .arg(notStored)
+    return QStringLiteral("%1 not stored: the store holds %2")
+        .arg(QString::fromStdString(Counted(notStored, "beacon", "beacons")))
         .arg(kStoreCapacity);
 }
 
@@ -88,7 +89,7 @@ QString OpeningSummary(std::span<const LogOutcome> logs, std::int32_t beaconsNot
             notRead.append(QStringLiteral("%1 (%2)").arg(FileName(log), Why(log.result)));
         }
     }
-    QString found = QStringLiteral("%1 beacon%2").arg(beacons).arg(beacons == 1 ? "" : "s");
+    QString found = QString::fromStdString(Counted(beacons, "beacon", "beacons"));
     if (beaconsNotStored > 0) {
         found += QStringLiteral(", ") + NotStoredNote(beaconsNotStored);
     }

@@ -6,6 +6,7 @@
 #include "beacon_decoder.h"
 #include "channel_table.h"
 #include "display_text.h"
+#include "loading.h"
 #include "qt_texts.h"
 #include "sort_value_proxy.h"
 #include "store_statistics.h"
@@ -35,10 +36,11 @@ const char* HeaderTip(int column) {
 
 }  // namespace
 
-StatisticsModel::StatisticsModel(const StoreStatistics& statistics, std::string decimalSeparator,
-                                 QObject* parent)
+StatisticsModel::StatisticsModel(const StoreStatistics& statistics, const Loading& loading,
+                                 std::string decimalSeparator, QObject* parent)
     : QAbstractTableModel(parent),
       statistics_(statistics),
+      loading_(loading),
       decimalSeparator_(std::move(decimalSeparator)) {}
 
 int StatisticsModel::rowCount(const QModelIndex& parent) const {
@@ -79,6 +81,10 @@ QVariant StatisticsModel::data(const QModelIndex& index, int role) const {
                 return QVariant::fromValue(bold);
             }
             return {};
+        case Qt::ToolTipRole: {
+            QString tip = CellAt(channel, column).tip;
+            return tip.isEmpty() ? QVariant() : QVariant(tip);
+        }
         default:
             return {};
     }
@@ -114,33 +120,42 @@ void StatisticsModel::SetSenderGroup(int group) {
 
 const ChannelStatistics& StatisticsModel::Shown() const { return statistics_.statistics(group_); }
 
-std::optional<int> StatisticsModel::BeaconNamedBy(const QModelIndex& index) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
-        return std::nullopt;
-    }
-    const ChannelStatistic& values = Shown().Channel(ChannelOf(index));
+std::optional<std::uint64_t> StatisticsModel::NumberAt(int channel, int column) const {
+    const ChannelStatistic& values = Shown().Channel(channel);
     if (values.Count() == 0) {
         return std::nullopt;
     }
-    switch (index.column()) {
+    switch (column) {
         case kMinColumn:
         case kMinBeaconColumn:
-            return static_cast<int>(values.MinBeacon());
+            return values.MinBeacon();
         case kMaxColumn:
         case kMaxBeaconColumn:
-            return static_cast<int>(values.MaxBeacon());
+            return values.MaxBeacon();
         default:
             return std::nullopt;
     }
 }
 
+std::optional<int> StatisticsModel::BeaconNamedBy(const QModelIndex& index) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
+        return std::nullopt;
+    }
+    const auto number = NumberAt(ChannelOf(index), index.column());
+    if (!number) {
+        return std::nullopt;
+    }
+    const int slot = loading_.Beacons().SlotOf(static_cast<std::int64_t>(*number));
+    return slot > 0 ? std::optional<int>(slot) : std::nullopt;
+}
+
 StatisticsModel::Cell StatisticsModel::CellAt(int channel, int column) const {
     const auto number = [](const std::string& text, double value) {
-        return Cell{QString::fromStdString(text), value};
+        return Cell{QString::fromStdString(text), value, {}};
     };
     const auto word = [](std::string_view text) {
         const QString shown = FromLatin1(text);
-        return Cell{shown, shown};
+        return Cell{shown, shown, {}};
     };
     const Channel& row = kChannels[static_cast<std::size_t>(channel)];
     switch (column) {
@@ -160,18 +175,24 @@ StatisticsModel::Cell StatisticsModel::CellAt(int channel, int column) const {
     const auto shown = [&](double value) {
         return number(ChannelDisplayText(channel, value, decimalSeparator_), value);
     };
-    const auto beacon = [&](std::uint64_t slot) {
-        return number("#" + std::to_string(slot), static_cast<double>(slot));
+    // The beacon by its number in the loading, as the position text names it; one that gave
+    // way to newer ones since the statistics counted it cannot be shown.
+    const auto beacon = [&](std::uint64_t beaconNumber) {
+        Cell cell = number("#" + std::to_string(beaconNumber), static_cast<double>(beaconNumber));
+        if (loading_.Beacons().SlotOf(static_cast<std::int64_t>(beaconNumber)) == 0) {
+            cell.text += QStringLiteral(", not held");
+            cell.tip = QStringLiteral("No longer held: newer beacons took its place");
+        }
+        return cell;
     };
     switch (column) {
         case kMinColumn:
             return shown(values.Min());
-        case kMinBeaconColumn:
-            return beacon(values.MinBeacon());
         case kMaxColumn:
             return shown(values.Max());
+        case kMinBeaconColumn:
         case kMaxBeaconColumn:
-            return beacon(values.MaxBeacon());
+            return beacon(*NumberAt(channel, column));
         case kMeanColumn:
             return number(TwoDecimalsText(values.Mean(), decimalSeparator_), values.Mean());
         case kLastColumn:

@@ -29,10 +29,10 @@ QString ShownName(const char* name) {
 
 }  // namespace
 
-StatisticsWindow::StatisticsWindow(const StoreStatistics& statistics, std::string decimalSeparator,
-                                   QWidget* parent)
+StatisticsWindow::StatisticsWindow(const StoreStatistics& statistics, const Loading& loading,
+                                   std::string decimalSeparator, QWidget* parent)
     : QWidget(parent, Qt::Window),
-      model_(new StatisticsModel(statistics, std::move(decimalSeparator), this)),
+      model_(new StatisticsModel(statistics, loading, std::move(decimalSeparator), this)),
       sorted_(new SortValueProxy(this)),
       table_(new QTableView(this)) {
     setObjectName(QStringLiteral("StatisticsWindow"));

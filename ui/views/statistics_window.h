@@ -10,6 +10,7 @@ class QTableView;
 
 namespace hk {
 
+class Loading;
 class SortValueProxy;
 class StatisticsModel;
 class StoreStatistics;
@@ -21,9 +22,10 @@ class StatisticsWindow : public QWidget {
     Q_OBJECT
 
   public:
-    // The window reads the statistics it is given for as long as it lives.
-    StatisticsWindow(const StoreStatistics& statistics, std::string decimalSeparator,
-                     QWidget* parent);
+    // The window reads the statistics it is given, and the loading whose beacons they count,
+    // for as long as it lives.
+    StatisticsWindow(const StoreStatistics& statistics, const Loading& loading,
+                     std::string decimalSeparator, QWidget* parent);
 
     // The statistics took in new beacons or started over: the table shows them, sorted again
     // as the user last asked.
@@ -37,8 +39,8 @@ class StatisticsWindow : public QWidget {
     const StatisticsModel& model() const { return *model_; }
 
   signals:
-    // A double click or Enter on a minimum or maximum: that beacon (store slot) on view, its
-    // channel selected.
+    // A double click or Enter on a minimum or maximum whose beacon is held: that beacon (store
+    // slot) on view, its channel selected.
     void beaconRequested(int slot, int channel);
 
   private:

@@ -354,7 +354,7 @@ void Form1::SetLimits(const Limits& limits) {
 
 void Form1::ShowStatistics() {
     if (statisticsWindow_ == nullptr) {
-        statisticsWindow_ = new StatisticsWindow(statistics_, decimalSeparator_, this);
+        statisticsWindow_ = new StatisticsWindow(statistics_, loading_, decimalSeparator_, this);
         connect(statisticsWindow_, &StatisticsWindow::beaconRequested, this,
                 [this](int slot, int channel) {
                     ui_.HScroll1->setValue(slot);
@@ -385,8 +385,8 @@ void Form1::BatchRunning(bool running) {
     if (running || out == 0) {
         return;
     }
-    const QString note =
-        QStringLiteral("%1 beacon%2 out of limits").arg(out).arg(out == 1 ? "" : "s");
+    const QString note = QString::fromStdString(Counted(out, "beacon", "beacons")) +
+                         QStringLiteral(" out of limits");
     SetStatus(status_.isEmpty() ? note : QStringLiteral("%1; %2").arg(status_, note));
 }
 
