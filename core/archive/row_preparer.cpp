@@ -11,9 +11,9 @@ void PrepareOne(std::span<const std::uint8_t> payload, PreparedBeacon& prepared)
 
 }  // namespace
 
-RowPreparer::RowPreparer(const std::vector<HeardBeacon>& beacons)
-    : beacons_(beacons), ring_(beacons.size() < kThreadFrom ? 1 : kAhead) {
-    if (beacons.size() >= kThreadFrom) {
+RowPreparer::RowPreparer(const std::vector<HeardBeacon>& beacons, bool mostlyNew)
+    : beacons_(beacons), ring_(mostlyNew && beacons.size() >= kThreadFrom ? kAhead : 1) {
+    if (ring_.size() > 1) {
         thread_ = std::thread([this] { Prepare(); });
     }
 }
@@ -27,10 +27,12 @@ RowPreparer::~RowPreparer() {
     }
 }
 
-const PreparedBeacon& RowPreparer::Next(std::size_t index) {
+std::int64_t RowPreparer::Hash(std::size_t index) {
+    current_ = index;
     if (!thread_.joinable()) {
-        PrepareOne(beacons_.at(index).payload, ring_[0]);
-        return ring_[0];
+        rowMade_ = false;
+        ring_[0].row.hash = PayloadHash(beacons_.at(index).payload);
+        return ring_[0].row.hash;
     }
     // Done with those before: the thread may now fill their places. Said a chunk at a time,
     // so that the two threads do not wake each other for every beacon.
@@ -42,7 +44,18 @@ const PreparedBeacon& RowPreparer::Next(std::size_t index) {
          ready = prepared_.load(std::memory_order_acquire)) {
         prepared_.wait(ready, std::memory_order_acquire);
     }
-    return ring_[index % ring_.size()];
+    return ring_[index % ring_.size()].row.hash;
+}
+
+const PreparedBeacon& RowPreparer::Row() {
+    PreparedBeacon& prepared = ring_[current_ % ring_.size()];
+    if (!thread_.joinable() && !rowMade_) {
+        const auto& payload = beacons_.at(current_).payload;
+        RowOf(payload, prepared.row.hash, prepared.row);
+        PackRawWords(payload, prepared.words);
+        rowMade_ = true;
+    }
+    return prepared;
 }
 
 void RowPreparer::Prepare() {

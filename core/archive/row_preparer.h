@@ -17,21 +17,25 @@ struct PreparedBeacon {
     RawWords words;
 };
 
-// Works out the rows of a batch's beacons on a thread of its own, a bounded way ahead of the
-// connection writing them: decoding a beacon takes a tenth of the time writing it does, and
-// the two then overlap. The payloads must have been checked (CheckBeaconPayload).
+// Works out the rows of a batch's beacons. When most are expected to be new, on a thread of
+// its own, a bounded way ahead of the connection writing them: decoding a beacon takes a
+// tenth of the time writing it does, and the two then overlap. Otherwise only as asked for: a
+// beacon the archive holds needs only its hash. The payloads must have been checked
+// (CheckBeaconPayload).
 class RowPreparer {
   public:
-    explicit RowPreparer(const std::vector<HeardBeacon>& beacons);
+    RowPreparer(const std::vector<HeardBeacon>& beacons, bool mostlyNew);
     // Stops the thread, however far it got.
     ~RowPreparer();
 
     RowPreparer(const RowPreparer&) = delete;
     RowPreparer& operator=(const RowPreparer&) = delete;
 
-    // The row of beacon `index`, waiting for it if need be; valid until Next(index + 1) asks
-    // for beacons further on. Indexes must be asked for in order.
-    const PreparedBeacon& Next(std::size_t index);
+    // The hash of beacon `index`, waiting for it if need be. Indexes must be asked for in
+    // order, each once.
+    std::int64_t Hash(std::size_t index);
+    // The row of the beacon whose hash was asked for last; valid until the next Hash.
+    const PreparedBeacon& Row();
 
   private:
     static constexpr std::size_t kAhead = 1024;
@@ -47,6 +51,9 @@ class RowPreparer {
     std::atomic<std::size_t> taken_{0};     // beacons whose rows the writer is done with
     std::atomic<bool> stopping_{false};
     std::thread thread_;
+    // Of the beacon asked for last.
+    std::size_t current_ = 0;
+    bool rowMade_ = false;
 };
 
 }  // namespace hk::archive

@@ -148,12 +148,11 @@ class SqliteStore final : public ArchiveStore {
         for (const HeardBeacon& beacon : batch.beacons) {
             CheckBeaconPayload(beacon.payload);
         }
-        RowPreparer rows(batch.beacons);
+        RowPreparer rows(batch.beacons, lastBatchMostlyNew_);
         for (std::size_t index = 0; index < batch.beacons.size(); ++index) {
             const HeardBeacon& beacon = batch.beacons[index];
-            const PreparedBeacon& prepared = rows.Next(index);
             const Found found =
-                FindBeacon(find, prepared.row.hash, beacon.payload, origin, beacon.rxText);
+                FindBeacon(find, rows.Hash(index), beacon.payload, origin, beacon.rxText);
             std::int64_t id = found.id;
             if (found.id != 0) {
                 ++counts.alreadyThere;
@@ -162,6 +161,7 @@ class SqliteStore final : public ArchiveStore {
                     continue;
                 }
             } else {
+                const PreparedBeacon& prepared = rows.Row();
                 BindBeacon(insert, beacon.payload, prepared.row, origin, beacon.rxText,
                            prepared.words);
                 Step(insert);
@@ -195,6 +195,8 @@ class SqliteStore final : public ArchiveStore {
             }
         }
         transaction.Commit();
+        // A log is mostly new or mostly known throughout; the next batch of it likely too.
+        lastBatchMostlyNew_ = counts.added * 2 >= batch.beacons.size();
         return counts;
     }
 
@@ -540,6 +542,7 @@ class SqliteStore final : public ArchiveStore {
     sqlite3* db_ = nullptr;
     std::vector<Statement> statements_;
     std::unique_ptr<WalCheckpointer> checkpointer_;
+    bool lastBatchMostlyNew_ = true;
 };
 
 }  // namespace

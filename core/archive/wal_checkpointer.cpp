@@ -15,8 +15,8 @@ WalCheckpointer::WalCheckpointer(sqlite3* writer, const std::string& path) {
     // a passive copy does (it copies what it can and returns).
     sqlite3_busy_timeout(copier_, 100);
     // A connection sees that the file is in WAL mode only once it has read it.
-    if (sqlite3_exec(copier_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr,
-                     nullptr) != SQLITE_OK) {
+    if (sqlite3_exec(copier_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(copier_);
         copier_ = nullptr;
         return;

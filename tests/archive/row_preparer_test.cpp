@@ -21,25 +21,35 @@ std::vector<HeardBeacon> Beacons(std::size_t count) {
     return beacons;
 }
 
-// Batches below, at and well beyond what is prepared on a thread and what it keeps ahead.
+void CheckRows(const std::vector<HeardBeacon>& beacons, bool mostlyNew) {
+    SCOPED_TRACE(testing::Message() << beacons.size() << (mostlyNew ? " new" : " known"));
+    RowPreparer rows(beacons, mostlyNew);
+    for (std::size_t i = 0; i < beacons.size(); ++i) {
+        ASSERT_EQ(rows.Hash(i), PayloadHash(beacons[i].payload)) << i;
+        if (i % 7 == 3) {
+            continue;  // a beacon the archive holds: its row is never asked for
+        }
+        const PreparedBeacon& prepared = rows.Row();
+        const BeaconRow expected = RowOf(beacons[i].payload);
+        RawWords words;
+        PackRawWords(beacons[i].payload, words);
+        ASSERT_EQ(prepared.row.hash, expected.hash) << i;
+        ASSERT_EQ(prepared.row.obcTime, expected.obcTime) << i;
+        ASSERT_STREQ(prepared.row.spacecraft, expected.spacecraft) << i;
+        ASSERT_EQ(
+            std::memcmp(prepared.row.values.data(), expected.values.data(), sizeof expected.values),
+            0)
+            << i;
+        ASSERT_EQ(prepared.words, words) << i;
+    }
+}
+
+// Batches below, at and well beyond what is prepared on a thread and what it keeps ahead;
+// rows asked for as they are needed, or not at all for some beacons.
 TEST(RowPreparer, GivesEveryBeaconItsOwnRowInOrder) {
-    for (const std::size_t count : {1u, 255u, 256u, 1023u, 1024u, 1025u, 5000u}) {
-        SCOPED_TRACE(count);
-        const auto beacons = Beacons(count);
-        RowPreparer rows(beacons);
-        for (std::size_t i = 0; i < count; ++i) {
-            const PreparedBeacon& prepared = rows.Next(i);
-            const BeaconRow expected = RowOf(beacons[i].payload);
-            RawWords words;
-            PackRawWords(beacons[i].payload, words);
-            ASSERT_EQ(prepared.row.hash, expected.hash) << i;
-            ASSERT_EQ(prepared.row.obcTime, expected.obcTime) << i;
-            ASSERT_STREQ(prepared.row.spacecraft, expected.spacecraft) << i;
-            ASSERT_EQ(std::memcmp(prepared.row.values.data(), expected.values.data(),
-                                  sizeof expected.values),
-                      0)
-                << i;
-            ASSERT_EQ(prepared.words, words) << i;
+    for (const bool mostlyNew : {true, false}) {
+        for (const std::size_t count : {1u, 255u, 256u, 1023u, 1024u, 1025u, 5000u}) {
+            CheckRows(Beacons(count), mostlyNew);
         }
     }
 }
@@ -48,9 +58,9 @@ TEST(RowPreparer, GivesEveryBeaconItsOwnRowInOrder) {
 TEST(RowPreparer, StopsWhenTheWriterStopsEarly) {
     const auto beacons = Beacons(5000);
     for (const std::size_t taken : {0u, 1u, 700u, 3000u}) {
-        RowPreparer rows(beacons);
+        RowPreparer rows(beacons, true);
         for (std::size_t i = 0; i < taken; ++i) {
-            rows.Next(i);
+            rows.Hash(i);
         }
     }
 }
