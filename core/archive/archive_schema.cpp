@@ -104,6 +104,18 @@ std::string ChannelColumnList() {
     return list;
 }
 
+std::vector<std::string> PostgresTuningStatements() {
+    // The server's statistics of the channels' values are never used to plan a query (the
+    // beacons are found by spacecraft and time), and gathering them for a hundred columns
+    // took its background worker a fifth as long as adding the beacons did.
+    std::string statistics = "ALTER TABLE beacons";
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        statistics += std::string(channel > 0 ? "," : "") + " ALTER COLUMN " +
+                      ChannelColumn(channel) + " SET STATISTICS 0";
+    }
+    return {statistics};
+}
+
 std::vector<std::string> CreateSchemaStatements(const SqlDialect& d) {
     std::string beacons = std::string("CREATE TABLE beacons (id ") + d.idColumn +
                           ", hash BIGINT NOT NULL, frame " + d.bytesType +
@@ -113,7 +125,7 @@ std::vector<std::string> CreateSchemaStatements(const SqlDialect& d) {
         beacons += ", " + ChannelColumn(channel) + " " + d.realType;
     }
     beacons += ")";
-    return {
+    std::vector<std::string> statements{
         "CREATE TABLE archive_info (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
         std::string("CREATE TABLE origins (id ") + d.idColumn +
             ", station TEXT NOT NULL, source TEXT NOT NULL, UNIQUE (station, source))",
@@ -131,15 +143,29 @@ std::vector<std::string> CreateSchemaStatements(const SqlDialect& d) {
         "INSERT INTO archive_info (name, value) VALUES ('schema_version', '" +
             std::to_string(kSchemaVersion) + "')",
     };
+    if (d.tuned) {
+        for (std::string& statement : PostgresTuningStatements()) {
+            statements.push_back(std::move(statement));
+        }
+    }
+    return statements;
 }
 
 std::vector<std::string> UpgradeStatements(const SqlDialect& d, int fromVersion) {
-    std::vector<std::string> statements{"DROP INDEX IF EXISTS beacons_by_time"};
-    if (fromVersion == 2) {
-        statements.push_back("DROP TABLE hours");
+    std::vector<std::string> statements;
+    if (fromVersion < 3) {
+        statements.push_back("DROP INDEX IF EXISTS beacons_by_time");
+        if (fromVersion == 2) {
+            statements.push_back("DROP TABLE hours");
+        }
+        statements.push_back(CreateDaysSql(d));
+        statements.push_back(FillDaysFromBeaconsSql());
     }
-    statements.push_back(CreateDaysSql(d));
-    statements.push_back(FillDaysFromBeaconsSql());
+    if (d.tuned) {
+        for (std::string& statement : PostgresTuningStatements()) {
+            statements.push_back(std::move(statement));
+        }
+    }
     statements.push_back("UPDATE archive_info SET value = '" + std::to_string(kSchemaVersion) +
                          "' WHERE name = 'schema_version'");
     return statements;

@@ -24,6 +24,9 @@ struct SqlDialect {
     // How a beacon's bytes are kept once: SQLite writes one batch at a time and compares the
     // bytes of beacons of equal hash itself, so a small index of the hash suffices there.
     const char* beaconKey;
+    // PostgreSQL's own settings of the tables (PostgresTuningStatements), made with a new
+    // archive and by any upgrade.
+    bool tuned = false;
 };
 
 inline constexpr SqlDialect kSqliteDialect{"INTEGER PRIMARY KEY",
@@ -39,7 +42,8 @@ inline constexpr SqlDialect kPostgresDialect{"BIGINT GENERATED ALWAYS AS IDENTIT
                                              "",
                                              "LEAST",
                                              "GREATEST",
-                                             "ALTER TABLE beacons ADD UNIQUE (hash, frame)"};
+                                             "ALTER TABLE beacons ADD UNIQUE (hash, frame)",
+                                             true};
 
 // The beacons table's column of a channel, quoted: its caption, with " #2", " #3"... after a
 // caption that an earlier channel has too.
@@ -47,6 +51,10 @@ const std::string& ChannelColumn(int channel);
 
 // The statements that make an empty archive of the current version, in order.
 std::vector<std::string> CreateSchemaStatements(const SqlDialect& dialect);
+
+// PostgreSQL's settings of the tables, which only make adding faster (an archive without them
+// is read and added to all the same); each may be made again.
+std::vector<std::string> PostgresTuningStatements();
 
 // The statements that bring an archive of an older version to the current one, in order.
 std::vector<std::string> UpgradeStatements(const SqlDialect& dialect, int fromVersion);
