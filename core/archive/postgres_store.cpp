@@ -437,12 +437,23 @@ class PostgresStore final : public ArchiveStore {
         }
     }
 
+    // The sequence that numbers the beacons, named once (named in a statement, it is looked up
+    // once for all the ids it takes).
+    const std::string& IdSequence(pqxx::work& work) {
+        if (idSequence_.empty()) {
+            idSequence_ =
+                work.exec1("SELECT pg_get_serial_sequence('beacons', 'id')")[0].as<std::string>();
+        }
+        return idSequence_;
+    }
+
     // The batch's rows are staged in temporary tables, made once a connection (kept while the
     // transaction that made them is) and emptied at each commit.
     static void MakeStagingTables(pqxx::work& work, bool staged) {
         std::string sql;
         if (!staged) {
             sql =
+                "SET LOCAL client_min_messages = warning; "
                 "CREATE TEMP TABLE IF NOT EXISTS heard_in (n INTEGER, hash BIGINT, frame BYTEA) "
                 "ON COMMIT DELETE ROWS; "
                 "CREATE TEMP TABLE IF NOT EXISTS receptions_in (beacon BIGINT, rx_text TEXT) "
@@ -486,7 +497,7 @@ class PostgresStore final : public ArchiveStore {
     // into the table, in key order (two stations adding at once take the keys' locks in the
     // same order): one that another station adds meanwhile breaks the key's uniqueness, and
     // the whole batch is rolled back and tried again, then finding it kept.
-    static void AddUnknown(pqxx::work& work, const BeaconBatch& batch,
+    void AddUnknown(pqxx::work& work, const BeaconBatch& batch,
                            const DistinctPayloads& distinct, std::vector<std::uint32_t>& unknown,
                            std::int64_t origin, std::vector<std::int64_t>& ids) {
         std::sort(unknown.begin(), unknown.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -499,8 +510,8 @@ class PostgresStore final : public ArchiveStore {
         // Ids taken from the table's own numbering, in order.
         {
             const pqxx::result taken = work.exec_params(
-                "SELECT nextval(pg_get_serial_sequence('beacons', 'id')) "
-                "FROM generate_series(1, $1::BIGINT)",
+                "SELECT nextval(" + work.quote(IdSequence(work)) +
+                    "::regclass) FROM generate_series(1, $1::BIGINT)",
                 static_cast<std::int64_t>(unknown.size()));
             for (std::size_t r = 0; r < unknown.size(); ++r) {
                 ids[unknown[r]] = taken.at(r)[0].as<std::int64_t>();
@@ -602,34 +613,51 @@ class PostgresStore final : public ArchiveStore {
         }
     }
 
+    // Adds the batch's day summaries to the archive's. They are sorted here in the order of the
+    // summaries' key, which is the order in which stations adding at once lock them.
     static void AddDays(pqxx::work& work, const DaySummaries& days) {
-        if (days.summaries().empty()) {
+        struct Row {
+            const std::string* spacecraft;
+            int channel;
+            UnixSeconds day;
+            const DaySummaries::Summary* summary;
+        };
+        std::vector<Row> rows;
+        for (const auto& [key, channels] : days.summaries()) {
+            for (int channel = 0; channel < kChannelCount; ++channel) {
+                const DaySummaries::Summary& summary = channels[static_cast<std::size_t>(channel)];
+                if (summary.count > 0) {
+                    rows.push_back({&key.spacecraft, channel, key.day, &summary});
+                }
+            }
+        }
+        if (rows.empty()) {
             return;
         }
+        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+            if (*a.spacecraft != *b.spacecraft) {
+                return *a.spacecraft < *b.spacecraft;
+            }
+            return a.channel != b.channel ? a.channel < b.channel : a.day < b.day;
+        });
         {
             BinaryCopy copy(work, "days_in (spacecraft, channel, day, n, lo, hi, total)");
-            for (const auto& [key, channels] : days.summaries()) {
-                for (int channel = 0; channel < kChannelCount; ++channel) {
-                    const DaySummaries::Summary& summary =
-                        channels[static_cast<std::size_t>(channel)];
-                    if (summary.count == 0) {
-                        continue;
-                    }
-                    copy.Row(7);
-                    copy.Text(key.spacecraft);
-                    copy.Int4(channel);
-                    copy.Int8(key.day);
-                    copy.Int8(summary.count);
-                    copy.Float8(summary.min);
-                    copy.Float8(summary.max);
-                    copy.Float8(summary.sum);
-                }
+            for (const Row& row : rows) {
+                copy.Row(7);
+                copy.Text(*row.spacecraft);
+                copy.Int4(row.channel);
+                copy.Int8(row.day);
+                copy.Int8(row.summary->count);
+                copy.Float8(row.summary->min);
+                copy.Float8(row.summary->max);
+                copy.Float8(row.summary->sum);
             }
             copy.Finish();
         }
+        // A table of the session's own, just filled, is read in the order it was written.
         work.exec(
             "INSERT INTO days (spacecraft, channel, day, n, lo, hi, total) "
-            "SELECT * FROM days_in ORDER BY 1, 2, 3 "
+            "SELECT * FROM days_in "
             "ON CONFLICT (spacecraft, channel, day) DO UPDATE SET n = days.n + excluded.n, "
             "lo = LEAST(days.lo, excluded.lo), hi = GREATEST(days.hi, excluded.hi), "
             "total = days.total + excluded.total");
@@ -666,6 +694,7 @@ class PostgresStore final : public ArchiveStore {
     std::string shownUrl_;
     std::unique_ptr<pqxx::connection> connection_;
     bool staged_ = false;  // the staging tables are made
+    std::string idSequence_;
 };
 
 }  // namespace
