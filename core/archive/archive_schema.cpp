@@ -149,6 +149,18 @@ std::vector<std::string> BeaconIndexStatements(const SqlDialect& d) {
     };
 }
 
+std::vector<std::string> PostgresTuningStatements() {
+    // The server's statistics of the channels' values are never used to plan a query (the
+    // beacons are found by spacecraft and time), and gathering them for a hundred columns
+    // took its background worker a fifth as long as adding the beacons did.
+    std::string statistics = "ALTER TABLE beacons";
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        statistics += std::string(channel > 0 ? "," : "") + " ALTER COLUMN " +
+                      ChannelColumn(channel) + " SET STATISTICS 0";
+    }
+    return {statistics};
+}
+
 std::vector<std::string> CreateSchemaStatements(const SqlDialect& d) {
     std::vector<std::string> statements{
         "CREATE TABLE archive_info (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
@@ -165,6 +177,11 @@ std::vector<std::string> CreateSchemaStatements(const SqlDialect& d) {
         statements.push_back(CreateBeaconsViewSql());
     }
     statements.push_back(CreateValuesViewSql());
+    if (d.tuned) {
+        for (std::string& statement : PostgresTuningStatements()) {
+            statements.push_back(std::move(statement));
+        }
+    }
     statements.push_back("INSERT INTO archive_info (name, value) VALUES ('schema_version', '" +
                          std::to_string(kSchemaVersion) + "')");
     return statements;
@@ -179,6 +196,11 @@ std::vector<std::string> UpgradeStatements(const SqlDialect& d, int fromVersion)
         }
         statements.push_back(CreateDaysSql(d));
         statements.push_back(FillDaysFromBeaconsSql());
+    }
+    if (d.tuned) {
+        for (std::string& statement : PostgresTuningStatements()) {
+            statements.push_back(std::move(statement));
+        }
     }
     statements.push_back("UPDATE archive_info SET value = '" + std::to_string(kSchemaVersion) +
                          "' WHERE name = 'schema_version'");

@@ -31,6 +31,9 @@ struct SqlDialect {
     // in its table `beacons`. Either way `beacons` reads the same.
     const char* beaconsTable;
     bool valuesFromRawWords;
+    // PostgreSQL's own settings of the tables (PostgresTuningStatements), made with a new
+    // archive and by any upgrade.
+    bool tuned;
 };
 
 inline constexpr SqlDialect kSqliteDialect{"INTEGER PRIMARY KEY",
@@ -41,7 +44,8 @@ inline constexpr SqlDialect kSqliteDialect{"INTEGER PRIMARY KEY",
                                            "max",
                                            "CREATE INDEX beacons_by_hash ON beacon_words (hash)",
                                            "beacon_words",
-                                           true};
+                                           true,
+                                           false};
 inline constexpr SqlDialect kPostgresDialect{"BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY",
                                              "BYTEA",
                                              "DOUBLE PRECISION",
@@ -50,7 +54,8 @@ inline constexpr SqlDialect kPostgresDialect{"BIGINT GENERATED ALWAYS AS IDENTIT
                                              "GREATEST",
                                              "ALTER TABLE beacons ADD UNIQUE (hash, frame)",
                                              "beacons",
-                                             false};
+                                             false,
+                                             true};
 
 // The beacons table's column of a channel, quoted: its caption, with " #2", " #3"... after a
 // caption that an earlier channel has too.
@@ -73,6 +78,10 @@ std::string CreateValuesViewSql();
 
 // The statements that make an empty archive of the current version, in order.
 std::vector<std::string> CreateSchemaStatements(const SqlDialect& dialect);
+
+// PostgreSQL's settings of the tables, which only make adding faster (an archive without them
+// is read and added to all the same); each may be made again.
+std::vector<std::string> PostgresTuningStatements();
 
 // The statements that bring an archive of an older version to the current one, in order. An
 // SQLite archive before version 4 has its beacons table rebuilt besides (from the frames).

@@ -1,9 +1,15 @@
 #include "postgres_store.h"
 
+#include <libpq-fe.h>
+
+#include <algorithm>
 #include <array>
-#include <charconv>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <pqxx/pqxx>
+#include <unordered_map>
+#include <utility>
 
 #include "archive_schema.h"
 #include "beacon_row.h"
@@ -22,25 +28,186 @@ constexpr int kAttempts = 5;
 // Serialises making and upgrading the schema among stations that open the archive at once.
 constexpr std::int64_t kSchemaLock = 0x686b617263680001;
 
-std::string HexBytes(std::span<const std::uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text = "\\x";
-    text.reserve(2 + 2 * bytes.size());
-    for (const std::uint8_t byte : bytes) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 15];
-    }
-    return text;
-}
+// The libpq connection under a transaction, for what libpqxx 6.4 does not offer: COPY in
+// PostgreSQL's binary form. (libpqxx hands it to its large objects only.)
+class RawConnection : private pqxx::largeobject {
+  public:
+    static PGconn* Of(const pqxx::dbtransaction& work) { return raw_connection(work); }
+};
 
-std::string NumberText(double value) {
-    if (std::isnan(value)) {
-        return "NaN";
+// Rows sent to a table by COPY in PostgreSQL's binary form, written straight into one buffer
+// that goes to the server in large pieces as it fills: numbers as their bytes (a double arrives
+// bit for bit), a frame as its bytes, no text to make on this side or to parse on the server's.
+// Finish() ends it; an unfinished copy is abandoned (the server discards it) as it is destroyed.
+class BinaryCopy {
+  public:
+    BinaryCopy(pqxx::dbtransaction& work, const std::string& tableAndColumns)
+        : connection_(RawConnection::Of(work)),
+          statement_("COPY " + tableAndColumns + " FROM STDIN (FORMAT binary)") {
+        work.exec(statement_);
+        buffer_.reserve(kPiece + 4096);
+        buffer_.append("PGCOPY\n\377\r\n\0", 11);
+        Put32(0);  // flags
+        Put32(0);  // no header extension
     }
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return std::string(buffer, end);
-}
+
+    ~BinaryCopy() {
+        if (!finished_) {
+            PQputCopyEnd(connection_, "abandoned");
+            while (PGresult* result = PQgetResult(connection_)) {
+                PQclear(result);
+            }
+        }
+    }
+
+    BinaryCopy(const BinaryCopy&) = delete;
+    BinaryCopy& operator=(const BinaryCopy&) = delete;
+
+    // Begins a row of this many fields.
+    void Row(int fields) {
+        if (buffer_.size() >= kPiece) {
+            Send();
+        }
+        Put16(static_cast<std::uint16_t>(fields));
+    }
+    void Null() { Put32(0xffffffffu); }
+    void Int4(std::int32_t value) {
+        Put32(4);
+        Put32(static_cast<std::uint32_t>(value));
+    }
+    void Int8(std::int64_t value) {
+        Put32(8);
+        Put64(static_cast<std::uint64_t>(value));
+    }
+    // NaN is sent as NULL.
+    void Float8(double value) {
+        if (std::isnan(value)) {
+            Null();
+            return;
+        }
+        Put32(8);
+        Put64(std::bit_cast<std::uint64_t>(value));
+    }
+    void Bytes(std::span<const std::uint8_t> bytes) {
+        Put32(static_cast<std::uint32_t>(bytes.size()));
+        buffer_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    void Text(std::string_view text) {
+        Put32(static_cast<std::uint32_t>(text.size()));
+        buffer_.append(text);
+    }
+
+    void Finish() {
+        Put16(0xffff);
+        Send();
+        finished_ = true;
+        if (PQputCopyEnd(connection_, nullptr) != 1) {
+            ThrowConnectionError();
+        }
+        std::string error;
+        std::string state;
+        while (PGresult* result = PQgetResult(connection_)) {
+            if (PQresultStatus(result) != PGRES_COMMAND_OK && error.empty()) {
+                error = PQresultErrorMessage(result);
+                if (const char* code = PQresultErrorField(result, PG_DIAG_SQLSTATE)) {
+                    state = code;
+                }
+            }
+            PQclear(result);
+        }
+        if (PQstatus(connection_) == CONNECTION_BAD) {
+            ThrowConnectionError();
+        }
+        if (state == "40P01") {
+            throw pqxx::deadlock_detected(error);
+        }
+        if (state == "40001") {
+            throw pqxx::serialization_failure(error);
+        }
+        if (state == "23505") {
+            throw pqxx::unique_violation(error, statement_, state.c_str());
+        }
+        if (!error.empty()) {
+            throw pqxx::sql_error(error, statement_, state.empty() ? nullptr : state.c_str());
+        }
+    }
+
+  private:
+    static constexpr std::size_t kPiece = 1 << 18;
+
+    void Put16(std::uint16_t value) {
+        const char bytes[2] = {static_cast<char>(value >> 8), static_cast<char>(value)};
+        buffer_.append(bytes, 2);
+    }
+    void Put32(std::uint32_t value) {
+        value = __builtin_bswap32(value);
+        buffer_.append(reinterpret_cast<const char*>(&value), 4);
+    }
+    void Put64(std::uint64_t value) {
+        value = __builtin_bswap64(value);
+        buffer_.append(reinterpret_cast<const char*>(&value), 8);
+    }
+
+    void Send() {
+        if (!buffer_.empty() &&
+            PQputCopyData(connection_, buffer_.data(), static_cast<int>(buffer_.size())) != 1) {
+            finished_ = true;
+            ThrowConnectionError();
+        }
+        buffer_.clear();
+    }
+
+    [[noreturn]] void ThrowConnectionError() {
+        throw pqxx::broken_connection(PQerrorMessage(connection_));
+    }
+
+    PGconn* connection_;
+    std::string statement_;
+    std::string buffer_;
+    bool finished_ = false;
+};
+
+// The distinct payloads of a batch: each is sent and decoded once, though heard many times.
+struct DistinctPayloads {
+    std::vector<std::int64_t> hashes;  // of each distinct payload
+    std::vector<std::size_t> first;    // the position of its first hearing in the batch
+    std::vector<std::uint32_t> of;     // the distinct payload of each hearing
+
+    explicit DistinctPayloads(const BeaconBatch& batch) {
+        const std::size_t size = batch.beacons.size();
+        of.resize(size);
+        hashes.reserve(size);
+        first.reserve(size);
+        std::vector<std::uint32_t> nextOfHash;  // payloads of equal hash, linked
+        std::unordered_map<std::int64_t, std::uint32_t> firstOfHash;
+        firstOfHash.reserve(size);
+        constexpr std::uint32_t kNone = 0xffffffffu;
+        for (std::size_t seq = 0; seq < size; ++seq) {
+            const std::vector<std::uint8_t>& payload = batch.beacons[seq].payload;
+            const std::int64_t hash = PayloadHash(payload);
+            const auto [found, fresh] =
+                firstOfHash.try_emplace(hash, static_cast<std::uint32_t>(hashes.size()));
+            std::uint32_t n = found->second;
+            if (!fresh) {
+                while (batch.beacons[first[n]].payload != payload && nextOfHash[n] != kNone) {
+                    n = nextOfHash[n];
+                }
+                if (batch.beacons[first[n]].payload == payload) {
+                    of[seq] = n;
+                    continue;
+                }
+                nextOfHash[n] = static_cast<std::uint32_t>(hashes.size());
+                n = nextOfHash[n];
+            }
+            of[seq] = n;
+            hashes.push_back(hash);
+            first.push_back(seq);
+            nextOfHash.push_back(kNone);
+        }
+    }
+
+    std::size_t size() const { return hashes.size(); }
+};
 
 std::vector<std::uint8_t> Bytes(const pqxx::field& field) {
     const pqxx::binarystring bytes(field);
@@ -63,10 +230,13 @@ class PostgresStore final : public ArchiveStore {
         for (const HeardBeacon& beacon : batch.beacons) {
             CheckBeaconPayload(beacon.payload);
         }
+        const DistinctPayloads distinct(batch);
         AddCounts counts;
         GuardedAndRetried("cannot add to the archive", [&] {
             pqxx::work work(*connection_);
-            MakeStagingTables(work);
+            // Made again after any failure: the connection may be a new one.
+            const bool staged = std::exchange(staged_, false);
+            MakeStagingTables(work, staged);
             work.exec_params(
                 "INSERT INTO origins (station, source) VALUES ($1, $2) ON CONFLICT DO NOTHING",
                 batch.station, batch.source);
@@ -74,25 +244,25 @@ class PostgresStore final : public ArchiveStore {
                 work.exec_params1("SELECT id FROM origins WHERE station = $1 AND source = $2",
                                   batch.station, batch.source)[0]
                     .as<std::int64_t>();
-            std::vector<std::int64_t> hashes;
-            hashes.reserve(batch.beacons.size());
-            StageHearings(work, batch, hashes);
+            // The id of each distinct payload the archive holds; 0 for those it does not.
+            std::vector<std::int64_t> ids(distinct.size(), 0);
+            StagePayloads(work, batch, distinct);
+            FindKept(work, ids);
             // Only beacons not kept yet are decoded and sent in full.
-            std::vector<std::size_t> unknown;
-            for (const pqxx::row& row : work.exec(kFirstHearingsOfUnknownSql)) {
-                unknown.push_back(row[0].as<std::size_t>());
+            std::vector<std::uint32_t> unknown;
+            for (std::uint32_t n = 0; n < distinct.size(); ++n) {
+                if (ids[n] == 0) {
+                    unknown.push_back(n);
+                }
             }
             if (!unknown.empty()) {
-                counts.added = AddUnknown(work, batch, hashes, unknown, origin);
+                AddUnknown(work, batch, distinct, unknown, origin, ids);
             }
+            counts.added = unknown.size();
             counts.alreadyThere = batch.beacons.size() - counts.added;
-            work.exec_params(
-                "INSERT INTO receptions (beacon, origin, rx_text) "
-                "SELECT DISTINCT b.id, $1::BIGINT, i.rx_text FROM heard_in i "
-                "JOIN beacons b ON b.hash = i.hash AND b.frame = i.frame "
-                "ORDER BY 1, 3 ON CONFLICT DO NOTHING",
-                origin);
+            AddReceptions(work, batch, distinct, ids, unknown, origin);
             work.commit();
+            staged_ = true;
         });
         return counts;
     }
@@ -227,6 +397,11 @@ class PostgresStore final : public ArchiveStore {
                     if (attempt == kAttempts) {
                         throw;
                     }
+                } catch (const pqxx::unique_violation&) {
+                    // Another station added a beacon of the batch meanwhile (see AddUnknown).
+                    if (attempt == kAttempts) {
+                        throw;
+                    }
                 }
             }
         });
@@ -262,138 +437,229 @@ class PostgresStore final : public ArchiveStore {
         }
     }
 
-    // The first hearing in the batch (its position) of each beacon the archive does not hold.
-    static constexpr const char* kFirstHearingsOfUnknownSql =
-        "SELECT min(i.seq) FROM heard_in i WHERE NOT EXISTS (SELECT 1 FROM beacons b "
-        "WHERE b.hash = i.hash AND b.frame = i.frame) GROUP BY i.hash, i.frame";
-
-    static void MakeStagingTables(pqxx::work& work) {
-        std::string values;
-        for (int channel = 0; channel < kChannelCount; ++channel) {
-            values += ", " + ChannelColumn(channel) + " DOUBLE PRECISION";
+    // The sequence that numbers the beacons, named once (named in a statement, it is looked up
+    // once for all the ids it takes).
+    const std::string& IdSequence(pqxx::work& work) {
+        if (idSequence_.empty()) {
+            idSequence_ =
+                work.exec1("SELECT pg_get_serial_sequence('beacons', 'id')")[0].as<std::string>();
         }
-        work.exec(
-            "CREATE TEMP TABLE IF NOT EXISTS heard_in (seq BIGINT, hash BIGINT, frame BYTEA, "
-            "rx_text TEXT) ON COMMIT DELETE ROWS; "
-            "CREATE TEMP TABLE IF NOT EXISTS beacons_in (seq BIGINT, hash BIGINT, frame BYTEA, "
-            "spacecraft TEXT, obc_time TEXT, rx_text TEXT" +
-            values +
-            ") ON COMMIT DELETE ROWS; "
-            "CREATE TEMP TABLE IF NOT EXISTS days_in (spacecraft TEXT, channel INTEGER, "
-            "day BIGINT, n BIGINT, lo DOUBLE PRECISION, hi DOUBLE PRECISION, "
-            "total DOUBLE PRECISION) ON COMMIT DELETE ROWS; "
-            // The batch's rows are sorted in memory, not on disk.
-            "SET LOCAL work_mem = '64MB'");
+        return idSequence_;
     }
 
-    static void StageHearings(pqxx::work& work, const BeaconBatch& batch,
-                              std::vector<std::int64_t>& hashes) {
-        pqxx::stream_to stream(work, "heard_in",
-                               std::vector<std::string>{"seq", "hash", "frame", "rx_text"});
-        std::array<std::string, 4> fields;
-        for (std::size_t seq = 0; seq < batch.beacons.size(); ++seq) {
-            const HeardBeacon& beacon = batch.beacons[seq];
-            hashes.push_back(PayloadHash(beacon.payload));
-            fields[0] = std::to_string(seq);
-            fields[1] = std::to_string(hashes.back());
-            fields[2] = HexBytes(beacon.payload);
-            fields[3] = beacon.rxText;
-            stream << fields;
+    // The batch's rows are staged in temporary tables, made once a connection (kept while the
+    // transaction that made them is) and emptied at each commit.
+    static void MakeStagingTables(pqxx::work& work, bool staged) {
+        std::string sql;
+        if (!staged) {
+            sql =
+                "SET LOCAL client_min_messages = warning; "
+                "CREATE TEMP TABLE IF NOT EXISTS heard_in (n INTEGER, hash BIGINT, frame BYTEA) "
+                "ON COMMIT DELETE ROWS; "
+                "CREATE TEMP TABLE IF NOT EXISTS receptions_in (beacon BIGINT, rx_text TEXT) "
+                "ON COMMIT DELETE ROWS; "
+                "CREATE TEMP TABLE IF NOT EXISTS days_in (spacecraft TEXT, channel INTEGER, "
+                "day BIGINT, n BIGINT, lo DOUBLE PRECISION, hi DOUBLE PRECISION, "
+                "total DOUBLE PRECISION) ON COMMIT DELETE ROWS; ";
         }
-        stream.complete();
+        // The batch's rows are sorted in memory, not on disk; its statements are short, and
+        // compiling them (their costs grow with the archive) would take longer than running them.
+        work.exec(sql + "SET LOCAL work_mem = '64MB'; SET LOCAL jit = off");
     }
 
-    // Adds the beacons first heard at these positions (those another station added meanwhile
-    // stay as they are) and their values to the day summaries; gives how many were added.
-    static std::uint64_t AddUnknown(pqxx::work& work, const BeaconBatch& batch,
-                                    const std::vector<std::int64_t>& hashes,
-                                    const std::vector<std::size_t>& unknown, std::int64_t origin) {
-        std::vector<std::string> columns{"seq",        "hash",     "frame",
-                                         "spacecraft", "obc_time", "rx_text"};
-        for (int channel = 0; channel < kChannelCount; ++channel) {
-            columns.push_back(ChannelColumn(channel));
+    // Each distinct payload of the batch, numbered.
+    static void StagePayloads(pqxx::work& work, const BeaconBatch& batch,
+                              const DistinctPayloads& distinct) {
+        BinaryCopy copy(work, "heard_in (n, hash, frame)");
+        for (std::uint32_t n = 0; n < distinct.size(); ++n) {
+            copy.Row(3);
+            copy.Int4(static_cast<std::int32_t>(n));
+            copy.Int8(distinct.hashes[n]);
+            copy.Bytes(batch.beacons[distinct.first[n]].payload);
         }
-        std::vector<BeaconRow> rows(batch.beacons.size());
-        {
-            pqxx::stream_to stream(work, "beacons_in", columns);
-            std::array<std::string, 6 + kChannelCount> fields;  // a row streams as a tuple
-            for (const std::size_t seq : unknown) {
-                const HeardBeacon& beacon = batch.beacons.at(seq);
-                BeaconRow& row = rows[seq];
-                row = RowOf(beacon.payload);
-                fields[0] = std::to_string(seq);
-                fields[1] = std::to_string(hashes[seq]);
-                fields[2] = HexBytes(beacon.payload);
-                fields[3] = row.spacecraft;
-                fields[4] = row.obcTime ? std::to_string(*row.obcTime) : "";
-                fields[5] = beacon.rxText;
-                for (int channel = 0; channel < kChannelCount; ++channel) {
-                    fields[6 + static_cast<std::size_t>(channel)] =
-                        NumberText(row.values[static_cast<std::size_t>(channel)]);
-                }
-                stream << fields;
+        copy.Finish();
+    }
+
+    // Notes the id of each staged payload the archive holds. Each is looked up through the
+    // beacons' key on its own: a join would read the whole archive for each batch.
+    static void FindKept(pqxx::work& work, std::vector<std::int64_t>& ids) {
+        for (const pqxx::row& row :
+             work.exec("SELECT i.n, (SELECT b.id FROM beacons b WHERE b.hash = i.hash AND "
+                       "b.frame = i.frame) FROM heard_in i")) {
+            if (!row[1].is_null()) {
+                ids.at(row[0].as<std::size_t>()) = row[1].as<std::int64_t>();
             }
-            stream.complete();
+        }
+    }
+
+    // Adds the beacons of these distinct payloads, which the archive did not hold when looked
+    // up, and their values to the day summaries; notes their ids. They are copied straight
+    // into the table, in key order (two stations adding at once take the keys' locks in the
+    // same order): one that another station adds meanwhile breaks the key's uniqueness, and
+    // the whole batch is rolled back and tried again, then finding it kept.
+    void AddUnknown(pqxx::work& work, const BeaconBatch& batch, const DistinctPayloads& distinct,
+                    std::vector<std::uint32_t>& unknown, std::int64_t origin,
+                    std::vector<std::int64_t>& ids) {
+        std::sort(unknown.begin(), unknown.end(), [&](std::uint32_t a, std::uint32_t b) {
+            if (distinct.hashes[a] != distinct.hashes[b]) {
+                return distinct.hashes[a] < distinct.hashes[b];
+            }
+            return batch.beacons[distinct.first[a]].payload <
+                   batch.beacons[distinct.first[b]].payload;
+        });
+        // Ids taken from the table's own numbering, in order.
+        {
+            const pqxx::result taken =
+                work.exec_params("SELECT nextval(" + work.quote(IdSequence(work)) +
+                                     "::regclass) FROM generate_series(1, $1::BIGINT)",
+                                 static_cast<std::int64_t>(unknown.size()));
+            for (std::size_t r = 0; r < unknown.size(); ++r) {
+                ids[unknown[r]] = taken.at(r)[0].as<std::int64_t>();
+            }
         }
         DaySummaries days;
-        std::uint64_t added = 0;
-        for (const pqxx::row& inserted : work.exec_params(InsertStagedBeaconsSql(), origin)) {
-            days.Add(rows.at(inserted[0].as<std::size_t>()));
-            ++added;
-        }
-        AddDays(work, days);
-        return added;
-    }
-
-    // The staged beacons in key order, so that two stations adding at once lock in the same
-    // order; gives the positions of those added.
-    static std::string InsertStagedBeaconsSql() {
-        std::string values;
-        for (int channel = 0; channel < kChannelCount; ++channel) {
-            values += ", NULLIF(" + ChannelColumn(channel) + ", 'NaN')";
-        }
-        return "WITH fresh AS (INSERT INTO beacons (hash, frame, spacecraft, obc_time, origin, "
-               "rx_text, " +
-               ChannelColumnList() +
-               ") SELECT hash, frame, spacecraft, NULLIF(obc_time, '')::BIGINT, $1::BIGINT, "
-               "rx_text" +
-               values +
-               " FROM beacons_in ORDER BY hash, frame ON CONFLICT DO NOTHING RETURNING hash, "
-               "frame) SELECT i.seq FROM fresh f JOIN beacons_in i ON i.hash = f.hash AND "
-               "i.frame = f.frame";
-    }
-
-    static void AddDays(pqxx::work& work, const DaySummaries& days) {
-        if (days.summaries().empty()) {
-            return;
-        }
         {
-            pqxx::stream_to stream(
-                work, "days_in",
-                std::vector<std::string>{"spacecraft", "channel", "day", "n", "lo", "hi", "total"});
-            std::array<std::string, 7> fields;
-            for (const auto& [key, channels] : days.summaries()) {
-                for (int channel = 0; channel < kChannelCount; ++channel) {
-                    const DaySummaries::Summary& summary =
-                        channels[static_cast<std::size_t>(channel)];
-                    if (summary.count == 0) {
-                        continue;
-                    }
-                    fields[0] = key.spacecraft;
-                    fields[1] = std::to_string(channel);
-                    fields[2] = std::to_string(key.day);
-                    fields[3] = std::to_string(summary.count);
-                    fields[4] = NumberText(summary.min);
-                    fields[5] = NumberText(summary.max);
-                    fields[6] = NumberText(summary.sum);
-                    stream << fields;
+            BinaryCopy copy(work,
+                            "beacons (id, hash, frame, spacecraft, obc_time, origin, rx_text, " +
+                                ChannelColumnList() + ")");
+            BeaconRow row;
+            for (const std::uint32_t n : unknown) {
+                const HeardBeacon& beacon = batch.beacons[distinct.first[n]];
+                RowOf(beacon.payload, distinct.hashes[n], row);
+                days.Add(row);
+                copy.Row(7 + kChannelCount);
+                copy.Int8(ids[n]);
+                copy.Int8(distinct.hashes[n]);
+                copy.Bytes(beacon.payload);
+                copy.Text(row.spacecraft);
+                if (row.obcTime) {
+                    copy.Int8(*row.obcTime);
+                } else {
+                    copy.Null();
+                }
+                copy.Int8(origin);
+                copy.Text(beacon.rxText);
+                for (const double value : row.values) {
+                    copy.Float8(value);
                 }
             }
-            stream.complete();
+            copy.Finish();
         }
+        AddDays(work, days);
+    }
+
+    // Each distinct hearing of the batch (beacon and receive stamp) not noted yet: those of
+    // beacons just added are new for certain and copied straight into the table.
+    static void AddReceptions(pqxx::work& work, const BeaconBatch& batch,
+                              const DistinctPayloads& distinct,
+                              const std::vector<std::int64_t>& ids,
+                              const std::vector<std::uint32_t>& added, std::int64_t origin) {
+        std::vector<bool> isAdded(distinct.size(), false);
+        for (const std::uint32_t n : added) {
+            isAdded[n] = true;
+        }
+        struct Hearing {
+            bool added;
+            std::int64_t id;
+            const std::string* rxText;
+        };
+        std::vector<Hearing> hearings;
+        hearings.reserve(batch.beacons.size());
+        for (std::size_t seq = 0; seq < batch.beacons.size(); ++seq) {
+            const std::uint32_t n = distinct.of[seq];
+            if (ids[n] == 0) {
+                throw ArchiveError("internal: a beacon of the batch was neither kept nor added");
+            }
+            hearings.push_back({isAdded[n], ids[n], &batch.beacons[seq].rxText});
+        }
+        // Hearings of beacons held before first, then those of beacons just added.
+        std::sort(hearings.begin(), hearings.end(), [](const Hearing& a, const Hearing& b) {
+            if (a.added != b.added) {
+                return b.added;
+            }
+            return a.id != b.id ? a.id < b.id : *a.rxText < *b.rxText;
+        });
+        hearings.erase(std::unique(hearings.begin(), hearings.end(),
+                                   [](const Hearing& a, const Hearing& b) {
+                                       return a.id == b.id && *a.rxText == *b.rxText;
+                                   }),
+                       hearings.end());
+        const auto firstAdded = std::find_if(hearings.begin(), hearings.end(),
+                                             [](const Hearing& h) { return h.added; });
+        if (hearings.begin() != firstAdded) {
+            {
+                BinaryCopy copy(work, "receptions_in (beacon, rx_text)");
+                for (auto h = hearings.begin(); h != firstAdded; ++h) {
+                    copy.Row(2);
+                    copy.Int8(h->id);
+                    copy.Text(*h->rxText);
+                }
+                copy.Finish();
+            }
+            work.exec_params(
+                "INSERT INTO receptions (beacon, origin, rx_text) "
+                "SELECT beacon, $1::BIGINT, rx_text FROM receptions_in ORDER BY 1, 3 "
+                "ON CONFLICT DO NOTHING",
+                origin);
+        }
+        if (firstAdded != hearings.end()) {
+            BinaryCopy copy(work, "receptions (beacon, origin, rx_text)");
+            for (auto h = firstAdded; h != hearings.end(); ++h) {
+                copy.Row(3);
+                copy.Int8(h->id);
+                copy.Int8(origin);
+                copy.Text(*h->rxText);
+            }
+            copy.Finish();
+        }
+    }
+
+    // Adds the batch's day summaries to the archive's. They are sorted here in the order of the
+    // summaries' key, which is the order in which stations adding at once lock them.
+    static void AddDays(pqxx::work& work, const DaySummaries& days) {
+        struct Row {
+            const std::string* spacecraft;
+            int channel;
+            UnixSeconds day;
+            const DaySummaries::Summary* summary;
+        };
+        std::vector<Row> rows;
+        for (const auto& [key, channels] : days.summaries()) {
+            for (int channel = 0; channel < kChannelCount; ++channel) {
+                const DaySummaries::Summary& summary = channels[static_cast<std::size_t>(channel)];
+                if (summary.count > 0) {
+                    rows.push_back({&key.spacecraft, channel, key.day, &summary});
+                }
+            }
+        }
+        if (rows.empty()) {
+            return;
+        }
+        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+            if (*a.spacecraft != *b.spacecraft) {
+                return *a.spacecraft < *b.spacecraft;
+            }
+            return a.channel != b.channel ? a.channel < b.channel : a.day < b.day;
+        });
+        {
+            BinaryCopy copy(work, "days_in (spacecraft, channel, day, n, lo, hi, total)");
+            for (const Row& row : rows) {
+                copy.Row(7);
+                copy.Text(*row.spacecraft);
+                copy.Int4(row.channel);
+                copy.Int8(row.day);
+                copy.Int8(row.summary->count);
+                copy.Float8(row.summary->min);
+                copy.Float8(row.summary->max);
+                copy.Float8(row.summary->sum);
+            }
+            copy.Finish();
+        }
+        // A temporary table of this connection's own, just filled, is read in the order it was
+        // written.
         work.exec(
             "INSERT INTO days (spacecraft, channel, day, n, lo, hi, total) "
-            "SELECT * FROM days_in ORDER BY 1, 2, 3 "
+            "SELECT * FROM days_in "
             "ON CONFLICT (spacecraft, channel, day) DO UPDATE SET n = days.n + excluded.n, "
             "lo = LEAST(days.lo, excluded.lo), hi = GREATEST(days.hi, excluded.hi), "
             "total = days.total + excluded.total");
@@ -429,6 +695,8 @@ class PostgresStore final : public ArchiveStore {
 
     std::string shownUrl_;
     std::unique_ptr<pqxx::connection> connection_;
+    bool staged_ = false;  // the staging tables are made
+    std::string idSequence_;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "archive_schema.h"
 #include "archive_store.h"
 #include "beacon_decoder.h"
+#include "beacon_row.h"
 #include "log_builder.h"
 #include "postgres_server.h"
 #include "test_files.h"
@@ -561,6 +562,55 @@ TEST(ArchivePostgres, ABatchRolledBackByADeadlockIsAddedOnTheNextTry) {
     EXPECT_EQ(error, "");
     EXPECT_EQ(store->BeaconCount(), 2u);
     EXPECT_EQ(store->StationsOf(Heard(kStart + 30, 200).payload).size(), 1u);
+}
+
+// A beacon of the batch that another connection adds after the batch looked it up: the batch
+// is rolled back when it meets it and added on the next try, and the beacon is kept once.
+TEST(ArchivePostgres, ABeaconAddedByAnotherConnectionMeanwhileIsKeptOnce) {
+    testkit::SharedPostgresServer();
+    ASSERT_EQ(testkit::SharedPostgresServerError(), "");
+    const std::string url = testkit::SharedPostgresServer().NewDatabaseUrl();
+    auto store = OpenArchive(url, ArchiveAccess::Add);
+    store->AddBeacons({"GS1", "a.kss", {Heard(kStart, 100)}});
+    const HeardBeacon contested = Heard(kStart + 30, 200);
+
+    // The other connection's beacon is not committed yet when the batch looks it up.
+    pqxx::connection other(url);
+    pqxx::work holder(other);
+    holder.exec(
+        "INSERT INTO origins (station, source) VALUES ('GS9', 'x.kss') ON CONFLICT DO NOTHING");
+    holder.exec_params(
+        "INSERT INTO beacons (hash, frame, spacecraft, origin, rx_text) SELECT $1, $2, "
+        "'PERIVANE', id, 'then' FROM origins WHERE station = 'GS9'",
+        PayloadHash(contested.payload),
+        pqxx::binarystring(contested.payload.data(), contested.payload.size()));
+    std::string error;
+    AddCounts counts;
+    std::thread adding([&] {
+        try {
+            counts = store->AddBeacons({"GS2", "b.kss", {contested, Heard(kStart + 60, 300)}});
+        } catch (const ArchiveError& failure) {
+            error = failure.what();
+        }
+    });
+    pqxx::connection watcher(url);
+    for (int i = 0; i < 2000; ++i) {
+        if (pqxx::nontransaction(watcher)
+                .exec1("SELECT count(*) FROM pg_locks WHERE NOT granted")[0]
+                .as<int>() > 0) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    holder.commit();
+    adding.join();
+
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(counts.added, 1u);
+    EXPECT_EQ(counts.alreadyThere, 1u);
+    EXPECT_EQ(store->BeaconCount(), 3u);
+    EXPECT_EQ(store->StationsOf(contested.payload).size(), 1u);
+    EXPECT_EQ(store->StationsOf(Heard(kStart + 60, 300).payload).size(), 1u);
 }
 
 TEST(ArchiveUrl, APasswordIsNeverShown) {
