@@ -8,13 +8,6 @@
 
 namespace hk::cli {
 
-namespace {
-
-// Large enough that the cost of a commit is spread thin, small enough to keep memory low.
-constexpr std::size_t kLogBatch = 20000;
-
-}  // namespace
-
 ArchiveFiller::ArchiveFiller(std::unique_ptr<archive::ArchiveStore> store, std::string station)
     : store_(std::move(store)) {
     batch_.station = std::move(station);
@@ -23,7 +16,7 @@ ArchiveFiller::ArchiveFiller(std::unique_ptr<archive::ArchiveStore> store, std::
 void ArchiveFiller::BeginSource(const std::string& source, bool live) {
     Flush();
     batch_.source = source;
-    batchSize_ = live ? 1 : kLogBatch;
+    batchSize_ = live ? 1 : store_->LogBatchSize();
 }
 
 void ArchiveFiller::Add(std::span<const std::uint8_t> payload, const std::string& rxText) {

@@ -114,6 +114,10 @@ class ArchiveStore {
 
     // The archive's URL as it may be shown: without a password.
     virtual const std::string& ShownUrl() const = 0;
+
+    // How many beacons of a log to add in one batch: enough to spread the cost of a commit
+    // thin, few enough to keep memory low.
+    virtual std::size_t LogBatchSize() const = 0;
 };
 
 enum class ArchiveAccess {

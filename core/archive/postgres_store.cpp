@@ -360,6 +360,8 @@ class PostgresStore final : public ArchiveStore {
 
     const std::string& ShownUrl() const override { return shownUrl_; }
 
+    std::size_t LogBatchSize() const override { return 20000; }
+
   private:
     // Runs a piece of work, turning the server's refusals and a lost connection into the
     // archive's error; the transaction it began is rolled back as it unwinds.

@@ -285,6 +285,10 @@ class SqliteStore final : public ArchiveStore {
 
     const std::string& ShownUrl() const override { return shownUrl_; }
 
+    // A commit writes again every index page the batch touched (the hash index's at random):
+    // 60,000 beacons, about 20 MiB, write them a third as often as 20,000 did.
+    std::size_t LogBatchSize() const override { return 60000; }
+
   private:
     enum StatementName { kFindBeacon, kInsertBeacon, kInsertReception, kAddDay, kStatementCount };
 
