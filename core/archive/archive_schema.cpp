@@ -41,29 +41,33 @@ std::array<std::string, kChannelCount> MakeChannelColumns() {
     return columns;
 }
 
-// The day summaries of beacons already kept: every channel's values, unpivoted.
+// The day summaries of beacons already kept.
 std::string FillDaysFromBeaconsSql() {
-    std::string values;
+    const std::string day =
+        "(obc_time / " + std::to_string(kSummarySeconds) + ") * " + std::to_string(kSummarySeconds);
+    std::string columns = "spacecraft, day, n";
+    std::string values = "spacecraft, " + day + ", count(*)";
     for (int channel = 0; channel < kChannelCount; ++channel) {
-        if (channel > 0) {
-            values += " UNION ALL ";
-        }
-        values += "SELECT spacecraft, (obc_time / " + std::to_string(kSummarySeconds) + ") * " +
-                  std::to_string(kSummarySeconds) + " AS day, " + std::to_string(channel) +
-                  " AS channel, " + ChannelColumn(channel) +
-                  " AS v FROM beacons WHERE obc_time IS NOT NULL";
+        const DayColumns names = DayColumnsOf(channel);
+        const std::string& value = ChannelColumn(channel);
+        columns += ", " + names.least + ", " + names.greatest + ", " + names.sum;
+        values += ", min(" + value + "), max(" + value + "), sum(" + value + ")";
     }
-    return "INSERT INTO days (spacecraft, channel, day, n, lo, hi, total) "
-           "SELECT spacecraft, channel, day, count(v), min(v), max(v), sum(v) FROM (" +
-           values + ") AS channel_values GROUP BY spacecraft, channel, day HAVING count(v) > 0";
+    return "INSERT INTO days (" + columns + ") SELECT " + values +
+           " FROM beacons WHERE obc_time IS NOT NULL GROUP BY spacecraft, " + day;
 }
 
+// One row a spacecraft and day; a plain table, as its rows are wide.
 std::string CreateDaysSql(const SqlDialect& d) {
-    return std::string(
-               "CREATE TABLE days (spacecraft TEXT NOT NULL, channel INTEGER NOT NULL, "
-               "day BIGINT NOT NULL, n BIGINT NOT NULL, lo ") +
-           d.realType + ", hi " + d.realType + ", total " + d.realType +
-           ", PRIMARY KEY (spacecraft, channel, day))" + d.withoutRowId;
+    std::string sql =
+        "CREATE TABLE days (spacecraft TEXT NOT NULL, day BIGINT NOT NULL, n BIGINT NOT NULL";
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        const DayColumns names = DayColumnsOf(channel);
+        for (const std::string* name : {&names.least, &names.greatest, &names.sum}) {
+            sql += ", " + *name + " " + d.realType;
+        }
+    }
+    return sql + ", PRIMARY KEY (spacecraft, day))";
 }
 
 }  // namespace
@@ -188,15 +192,15 @@ std::vector<std::string> CreateSchemaStatements(const SqlDialect& d) {
 }
 
 std::vector<std::string> UpgradeStatements(const SqlDialect& d, int fromVersion) {
-    std::vector<std::string> statements;
-    if (fromVersion < 3) {
-        statements.push_back("DROP INDEX IF EXISTS beacons_by_time");
-        if (fromVersion == 2) {
-            statements.push_back("DROP TABLE hours");
-        }
-        statements.push_back(CreateDaysSql(d));
-        statements.push_back(FillDaysFromBeaconsSql());
+    std::vector<std::string> statements{"DROP INDEX IF EXISTS beacons_by_time"};
+    if (fromVersion == 2) {
+        statements.push_back("DROP TABLE hours");
     }
+    if (fromVersion == 3) {
+        statements.push_back("DROP TABLE days");  // a row a channel and day
+    }
+    statements.push_back(CreateDaysSql(d));
+    statements.push_back(FillDaysFromBeaconsSql());
     if (d.tuned) {
         for (std::string& statement : PostgresTuningStatements()) {
             statements.push_back(std::move(statement));
@@ -207,14 +211,29 @@ std::vector<std::string> UpgradeStatements(const SqlDialect& d, int fromVersion)
     return statements;
 }
 
+DayColumns DayColumnsOf(int channel) {
+    const std::string number = std::to_string(channel);
+    return {"lo_" + number, "hi_" + number, "total_" + number};
+}
+
 std::string AddDaySummarySql(const SqlDialect& d) {
-    return std::string(
-               "INSERT INTO days (spacecraft, channel, day, n, lo, hi, total) "
-               "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) "
-               "ON CONFLICT (spacecraft, channel, day) DO UPDATE SET "
-               "n = days.n + excluded.n, lo = ") +
-           d.smaller + "(days.lo, excluded.lo), hi = " + d.larger +
-           "(days.hi, excluded.hi), total = days.total + excluded.total";
+    std::string columns = "spacecraft, day, n";
+    std::string parameters = "?1, ?2, ?3";
+    std::string updates = "n = days.n + excluded.n";
+    int parameter = 3;
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        const DayColumns c = DayColumnsOf(channel);
+        columns += ", " + c.least + ", " + c.greatest + ", " + c.sum;
+        for (int i = 0; i < 3; ++i) {
+            parameters += ", ?" + std::to_string(++parameter);
+        }
+        updates += ", " + c.least + " = " + d.smaller + "(days." + c.least + ", excluded." +
+                   c.least + "), " + c.greatest + " = " + d.larger + "(days." + c.greatest +
+                   ", excluded." + c.greatest + "), " + c.sum + " = days." + c.sum +
+                   " + excluded." + c.sum;
+    }
+    return "INSERT INTO days (" + columns + ") VALUES (" + parameters +
+           ") ON CONFLICT (spacecraft, day) DO UPDATE SET " + updates;
 }
 
 std::string WithDollarParameters(std::string sql) {

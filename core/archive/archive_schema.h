@@ -9,7 +9,9 @@ namespace hk::archive {
 
 // Version 1 kept beacons and receptions; version 2 added hour summaries of every channel;
 // version 3 keeps day summaries instead (a tenth of the size: passes are sparse in a day);
-// version 4 keeps SQLite's channel fields as raw words, their values computed when read.
+// version 4 keeps SQLite's channel fields as raw words, their values computed when read, and
+// one day summary row a spacecraft and day (a row a channel made a day's summaries outnumber
+// its beacons when passes are days apart).
 inline constexpr int kSchemaVersion = 4;
 
 // The span of one summary row.
@@ -90,7 +92,16 @@ std::vector<std::string> UpgradeStatements(const SqlDialect& dialect, int fromVe
 // What makes an archive of `version` (0: a new one) the current one; nothing when it is.
 std::vector<std::string> StatementsToCurrent(const SqlDialect& dialect, int version);
 
-// The upsert of one day summary row: parameters spacecraft, channel, day, count, min, max, sum.
+// The columns of the days table that summarise a channel.
+struct DayColumns {
+    std::string least;
+    std::string greatest;
+    std::string sum;
+};
+DayColumns DayColumnsOf(int channel);
+
+// The upsert of one day summary row: parameters spacecraft, day, count, then each channel's
+// least, greatest and sum in channel order.
 std::string AddDaySummarySql(const SqlDialect& dialect);
 
 // "c1, c2, ..." of every channel column, in channel order.

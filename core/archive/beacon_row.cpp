@@ -59,20 +59,20 @@ void DaySummaries::Add(const BeaconRow& row) {
         last_ = &summaries_[key];
         lastKey_ = std::move(key);
     }
+    const bool first = last_->count++ == 0;
     for (int channel = 0; channel < kChannelCount; ++channel) {
         const double value = row.values[static_cast<std::size_t>(channel)];
         if (std::isnan(value)) {
             continue;
         }
-        Summary& summary = (*last_)[static_cast<std::size_t>(channel)];
-        if (summary.count == 0) {
+        Summary& summary = last_->channels[static_cast<std::size_t>(channel)];
+        if (first) {
             summary.min = summary.max = value;
         } else {
             summary.min = std::min(summary.min, value);
             summary.max = std::max(summary.max, value);
         }
         summary.sum += value;
-        ++summary.count;
     }
 }
 

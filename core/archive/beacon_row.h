@@ -34,29 +34,34 @@ BeaconRow RowOf(std::span<const std::uint8_t> payload);
 // The same into `row`, for a payload checked and hashed already.
 void RowOf(std::span<const std::uint8_t> payload, std::int64_t hash, BeaconRow& row);
 
-// Each channel's count, least, greatest and sum per spacecraft and day, of the beacons a
-// batch added, to be added to the archive's day summaries with the batch.
+// Per spacecraft and day: how many dated beacons a batch added, and each channel's least,
+// greatest and sum of their values, to be added to the archive's day summaries with the batch.
+// Every beacon has a value of every channel (its fields are whole numbers, calibrated
+// linearly); a value that is not a number would be left out of least, greatest and sum.
 class DaySummaries {
   public:
     struct Summary {
-        std::int64_t count = 0;
         double min = 0;
         double max = 0;
         double sum = 0;
+    };
+    struct Day {
+        std::int64_t count = 0;
+        std::array<Summary, kChannelCount> channels{};
     };
     struct Key {
         std::string spacecraft;
         UnixSeconds day = 0;
         auto operator<=>(const Key&) const = default;
     };
-    using Channels = std::array<Summary, kChannelCount>;  // count 0: no value
 
     void Add(const BeaconRow& row);
-    const std::map<Key, Channels>& summaries() const { return summaries_; }
+    // In the order of the days table's key: spacecraft, then day.
+    const std::map<Key, Day>& summaries() const { return summaries_; }
 
   private:
-    std::map<Key, Channels> summaries_;
-    Channels* last_ = nullptr;  // beacons come in runs of one day
+    std::map<Key, Day> summaries_;
+    Day* last_ = nullptr;  // beacons come in runs of one day
     Key lastKey_;
 };
 

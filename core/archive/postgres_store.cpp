@@ -460,9 +460,7 @@ class PostgresStore final : public ArchiveStore {
                 "ON COMMIT DELETE ROWS; "
                 "CREATE TEMP TABLE IF NOT EXISTS receptions_in (beacon BIGINT, rx_text TEXT) "
                 "ON COMMIT DELETE ROWS; "
-                "CREATE TEMP TABLE IF NOT EXISTS days_in (spacecraft TEXT, channel INTEGER, "
-                "day BIGINT, n BIGINT, lo DOUBLE PRECISION, hi DOUBLE PRECISION, "
-                "total DOUBLE PRECISION) ON COMMIT DELETE ROWS; ";
+                "CREATE TEMP TABLE IF NOT EXISTS days_in (LIKE days) ON COMMIT DELETE ROWS; ";
         }
         // The batch's rows are sorted in memory, not on disk; its statements are short, and
         // compiling them (their costs grow with the archive) would take longer than running them.
@@ -616,55 +614,34 @@ class PostgresStore final : public ArchiveStore {
         }
     }
 
-    // Adds the batch's day summaries to the archive's. They are sorted here in the order of the
-    // summaries' key, which is the order in which stations adding at once lock them.
+    // Adds the batch's day summaries to the archive's, in the order of the days table's key,
+    // which is the order in which stations adding at once lock them.
     static void AddDays(pqxx::work& work, const DaySummaries& days) {
-        struct Row {
-            const std::string* spacecraft;
-            int channel;
-            UnixSeconds day;
-            const DaySummaries::Summary* summary;
-        };
-        std::vector<Row> rows;
-        for (const auto& [key, channels] : days.summaries()) {
-            for (int channel = 0; channel < kChannelCount; ++channel) {
-                const DaySummaries::Summary& summary = channels[static_cast<std::size_t>(channel)];
-                if (summary.count > 0) {
-                    rows.push_back({&key.spacecraft, channel, key.day, &summary});
-                }
-            }
-        }
-        if (rows.empty()) {
+        if (days.summaries().empty()) {
             return;
         }
-        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-            if (*a.spacecraft != *b.spacecraft) {
-                return *a.spacecraft < *b.spacecraft;
-            }
-            return a.channel != b.channel ? a.channel < b.channel : a.day < b.day;
-        });
+        const int fields = 3 + 3 * kChannelCount;
         {
-            BinaryCopy copy(work, "days_in (spacecraft, channel, day, n, lo, hi, total)");
-            for (const Row& row : rows) {
-                copy.Row(7);
-                copy.Text(*row.spacecraft);
-                copy.Int4(row.channel);
-                copy.Int8(row.day);
-                copy.Int8(row.summary->count);
-                copy.Float8(row.summary->min);
-                copy.Float8(row.summary->max);
-                copy.Float8(row.summary->sum);
+            BinaryCopy copy(work, "days_in");
+            for (const auto& [key, day] : days.summaries()) {
+                copy.Row(fields);
+                copy.Text(key.spacecraft);
+                copy.Int8(key.day);
+                copy.Int8(day.count);
+                for (const DaySummaries::Summary& summary : day.channels) {
+                    copy.Float8(summary.min);
+                    copy.Float8(summary.max);
+                    copy.Float8(summary.sum);
+                }
             }
             copy.Finish();
         }
         // A temporary table of this connection's own, just filled, is read in the order it was
         // written.
-        work.exec(
-            "INSERT INTO days (spacecraft, channel, day, n, lo, hi, total) "
-            "SELECT * FROM days_in "
-            "ON CONFLICT (spacecraft, channel, day) DO UPDATE SET n = days.n + excluded.n, "
-            "lo = LEAST(days.lo, excluded.lo), hi = GREATEST(days.hi, excluded.hi), "
-            "total = days.total + excluded.total");
+        std::string sql = AddDaySummarySql(kPostgresDialect);
+        sql.replace(sql.find("VALUES ("), sql.find(") ON CONFLICT") + 1 - sql.find("VALUES ("),
+                    "SELECT * FROM days_in");
+        work.exec(sql);
     }
 
     int SchemaVersion(pqxx::transaction_base& work) {

@@ -177,22 +177,18 @@ class SqliteStore final : public ArchiveStore {
             receive.Reset();
         }
         Statement& addDay = Prepared(kAddDay, AddDaySummarySql(kSqliteDialect));
-        for (const auto& [key, channels] : days.summaries()) {
-            for (int channel = 0; channel < kChannelCount; ++channel) {
-                const DaySummaries::Summary& summary = channels[static_cast<std::size_t>(channel)];
-                if (summary.count == 0) {
-                    continue;
-                }
-                addDay.Bind(1, key.spacecraft);
-                addDay.Bind(2, std::int64_t{channel});
-                addDay.Bind(3, key.day);
-                addDay.Bind(4, summary.count);
-                addDay.Bind(5, summary.min);
-                addDay.Bind(6, summary.max);
-                addDay.Bind(7, summary.sum);
-                Step(addDay);
-                addDay.Reset();
+        for (const auto& [key, day] : days.summaries()) {
+            addDay.Bind(1, key.spacecraft);
+            addDay.Bind(2, key.day);
+            addDay.Bind(3, day.count);
+            int parameter = 4;
+            for (const DaySummaries::Summary& summary : day.channels) {
+                addDay.Bind(parameter++, summary.min);
+                addDay.Bind(parameter++, summary.max);
+                addDay.Bind(parameter++, summary.sum);
             }
+            Step(addDay);
+            addDay.Reset();
         }
         transaction.Commit();
         // A log is mostly new or mostly known throughout; the next batch of it likely too.

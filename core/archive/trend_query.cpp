@@ -39,12 +39,12 @@ TrendPlan PlanTrend(int channel, UnixSeconds from, UnixSeconds to, int buckets) 
         const std::int64_t width = CeilDiv(to - plan.start, buckets * kDay) * kDay;
         plan.buckets = CeilDiv(to - plan.start, width);
         plan.span = plan.buckets * width;
-        plan.numbers = {plan.start, 1, width, plan.start + plan.span, channel};
-        plan.sql =
-            "SELECT (day - ?2) * ?3 / ?4 AS b, CAST(sum(n) AS BIGINT), min(lo), max(hi), "
-            "sum(total) / CAST(sum(n) AS DOUBLE PRECISION) FROM days "
-            "WHERE spacecraft = ?1 AND channel = ?6 AND day >= ?2 AND day < ?5 "
-            "GROUP BY b ORDER BY b";
+        plan.numbers = {plan.start, 1, width, plan.start + plan.span};
+        const DayColumns c = DayColumnsOf(channel);
+        plan.sql = "SELECT (day - ?2) * ?3 / ?4 AS b, CAST(sum(n) AS BIGINT), min(" + c.least +
+                   "), max(" + c.greatest + "), sum(" + c.sum +
+                   ") / CAST(sum(n) AS DOUBLE PRECISION) FROM days "
+                   "WHERE spacecraft = ?1 AND day >= ?2 AND day < ?5 GROUP BY b ORDER BY b";
         return plan;
     }
     plan.start = from;
