@@ -162,7 +162,13 @@ std::vector<std::string> PostgresTuningStatements() {
         statistics += std::string(channel > 0 ? "," : "") + " ALTER COLUMN " +
                       ChannelColumn(channel) + " SET STATISTICS 0";
     }
-    return {statistics};
+    // Every row a foreign key guards is checked on its own, by a query of the server's (which
+    // also locks the beacon a reception names): that took half as long again as adding the
+    // rows. The store writes an origin, its beacons and their receptions in one transaction,
+    // and nothing is ever deleted.
+    return {statistics, "ALTER TABLE receptions DROP CONSTRAINT IF EXISTS receptions_beacon_fkey",
+            "ALTER TABLE receptions DROP CONSTRAINT IF EXISTS receptions_origin_fkey",
+            "ALTER TABLE beacons DROP CONSTRAINT IF EXISTS beacons_origin_fkey"};
 }
 
 std::vector<std::string> CreateSchemaStatements(const SqlDialect& d) {

@@ -301,9 +301,23 @@ TEST_P(ArchiveStoreTest, AnArchiveOfAnOlderVersionIsUpgradedWithItsDaySummaries)
         if (older.summaries) {
             Execute(older.summaries);
         }
+        if (GetParam() == Engine::Postgres) {
+            // Older PostgreSQL archives checked their foreign keys row by row.
+            Execute(
+                "ALTER TABLE receptions ADD FOREIGN KEY (beacon) REFERENCES beacons (id); "
+                "ALTER TABLE receptions ADD FOREIGN KEY (origin) REFERENCES origins (id); "
+                "ALTER TABLE beacons ADD FOREIGN KEY (origin) REFERENCES origins (id)");
+        }
         Execute(std::string("UPDATE archive_info SET value = '") + older.version +
                 "' WHERE name = 'schema_version'");
         auto store = Open(ArchiveAccess::Read);
+        if (GetParam() == Engine::Postgres) {
+            pqxx::connection connection(url_);
+            EXPECT_EQ(pqxx::nontransaction(connection)
+                          .exec1("SELECT count(*) FROM pg_constraint WHERE contype = 'f'")[0]
+                          .as<int>(),
+                      0);
+        }
         const UnixSeconds t0 = kSeconds2000 + kStart;
         const auto trend = store->Trend(1, "PERIVANE", t0, t0 + 86400, 1);
         ASSERT_EQ(trend.size(), 1u);
