@@ -1,7 +1,11 @@
 #include "sqlite_store.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include <cmath>
@@ -91,13 +95,45 @@ std::vector<std::uint8_t> ColumnBytes(sqlite3_stmt* statement, int column) {
     return std::vector<std::uint8_t>(bytes, bytes + sqlite3_column_bytes(statement, column));
 }
 
+// Reading an archive in WAL mode takes its shared-memory file; when that is missing and cannot
+// be made (the folder is another user's, or read-only media), no connection writes the archive
+// now, and it can only be read as it is.
+bool ReadableOnlyAsItIs(const std::string& path) {
+    const std::filesystem::path file(path);
+    const std::filesystem::path folder =
+        file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    return ::access(path.c_str(), R_OK) == 0 && ::access(path.c_str(), W_OK) != 0 &&
+           ::access((path + "-shm").c_str(), F_OK) != 0 && ::access(folder.c_str(), W_OK) != 0;
+}
+
+// The path as an SQLite URI that reads the file as it is, without locks or the log.
+std::string ImmutableUri(const std::string& path) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char c : std::filesystem::absolute(path).string()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || std::strchr("/-._~", c)) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kDigits[byte >> 4];
+            uri += kDigits[byte & 15];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 class SqliteStore final : public ArchiveStore {
   public:
     SqliteStore(const std::string& path, ArchiveAccess access) : path_(path), shownUrl_(path) {
         const int flags = access == ArchiveAccess::Add ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
                                                        : SQLITE_OPEN_READWRITE;
-        const int opened =
-            sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        const bool asItIs = access == ArchiveAccess::Read && ReadableOnlyAsItIs(path);
+        const std::string name = asItIs ? ImmutableUri(path) : path;
+        const int opened = sqlite3_open_v2(
+            name.c_str(), &db_,
+            (asItIs ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : flags) | SQLITE_OPEN_NOMUTEX,
+            nullptr);
         if (opened != SQLITE_OK) {
             const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
@@ -499,6 +535,11 @@ class SqliteStore final : public ArchiveStore {
             // Pages that hold many wide beacon rows each leave little unused; only an empty
             // file takes a page size.
             Execute("PRAGMA page_size=16384");
+        }
+        // A file this program may only read (another user's, or on read-only media) is read
+        // as it is: switching it to WAL would be a write.
+        if (sqlite3_db_readonly(db_, "main") == 1 && found == kSchemaVersion) {
+            return;
         }
         SetWriteMode();
         if (found == kSchemaVersion) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <latch>
@@ -523,6 +526,39 @@ TEST(ArchiveFaults, WhatIsNotAnArchiveIsSaidClearly) {
         EXPECT_THROW(
             OpenArchive(readOnly, ArchiveAccess::Add)->AddBeacons({"GS", "a", {Heard(kStart, 1)}}),
             ArchiveError);
+    }
+}
+
+// An archive this user may only read is read all the same: in a folder it may write (where
+// the log's shared memory can be made) and in one it may not (another user's, read-only media).
+TEST(ArchiveFaults, AnArchiveThatCannotBeWrittenIsStillRead) {
+    for (const mode_t folderMode : {0777, 0555}) {
+        SCOPED_TRACE(folderMode);
+        testkit::TempFolder folder;
+        const std::string path = folder.Path("kept; 'as' it is?.db");
+        OpenArchive(path, ArchiveAccess::Add)
+            ->AddBeacons({"GS", "a.kss", {Heard(kStart, 1), Heard(kStart + 60, 5)}});
+        chmod(path.c_str(), 0444);
+        chmod(folder.path().c_str(), folderMode);
+        // Root may write whatever the modes say: the reading is done as another user.
+        const pid_t reader = fork();
+        ASSERT_GE(reader, 0);
+        if (reader == 0) {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+                _exit(3);
+            }
+            try {
+                auto store = OpenArchive(path, ArchiveAccess::Read);
+                _exit(ReadAll(*store).size() == 2 ? 0 : 2);
+            } catch (const ArchiveError& error) {
+                std::fprintf(stderr, "%s\n", error.what());
+                _exit(1);
+            }
+        }
+        int status = 0;
+        waitpid(reader, &status, 0);
+        chmod(folder.path().c_str(), 0700);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
 }
 
