@@ -562,6 +562,19 @@ TEST(ArchiveFaults, AnArchiveThatCannotBeWrittenIsStillRead) {
     }
 }
 
+// Until some connection of the server waits for a lock (at most 20 s).
+void WaitForAWaitingLock(const std::string& url) {
+    pqxx::connection watcher(url);
+    for (int i = 0; i < 2000; ++i) {
+        if (pqxx::nontransaction(watcher)
+                .exec1("SELECT count(*) FROM pg_locks WHERE NOT granted")[0]
+                .as<int>() > 0) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 // A server rolls one of two deadlocked transactions back; the station whose batch it was tries
 // the batch again rather than failing.
 TEST(ArchivePostgres, ABatchRolledBackByADeadlockIsAddedOnTheNextTry) {
@@ -594,15 +607,7 @@ TEST(ArchivePostgres, ABatchRolledBackByADeadlockIsAddedOnTheNextTry) {
         }
     });
     // Once the batch waits for the summary, that connection waits for the batch's new origin.
-    pqxx::connection watcher(url);
-    for (int i = 0; i < 2000; ++i) {
-        if (pqxx::nontransaction(watcher)
-                .exec1("SELECT count(*) FROM pg_locks WHERE NOT granted")[0]
-                .as<int>() > 0) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    WaitForAWaitingLock(url);
     holder.exec(
         "INSERT INTO origins (station, source) VALUES ('GS2', 'b.kss') "
         "ON CONFLICT DO NOTHING");
@@ -643,15 +648,7 @@ TEST(ArchivePostgres, ABeaconAddedByAnotherConnectionMeanwhileIsKeptOnce) {
             error = failure.what();
         }
     });
-    pqxx::connection watcher(url);
-    for (int i = 0; i < 2000; ++i) {
-        if (pqxx::nontransaction(watcher)
-                .exec1("SELECT count(*) FROM pg_locks WHERE NOT granted")[0]
-                .as<int>() > 0) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    WaitForAWaitingLock(url);
     holder.commit();
     adding.join();
 
