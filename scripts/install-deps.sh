@@ -7,7 +7,8 @@ packages=(
     qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev qt6-qpa-plugins
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
     # sharing frames over HTTP, the archive's two engines, and their test servers
-    libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libsqlite3-dev sqlite3 libpqxx-dev libpq-dev postgresql
+    libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libsqlite3-dev sqlite3
+    libpqxx-dev libpq-dev postgresql
     dbus faketime
     clang-14 libclang-rt-14-dev
     # the checks of an installation and of the Debian package
