@@ -15,3 +15,7 @@ target_link_libraries(ui_live_bench PRIVATE hkui hklogbuilder benchmark::benchma
 # A station's day through the live road: memory, CPU and file descriptors (prints figures).
 add_executable(ui_day_bench ${CMAKE_CURRENT_LIST_DIR}/ui_day_bench.cpp)
 target_link_libraries(ui_day_bench PRIVATE hkui hklogbuilder)
+
+# The Trends window over an archive of a million beacons: a month, and all of it (prints figures).
+add_executable(ui_trends_bench ${CMAKE_CURRENT_LIST_DIR}/ui_trends_bench.cpp)
+target_link_libraries(ui_trends_bench PRIVATE hkui hklogbuilder)

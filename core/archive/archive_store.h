@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hk::archive {
@@ -111,6 +112,11 @@ class ArchiveStore {
 
     // The number of beacons kept.
     virtual std::uint64_t BeaconCount() = 0;
+
+    // The on-board times of a spacecraft's first and last dated beacons (found through the
+    // index of spacecraft and time, however many there are); none when it has none.
+    virtual std::optional<std::pair<UnixSeconds, UnixSeconds>> DatedSpan(
+        std::string_view spacecraft) = 0;
 
     // The archive's URL as it may be shown: without a password.
     virtual const std::string& ShownUrl() const = 0;

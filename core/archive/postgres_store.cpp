@@ -349,6 +349,20 @@ class PostgresStore final : public ArchiveStore {
         return receptions;
     }
 
+    std::optional<std::pair<UnixSeconds, UnixSeconds>> DatedSpan(
+        std::string_view spacecraft) override {
+        std::optional<std::pair<UnixSeconds, UnixSeconds>> span;
+        Guarded("cannot read the archive", [&] {
+            pqxx::read_transaction work(*connection_);
+            const pqxx::row row =
+                work.exec_params1(WithDollarParameters(kDatedSpanSql), std::string(spacecraft));
+            if (!row[0].is_null()) {
+                span = std::pair{row[0].as<UnixSeconds>(), row[1].as<UnixSeconds>()};
+            }
+        });
+        return span;
+    }
+
     std::uint64_t BeaconCount() override {
         std::uint64_t count = 0;
         Guarded("cannot read the archive", [&] {

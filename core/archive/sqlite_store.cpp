@@ -315,6 +315,19 @@ class SqliteStore final : public ArchiveStore {
         return static_cast<std::uint64_t>(sqlite3_column_int64(query.get(), 0));
     }
 
+    std::optional<std::pair<UnixSeconds, UnixSeconds>> DatedSpan(
+        std::string_view spacecraft) override {
+        Statement query(db_, kDatedSpanSql, shownUrl_);
+        const std::string craft(spacecraft);
+        query.Bind(1, craft);
+        Step(query);
+        if (sqlite3_column_type(query.get(), 0) == SQLITE_NULL) {
+            return std::nullopt;
+        }
+        return std::pair{sqlite3_column_int64(query.get(), 0),
+                         sqlite3_column_int64(query.get(), 1)};
+    }
+
     const std::string& ShownUrl() const override { return shownUrl_; }
 
     // A commit writes again every index page the batch touched (the hash index's at random):

@@ -40,6 +40,12 @@ inline constexpr const char* kStationsOfSql =
     "JOIN receptions r ON r.beacon = b.id JOIN origins o ON o.id = r.origin "
     "WHERE b.hash = ?1 AND b.frame = ?2 ORDER BY r.rx_text, o.station, o.source";
 
+// The first and the last on-board time of spacecraft ?1, each found in the index on its own
+// (one query asking for both reads every beacon of the spacecraft).
+inline constexpr const char* kDatedSpanSql =
+    "SELECT (SELECT min(obc_time) FROM beacons WHERE spacecraft = ?1), "
+    "(SELECT max(obc_time) FROM beacons WHERE spacecraft = ?1)";
+
 inline constexpr const char* kSchemaVersionSql =
     "SELECT value FROM archive_info WHERE name = 'schema_version'";
 

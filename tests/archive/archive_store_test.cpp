@@ -183,6 +183,14 @@ TEST_P(ArchiveStoreTest, BeaconsAreReadInOnBoardTimeOrderThroughTheFilter) {
         }
         EXPECT_EQ(times, c.times);
     }
+
+    // The first and last times of each spacecraft, an earlier beacon added last.
+    store->AddBeacons({"GS", "c.kss", {Heard(kStart - 600, 9)}});
+    using Span = std::optional<std::pair<UnixSeconds, UnixSeconds>>;
+    EXPECT_EQ(store->DatedSpan("PERIVANE"), Span({t0 - 600, t0 + 7200}));
+    EXPECT_EQ(store->DatedSpan("VELMORRA"), Span({t0, t0}));
+    EXPECT_EQ(store->DatedSpan("OTHER"), Span({t0 + 3600, t0 + 3600}));
+    EXPECT_EQ(store->DatedSpan("NOBODY"), Span());
 }
 
 TEST_P(ArchiveStoreTest, TrendsAgreeWithTheValuesAdded) {

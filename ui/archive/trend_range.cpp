@@ -6,20 +6,6 @@ namespace {
 
 constexpr archive::UnixSeconds kDay = 24 * 60 * 60;
 
-// The on-board time of the first dated beacon from `since` on, if any.
-std::optional<archive::UnixSeconds> FirstFrom(archive::ArchiveStore& store,
-                                              const std::string& spacecraft,
-                                              std::optional<archive::UnixSeconds> since) {
-    std::optional<archive::UnixSeconds> found;
-    archive::BeaconFilter filter{.since = since, .until = std::nullopt, .spacecraft = spacecraft};
-    // Beacons without a date come last: the first one read is the earliest dated, if any is.
-    store.ReadBeacons(filter, [&found](const archive::StoredBeacon& beacon) {
-        found = beacon.obcTime;
-        return false;
-    });
-    return found;
-}
-
 }  // namespace
 
 std::optional<TrendRange> RangeEndingAt(TrendSpan span, archive::UnixSeconds now) {
@@ -38,29 +24,11 @@ std::optional<TrendRange> RangeEndingAt(TrendSpan span, archive::UnixSeconds now
 }
 
 std::optional<TrendRange> DatedRange(archive::ArchiveStore& store, const std::string& spacecraft) {
-    const std::optional<archive::UnixSeconds> first = FirstFrom(store, spacecraft, std::nullopt);
-    if (!first) {
+    const auto span = store.DatedSpan(spacecraft);
+    if (!span) {
         return std::nullopt;
     }
-    // The last dated beacon: the greatest time from which a beacon is still found.
-    archive::UnixSeconds low = *first;  // a beacon is found from here
-    archive::UnixSeconds step = kDay;
-    archive::UnixSeconds high = low + step;  // none may be found from here
-    while (const std::optional<archive::UnixSeconds> later = FirstFrom(store, spacecraft, high)) {
-        low = *later;
-        step *= 2;
-        high = low + step;
-    }
-    while (high - low > 1) {
-        const archive::UnixSeconds middle = low + (high - low) / 2;
-        if (const std::optional<archive::UnixSeconds> later =
-                FirstFrom(store, spacecraft, middle)) {
-            low = *later;
-        } else {
-            high = middle;
-        }
-    }
-    return TrendRange{.from = *first, .to = low + 1};
+    return TrendRange{.from = span->first, .to = span->second + 1};
 }
 
 }  // namespace hk

@@ -20,8 +20,7 @@ struct TrendRange {
 std::optional<TrendRange> RangeEndingAt(TrendSpan span, archive::UnixSeconds now);
 
 // The on-board times of the spacecraft's first and last dated beacons, as [first, last + 1);
-// none when it has none. Found by asking for the first beacon from a time on, halving the
-// times between, so only a few beacons are read however many there are.
+// none when it has none.
 std::optional<TrendRange> DatedRange(archive::ArchiveStore& store, const std::string& spacecraft);
 
 }  // namespace hk
