@@ -327,7 +327,8 @@ class TextFits : public WindowTest {
                         QStringLiteral("WWWWWW -> WWWWWW"), QStringLiteral("@@@@@@ -> @@@@@@")}));
         ui.Label1->setText(QStringLiteral("2136-02-07 06:28:15"));
         ui.Label5->setText(QStringLiteral("2026-03-02 23:06:48"));
-        ui.Text2->setText(QStringLiteral("#1000 / 1000"));
+        // A live view's, after a long day of beacons with the oldest given way.
+        ui.Text2->setText(QStringLiteral("#999999 / 999999, 1000 held"));
         QStringList captions;
         for (int channel = 0; channel < kChannelCount; ++channel) {
             captions << form->grid().CaptionWithUnit(channel);

@@ -103,6 +103,9 @@ void Form1::BuildViews() {
     chartFont.setBold(false);
     chart_ = std::make_unique<ChannelChart>(ui_.Frame1, chartFont, decimalSeparator_);
     FitToTexts(ui_, grid_->SSTab1, chart_->MSChart1);
+    positionWidth_ = ui_.Text2->width();
+    // A live view's position ("#4882 / 4882, 1000 held") needs more room than a log's.
+    connect(ui_.Text2, &QLineEdit::textChanged, this, &Form1::FitPositionText);
     view_ = std::make_unique<BeaconView>(loading_, *grid_,
                                          BeaconViewControls{.Label1 = ui_.Label1,
                                                             .Label5 = ui_.Label5,
@@ -306,6 +309,14 @@ void Form1::OpenLogs() { opening_->OpenLogs(); }
 void Form1::OpenLogsAtStart(const QStringList& paths) { opening_->OpenGiven(paths); }
 
 void Form1::ShowScreenshotButton(bool shown) { ui_.Command1->setVisible(shown); }
+
+void Form1::FitPositionText() {
+    const int width = std::max(positionWidth_, LineEditWidthFor(*ui_.Text2, ui_.Text2->text()));
+    if (width != ui_.Text2->width()) {
+        PlacePositionText(ui_, width);
+        SetStatus(status_);
+    }
+}
 
 void Form1::SetStatus(const QString& text) {
     status_ = text;

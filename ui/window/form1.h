@@ -104,6 +104,8 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     void dropEvent(QDropEvent* event) override;
 
   private:
+    // Gives the position text the room its text needs, never less than a log's needs.
+    void FitPositionText();
     // The constructor's steps, in order.
     // Title, frame, font and colours; logs may be dropped on it.
     void SetUpWindow();
@@ -159,6 +161,8 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     StatisticsWindow* statisticsWindow_ = nullptr;  // a child of the window
     // The status line's whole text, before it is shortened to fit.
     QString status_;
+    // The position text's width at its longest in a log; it grows to the left for longer.
+    int positionWidth_ = 0;
     LiveInput* live_ = nullptr;             // a child of the window
     LiveSharing* sharing_ = nullptr;        // a child of the window
     RedAlertNotices* redAlerts_ = nullptr;  // a child of the window

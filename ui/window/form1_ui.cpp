@@ -223,10 +223,12 @@ void FitToTexts(const Form1Ui& ui, QWidget* grid, QWidget* chart) {
         digits << QString(QLatin1Char(digit));
     }
     const QString d = WidestText(ui.Text2->font(), digits).repeated(4);
-    const int positionWidth =
-        std::max(65, LineEditWidthFor(*ui.Text2, QStringLiteral("#%1 / %1").arg(d)));
-    ui.Text2->setGeometry(ui.HScroll1->x() - 7 - positionWidth, ui.Text2->y(), positionWidth,
-                          ui.Text2->height());
+    PlacePositionText(ui,
+                      std::max(65, LineEditWidthFor(*ui.Text2, QStringLiteral("#%1 / %1").arg(d))));
+}
+
+void PlacePositionText(const Form1Ui& ui, int width) {
+    ui.Text2->setGeometry(ui.HScroll1->x() - 7 - width, ui.Text2->y(), width, ui.Text2->height());
     ui.Text4->resize(ui.Text2->x() - 15 - ui.Text4->x(), ui.Text4->height());
 }
 

@@ -52,4 +52,7 @@ Form1Ui BuildForm1Ui(QMainWindow* window);
 // left, and the status line gives up what the position text takes.
 void FitToTexts(const Form1Ui& ui, QWidget* grid, QWidget* chart);
 
+// The position text `width` wide, keeping to the scroll bar; the status line has what is left.
+void PlacePositionText(const Form1Ui& ui, int width);
+
 }  // namespace hk
