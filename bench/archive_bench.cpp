@@ -79,19 +79,10 @@ RunTimes Run(std::vector<std::string> arguments, const std::string& input = "/de
 
 bool ProgramFound(const std::string& name) { return Run({"sh", "-c", "command -v " + name}).ok; }
 
-// A generated receive log of at least `bytes` bytes; gives how many beacons it holds.
-std::uint64_t WriteLog(const fs::path& path, std::uint64_t bytes, std::uint32_t seed) {
+// A generated receive log of at least `bytes` bytes.
+void WriteLog(const fs::path& path, std::uint64_t bytes, std::uint32_t seed) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    hk::testkit::TelemetryGenerator generator(seed);
-    std::uint64_t written = 0;
-    while (written < bytes && out) {
-        hk::testkit::LogBuilder pass;
-        generator.AppendPass(pass);
-        out.write(reinterpret_cast<const char*>(pass.bytes().data()),
-                  static_cast<std::streamsize>(pass.bytes().size()));
-        written += pass.bytes().size();
-    }
-    return written;
+    hk::testkit::WriteTelemetryLog(out, seed, bytes);
 }
 
 std::uint64_t CountOf(const std::string& path, const char* sql) {
@@ -131,6 +122,19 @@ class Folder {
     fs::path path_;
 };
 
+// The median milliseconds of a trend of Perivane's channel over [from, to), and its buckets.
+double MedianTrendMillis(hk::archive::ArchiveStore& store, hk::archive::UnixSeconds from,
+                         hk::archive::UnixSeconds to, std::size_t& buckets) {
+    std::vector<double> millis;
+    for (int run = 0; run < kTrendRuns; ++run) {
+        const auto start = Clock::now();
+        buckets = store.Trend(kTrendChannel, "PERIVANE", from, to, kTrendBuckets).size();
+        millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(millis.begin(), millis.end());
+    return millis[millis.size() / 2];
+}
+
 // Adds logs to a new archive until it holds about a million beacons, then times trends.
 void TimeTrends(const std::string& cli, const Folder& folder, const std::string& log,
                 std::uint64_t megabytes, std::uint64_t beacons) {
@@ -150,39 +154,22 @@ void TimeTrends(const std::string& cli, const Folder& folder, const std::string&
         bigBeacons = CountOf(big, "SELECT count(*) FROM beacons");
     }
     PrintAdding("SQLite, a million beacons", filling, bigBeacons);
-    {
-        const auto store = hk::archive::OpenArchive(big, hk::archive::ArchiveAccess::Read);
-        const auto from = static_cast<hk::archive::UnixSeconds>(
-            CountOf(big, "SELECT min(obc_time) FROM beacons WHERE spacecraft = 'PERIVANE'"));
-        const auto to = static_cast<hk::archive::UnixSeconds>(
-            CountOf(big, "SELECT max(obc_time) FROM beacons WHERE spacecraft = 'PERIVANE'") + 1);
-        std::vector<double> millis;
-        std::size_t buckets = 0;
-        for (int run = 0; run < kTrendRuns; ++run) {
-            const auto start = Clock::now();
-            buckets = store->Trend(kTrendChannel, "PERIVANE", from, to, kTrendBuckets).size();
-            millis.push_back(
-                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        }
-        std::sort(millis.begin(), millis.end());
-        std::printf("%-34s %7.1f ms (median of %d; %zu buckets of %.1f days over %.0f days)\n",
-                    "SQLite trend, 1000 buckets", millis[millis.size() / 2], kTrendRuns, buckets,
-                    static_cast<double>(to - from) / kTrendBuckets / 86400,
-                    static_cast<double>(to - from) / 86400);
-        // Buckets shorter than a day read the beacons themselves: the last tenth of the range.
-        const hk::archive::UnixSeconds tenth = to - (to - from) / 10;
-        millis.clear();
-        for (int run = 0; run < kTrendRuns; ++run) {
-            const auto start = Clock::now();
-            buckets = store->Trend(kTrendChannel, "PERIVANE", tenth, to, kTrendBuckets).size();
-            millis.push_back(
-                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        }
-        std::sort(millis.begin(), millis.end());
-        std::printf("%-34s %7.1f ms (median of %d; %zu buckets of %.1f hours)\n",
-                    "SQLite trend, last tenth", millis[millis.size() / 2], kTrendRuns, buckets,
-                    static_cast<double>(to - tenth) / kTrendBuckets / 3600);
-    }
+    const auto store = hk::archive::OpenArchive(big, hk::archive::ArchiveAccess::Read);
+    const auto span = store->DatedSpan("PERIVANE").value_or(std::pair{0, 0});
+    const hk::archive::UnixSeconds from = span.first;
+    const hk::archive::UnixSeconds to = span.second + 1;
+    std::size_t buckets = 0;
+    double millis = MedianTrendMillis(*store, from, to, buckets);
+    std::printf("%-34s %7.1f ms (median of %d; %zu buckets of %.1f days over %.0f days)\n",
+                "SQLite trend, 1000 buckets", millis, kTrendRuns, buckets,
+                static_cast<double>(to - from) / kTrendBuckets / 86400,
+                static_cast<double>(to - from) / 86400);
+    // Buckets shorter than a day read the beacons themselves: the last tenth of the range.
+    const hk::archive::UnixSeconds tenth = to - (to - from) / 10;
+    millis = MedianTrendMillis(*store, tenth, to, buckets);
+    std::printf("%-34s %7.1f ms (median of %d; %zu buckets of %.1f hours)\n",
+                "SQLite trend, last tenth", millis, kTrendRuns, buckets,
+                static_cast<double>(to - tenth) / kTrendBuckets / 3600);
 }
 
 }  // namespace

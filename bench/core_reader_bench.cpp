@@ -22,15 +22,7 @@ class BenchLog {
   public:
     BenchLog() : path_(PathFor("")) {
         std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-        hk::testkit::TelemetryGenerator generator(1);
-        std::uint64_t written = 0;
-        while (written < kLogBytes && out) {
-            hk::testkit::LogBuilder pass;
-            generator.AppendPass(pass);
-            out.write(reinterpret_cast<const char*>(pass.bytes().data()),
-                      static_cast<std::streamsize>(pass.bytes().size()));
-            written += pass.bytes().size();
-        }
+        hk::testkit::WriteTelemetryLog(out, 1, kLogBytes);
     }
     // A hostile log of the same size holding one byte only (all FENDs, or no FEND at all).
     explicit BenchLog(std::uint8_t byte) : path_(PathFor("-" + std::to_string(byte))) {

@@ -155,4 +155,17 @@ Bytes MakeTelemetryLog(std::uint64_t seed, int passes) {
     return log.bytes();
 }
 
+std::uint64_t WriteTelemetryLog(std::ostream& out, std::uint64_t seed, std::uint64_t bytes) {
+    TelemetryGenerator generator(seed);
+    std::uint64_t written = 0;
+    while (written < bytes && out) {
+        LogBuilder pass;
+        generator.AppendPass(pass);
+        out.write(reinterpret_cast<const char*>(pass.bytes().data()),
+                  static_cast<std::streamsize>(pass.bytes().size()));
+        written += pass.bytes().size();
+    }
+    return written;
+}
+
 }  // namespace hk::testkit

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ class TelemetryGenerator {
 
 // A receive log of the given number of passes.
 Bytes MakeTelemetryLog(std::uint64_t seed, int passes);
+
+// Writes passes to `out` until at least `bytes` are written (or writing fails); gives how
+// many were written. For logs too large to build in memory at once.
+std::uint64_t WriteTelemetryLog(std::ostream& out, std::uint64_t seed, std::uint64_t bytes);
 
 // The logger's receive time text, "yyyy-MM-dd HH:mm:ss" in UTC.
 std::string StampText(SimTime time);

@@ -222,24 +222,36 @@ DayColumns DayColumnsOf(int channel) {
     return {"lo_" + number, "hi_" + number, "total_" + number};
 }
 
-std::string AddDaySummarySql(const SqlDialect& d) {
+namespace {
+
+// The upsert of day summary rows given by `rows` (VALUES or a SELECT of the table's columns).
+std::string DaySummaryUpsert(const SqlDialect& d, const std::string& rows) {
     std::string columns = "spacecraft, day, n";
-    std::string parameters = "?1, ?2, ?3";
     std::string updates = "n = days.n + excluded.n";
-    int parameter = 3;
     for (int channel = 0; channel < kChannelCount; ++channel) {
         const DayColumns c = DayColumnsOf(channel);
         columns += ", " + c.least + ", " + c.greatest + ", " + c.sum;
-        for (int i = 0; i < 3; ++i) {
-            parameters += ", ?" + std::to_string(++parameter);
-        }
         updates += ", " + c.least + " = " + d.smaller + "(days." + c.least + ", excluded." +
                    c.least + "), " + c.greatest + " = " + d.larger + "(days." + c.greatest +
                    ", excluded." + c.greatest + "), " + c.sum + " = days." + c.sum +
                    " + excluded." + c.sum;
     }
-    return "INSERT INTO days (" + columns + ") VALUES (" + parameters +
-           ") ON CONFLICT (spacecraft, day) DO UPDATE SET " + updates;
+    return "INSERT INTO days (" + columns + ") " + rows +
+           " ON CONFLICT (spacecraft, day) DO UPDATE SET " + updates;
+}
+
+}  // namespace
+
+std::string AddDaySummarySql(const SqlDialect& d) {
+    std::string parameters = "?1";
+    for (int parameter = 2; parameter <= 3 + 3 * kChannelCount; ++parameter) {
+        parameters += ", ?" + std::to_string(parameter);
+    }
+    return DaySummaryUpsert(d, "VALUES (" + parameters + ")");
+}
+
+std::string AddDaySummariesFromSql(const SqlDialect& d, std::string_view table) {
+    return DaySummaryUpsert(d, "SELECT * FROM " + std::string(table));
 }
 
 std::string WithDollarParameters(std::string sql) {

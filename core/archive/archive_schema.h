@@ -103,6 +103,8 @@ DayColumns DayColumnsOf(int channel);
 // The upsert of one day summary row: parameters spacecraft, day, count, then each channel's
 // least, greatest and sum in channel order.
 std::string AddDaySummarySql(const SqlDialect& dialect);
+// The same of every row of `table`, whose columns are the days table's.
+std::string AddDaySummariesFromSql(const SqlDialect& dialect, std::string_view table);
 
 // "c1, c2, ..." of every channel column, in channel order.
 std::string ChannelColumnList();

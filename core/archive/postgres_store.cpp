@@ -652,10 +652,7 @@ class PostgresStore final : public ArchiveStore {
         }
         // A temporary table of this connection's own, just filled, is read in the order it was
         // written.
-        std::string sql = AddDaySummarySql(kPostgresDialect);
-        sql.replace(sql.find("VALUES ("), sql.find(") ON CONFLICT") + 1 - sql.find("VALUES ("),
-                    "SELECT * FROM days_in");
-        work.exec(sql);
+        work.exec(AddDaySummariesFromSql(kPostgresDialect, "days_in"));
     }
 
     int SchemaVersion(pqxx::transaction_base& work) {

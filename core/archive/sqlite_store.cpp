@@ -458,18 +458,22 @@ class SqliteStore final : public ArchiveStore {
         return sqlite3_column_int64(find.get(), 0);
     }
 
-    // The channel values are computed from the raw words; only the words are written.
-    static std::string InsertBeaconSql(std::string_view table) {
-        std::string sql = "INSERT INTO " + std::string(table) +
-                          " (hash, frame, spacecraft, obc_time, origin, rx_text";
+    // The channel values are computed from the raw words; only the words are written. With
+    // `keepId`, the beacon's id is the last parameter (kIdParameter).
+    static constexpr int kIdParameter = 7 + kRawWordCount;
+    static std::string InsertBeaconSql(std::string_view table, bool keepId = false) {
+        std::string columns = "hash, frame, spacecraft, obc_time, origin, rx_text";
+        std::string parameters = "?1, ?2, ?3, ?4, ?5, ?6";
         for (int word = 0; word < kRawWordCount; ++word) {
-            sql += ", " + RawWordColumn(word);
+            columns += ", " + RawWordColumn(word);
+            parameters += ", ?" + std::to_string(7 + word);
         }
-        sql += ") VALUES (?1, ?2, ?3, ?4, ?5, ?6";
-        for (int word = 0; word < kRawWordCount; ++word) {
-            sql += ", ?" + std::to_string(7 + word);
+        if (keepId) {
+            columns += ", id";
+            parameters += ", ?" + std::to_string(kIdParameter);
         }
-        return sql + ")";
+        return "INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" + parameters +
+               ")";
     }
 
     // Before version 4 the table `beacons` kept each channel's value; its rows move to
@@ -481,10 +485,7 @@ class SqliteStore final : public ArchiveStore {
         Statement read(db_,
                        "SELECT id, hash, frame, spacecraft, obc_time, origin, rx_text FROM beacons",
                        shownUrl_);
-        std::string sql = InsertBeaconSql(kSqliteDialect.beaconsTable);
-        sql.insert(sql.find("(hash") + 1, "id, ");
-        sql.insert(sql.find("VALUES (") + 8, "?" + std::to_string(7 + kRawWordCount) + ", ");
-        Statement write(db_, sql, shownUrl_);
+        Statement write(db_, InsertBeaconSql(kSqliteDialect.beaconsTable, true), shownUrl_);
         RawWords words;
         while (Step(read)) {
             BeaconRow row;
@@ -498,7 +499,7 @@ class SqliteStore final : public ArchiveStore {
             }
             PackRawWords(payload, words);
             BindBeacon(write, payload, row, sqlite3_column_int64(read.get(), 5), rxText, words);
-            write.Bind(7 + kRawWordCount,
+            write.Bind(kIdParameter,
                        static_cast<std::int64_t>(sqlite3_column_int64(read.get(), 0)));
             Step(write);
             write.Reset();

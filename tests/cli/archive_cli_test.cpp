@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <pqxx/pqxx>
 #include <thread>
 
+#include "archive_query.h"
 #include "cli_run.h"
 #include "file_size_limit.h"
 #include "log_builder.h"
@@ -23,6 +23,7 @@
 namespace hk::cli {
 namespace {
 
+using testkit::ArchiveQuery;
 using testkit::BeaconBuilder;
 using testkit::LogBuilder;
 using testkit::RunCli;
@@ -88,21 +89,6 @@ int WaitForExit(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
-std::string Query(const std::string& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    std::string result;
-    sqlite3_exec(
-        db, sql.c_str(),
-        [](void* out, int, char** values, char**) {
-            *static_cast<std::string*>(out) += values[0] ? values[0] : "NULL";
-            return 0;
-        },
-        &result, nullptr);
-    sqlite3_close(db);
-    return result;
-}
-
 TEST(ArchiveCli, AddingIsIdempotentAndReadingGivesTheSameOutputsAsTheLogs) {
     testkit::TempFolder folder;
     // A source's path reaches the archive only as a parameter.
@@ -114,7 +100,7 @@ TEST(ArchiveCli, AddingIsIdempotentAndReadingGivesTheSameOutputsAsTheLogs) {
     EXPECT_NE(first.out.find(": 40 new beacons, 0 already there"), std::string::npos) << first.out;
     const auto again = RunCli({"--archive", archive, "--station", "GS-1", log});
     EXPECT_NE(again.out.find(": 0 new beacons, 40 already there"), std::string::npos);
-    EXPECT_EQ(Query(archive, "SELECT count(*) FROM receptions"), "40");
+    EXPECT_EQ(ArchiveQuery(archive, "SELECT count(*) FROM receptions"), "40");
 
     const std::vector<std::string> outputs = {"--jsonl", "--csv", "--tlm", "--stats"};
     std::vector<std::string> fromLog{log, "--view", "3"};
@@ -218,7 +204,7 @@ TEST(ArchiveCli, AKilledAdditionLeavesAnIntactArchiveThatAddingAgainCompletes) {
         _exit(127);
     }
     // Killed once the first batches are committed, in the middle of the log.
-    const auto kept = [&] { return Query(archive, "SELECT count(*) FROM beacons"); };
+    const auto kept = [&] { return ArchiveQuery(archive, "SELECT count(*) FROM beacons"); };
     for (int i = 0; i < 1000 && (kept().empty() || kept() == "0"); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -226,13 +212,13 @@ TEST(ArchiveCli, AKilledAdditionLeavesAnIntactArchiveThatAddingAgainCompletes) {
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the addition ended before it was killed";
-    EXPECT_EQ(Query(archive, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(ArchiveQuery(archive, "PRAGMA integrity_check"), "ok");
     EXPECT_GT(std::stoi(kept()), 0);
     EXPECT_LT(std::stoi(kept()), kBeacons);
     const auto again = RunCli({"--archive", archive, log});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(kept(), std::to_string(kBeacons));
-    EXPECT_EQ(Query(archive, "SELECT count(*) FROM receptions"), std::to_string(kBeacons));
+    EXPECT_EQ(ArchiveQuery(archive, "SELECT count(*) FROM receptions"), std::to_string(kBeacons));
 }
 
 // Two stations adding the same passes to one file at once, in opposite orders and while the
@@ -259,12 +245,13 @@ TEST(ArchiveCli, TwoRunsAddingToOneFileAtOnceLoseNothingAndDoubleNothing) {
     EXPECT_EQ(WaitForExit(first), 0) << testkit::ReadBytes(folder.Path("first.err"));
     EXPECT_EQ(WaitForExit(second), 0) << testkit::ReadBytes(folder.Path("second.err"));
 
-    EXPECT_EQ(Query(archive, "PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(Query(archive, "SELECT count(*) FROM beacons"),
+    EXPECT_EQ(ArchiveQuery(archive, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(ArchiveQuery(archive, "SELECT count(*) FROM beacons"),
               std::to_string(kStep * (kLogs - 1) + kPerLog));
     // A beacon in two logs was heard twice; a log added by both runs was heard once.
-    EXPECT_EQ(Query(archive, "SELECT count(*) FROM receptions"), std::to_string(kLogs * kPerLog));
-    EXPECT_EQ(Query(archive, "SELECT count(*) FROM origins"), std::to_string(kLogs));
+    EXPECT_EQ(ArchiveQuery(archive, "SELECT count(*) FROM receptions"),
+              std::to_string(kLogs * kPerLog));
+    EXPECT_EQ(ArchiveQuery(archive, "SELECT count(*) FROM origins"), std::to_string(kLogs));
 }
 
 // Writing stops at a file size limit as it would on a full disk, for root too.
@@ -286,11 +273,11 @@ TEST(ArchiveCli, AFullDiskEndsTheAdditionClearlyAndKeepsWhatWasAddedBefore) {
         said.find("archive " + archive + ": writing to the disk failed (is it full?)") !=
             std::string::npos;
     EXPECT_TRUE(toldFull) << said;
-    EXPECT_EQ(Query(archive, "PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(Query(archive, "SELECT count(*) FROM beacons"), "30");
+    EXPECT_EQ(ArchiveQuery(archive, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(ArchiveQuery(archive, "SELECT count(*) FROM beacons"), "30");
     const auto again = RunCli({"--archive", archive, big});
     EXPECT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(Query(archive, "SELECT count(*) FROM beacons"), "5030");
+    EXPECT_EQ(ArchiveQuery(archive, "SELECT count(*) FROM beacons"), "5030");
 }
 
 // The file and its folder are the user's but not writable by the run; root writes whatever the
@@ -332,7 +319,7 @@ TEST(ArchiveCli, AnArchiveThatCannotBeWrittenIsSaidAndLeftAsItWas) {
     EXPECT_NE(said.find("archive " + archive + ": it cannot be written"), std::string::npos)
         << said;
     EXPECT_EQ(testkit::ReadBytes(archive), before);
-    EXPECT_EQ(Query(archive, "SELECT count(*) FROM beacons"), "30");
+    EXPECT_EQ(ArchiveQuery(archive, "SELECT count(*) FROM beacons"), "30");
 }
 
 // The server stops between two batches of a log: the run ends with a clear message, the batch

@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "archive_query.h"
 #include "cli_run.h"
 #include "file_size_limit.h"
 #include "form_server.h"
@@ -36,6 +36,7 @@ extern char** environ;
 namespace hk {
 namespace {
 
+using testkit::ArchiveQuery;
 using testkit::BeaconBuilder;
 using testkit::Bytes;
 using testkit::LogBuilder;
@@ -568,24 +569,6 @@ TEST(AlertCommand, AStopDoesNotWaitForACommandStillRunning) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(std::filesystem::exists(done)) << "the command ran on after the decoder";
-}
-
-// The number a query on an SQLite archive gives.
-std::string ArchiveQuery(const std::string& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    std::string result;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, kPatienceMs);
-        sqlite3_exec(
-            db, sql.c_str(),
-            [](void* out, int, char** values, char**) {
-                *static_cast<std::string*>(out) += values[0] ? values[0] : "NULL";
-                return 0;
-            },
-            &result, nullptr);
-    }
-    sqlite3_close(db);
-    return result;
 }
 
 // Each live beacon is committed before its line is written: a crash loses none shown, and a
