@@ -352,6 +352,28 @@ TEST_P(ArchiveStoreTest, AnArchiveOfAnOlderVersionIsUpgradedWithItsDaySummaries)
     }
 }
 
+// The write-ahead log is copied into the archive file while the store that adds stays open,
+// not only when it closes: the file grows with the beacons.
+TEST(ArchiveSqliteLog, IsCopiedIntoTheFileWhileAdding) {
+    testkit::TempFolder folder;
+    const std::string path = folder.Path("copied.db");
+    auto store = OpenArchive(path, ArchiveAccess::Add);
+    for (int batch = 0; batch < 3; ++batch) {
+        BeaconBatch beacons{"GS", "big.kss", {}};
+        for (int i = 0; i < 20000; ++i) {
+            beacons.beacons.push_back(
+                Heard(kStart + static_cast<std::uint32_t>(batch * 20000 + i) * 30, i % 4096));
+        }
+        store->AddBeacons(beacons);
+    }
+    const auto fileSize = [&] { return std::filesystem::file_size(path); };
+    for (int i = 0; i < 500 && fileSize() < (20u << 20); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GE(fileSize(), 20u << 20) << "the log was not copied";
+    EXPECT_EQ(store->BeaconCount(), 60000u);
+}
+
 // SQLite computes a channel's value from the raw field when it is read; it must be the very
 // double the decoder gives, for every channel and for fields at either end of their range.
 TEST(ArchiveSqliteValues, EveryChannelReadsExactlyWhatTheDecoderGives) {
