@@ -2,6 +2,7 @@
 // full), one file or several in a row, stretched past the 1 MiB block, cancelled part way.
 #include <unistd.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <thread>
@@ -31,6 +32,12 @@ std::string Stretched(std::string_view bytes) {
 // Reads the bytes through a pipe, written on another thread as the reader takes them.
 hk::ReadResult ReadThroughPipe(hk::Loading& loading, const std::string& bytes,
                                const hk::ReadObserver& observer) {
+    // A reader that cancels closes its end while the writer may still be in write(): without
+    // this the writer's SIGPIPE ends the whole fuzzer, silently and with no input saved.
+    static const bool sigpipeIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    if (!sigpipeIgnored) {
+        Fail("SIGPIPE not ignored");
+    }
     int ends[2];
     if (pipe(ends) != 0) {
         Fail("no pipe");

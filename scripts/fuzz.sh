@@ -19,11 +19,16 @@ for target in "${targets[@]}"; do
     artifacts=build-fuzz/artifacts/$target/
     mkdir -p "$work" "$artifacts"
     echo "== $target: ${seconds} s"
-    if ! build-fuzz/fuzz/${target}_fuzz -max_total_time="$seconds" -dict=fuzz/kiss.dict \
+    status=0
+    build-fuzz/fuzz/${target}_fuzz -max_total_time="$seconds" -dict=fuzz/kiss.dict \
         -artifact_prefix="$artifacts" -print_final_stats=1 "$work" "fuzz/corpus/$target" \
-        2>&1 | tail -n 40; then
-        echo "== $target failed; the input that caused it:"
+        2>&1 | tail -n 40 || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "== $target failed with exit status $status; the input that caused it:"
+        # A fuzzer killed by a signal it does not catch saves no input.
+        [ -n "$(ls -A "$artifacts")" ] || echo "(none saved)"
         for input in "$artifacts"*; do
+            [ -e "$input" ] || continue
             echo "$input"
             od -A d -t x1 "$input" | head -n 64
         done
