@@ -171,6 +171,9 @@ class SqliteStore final : public ArchiveStore {
 
     AddCounts AddBeacons(const BeaconBatch& batch) override {
         AddCounts counts;
+        if (checkpointer_) {
+            checkpointer_->WaitWhileLogIsLong();
+        }
         Transaction transaction(*this);
         const std::int64_t origin = OriginOf(batch.station, batch.source);
         DaySummaries days;

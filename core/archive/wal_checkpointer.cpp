@@ -39,15 +39,25 @@ WalCheckpointer::~WalCheckpointer() {
 }
 
 int WalCheckpointer::LogGrew(void* self, sqlite3*, const char*, int pages) {
-    if (pages >= kLogPages) {
-        auto* checkpointer = static_cast<WalCheckpointer*>(self);
-        {
-            std::lock_guard lock(checkpointer->mutex_);
-            checkpointer->wanted_ = true;
+    auto* checkpointer = static_cast<WalCheckpointer*>(self);
+    {
+        std::lock_guard lock(checkpointer->mutex_);
+        checkpointer->logPages_ = pages;
+        if (pages < kLogPages) {
+            return SQLITE_OK;
         }
-        checkpointer->wake_.notify_one();
+        checkpointer->wanted_ = true;
     }
+    checkpointer->wake_.notify_one();
     return SQLITE_OK;
+}
+
+void WalCheckpointer::WaitWhileLogIsLong() {
+    if (!copier_) {
+        return;
+    }
+    std::unique_lock lock(mutex_);
+    copied_.wait(lock, [this] { return logPages_ < kLongLogPages || (!wanted_ && !copying_); });
 }
 
 void WalCheckpointer::Copy() {
@@ -58,11 +68,14 @@ void WalCheckpointer::Copy() {
             return;
         }
         wanted_ = false;
+        copying_ = true;
         lock.unlock();
         // A failed copy leaves the log as it was, every committed page in it; the next copy,
         // or closing, tries again.
         sqlite3_wal_checkpoint_v2(copier_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         lock.lock();
+        copying_ = false;
+        copied_.notify_all();
     }
 }
 

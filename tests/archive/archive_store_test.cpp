@@ -352,26 +352,53 @@ TEST_P(ArchiveStoreTest, AnArchiveOfAnOlderVersionIsUpgradedWithItsDaySummaries)
     }
 }
 
-// The write-ahead log is copied into the archive file while the store that adds stays open,
-// not only when it closes: the file grows with the beacons.
-TEST(ArchiveSqliteLog, IsCopiedIntoTheFileWhileAdding) {
-    testkit::TempFolder folder;
-    const std::string path = folder.Path("copied.db");
-    auto store = OpenArchive(path, ArchiveAccess::Add);
-    for (int batch = 0; batch < 3; ++batch) {
+// Beacons half a minute apart, `batches` batches of 20,000, all made before any is added so
+// that the adding runs without a pause between batches.
+std::vector<BeaconBatch> LongRun(int batches) {
+    std::vector<BeaconBatch> run;
+    for (int batch = 0; batch < batches; ++batch) {
         BeaconBatch beacons{"GS", "big.kss", {}};
         for (int i = 0; i < 20000; ++i) {
             beacons.beacons.push_back(
                 Heard(kStart + static_cast<std::uint32_t>(batch * 20000 + i) * 30, i % 4096));
         }
-        store->AddBeacons(beacons);
+        run.push_back(std::move(beacons));
+    }
+    return run;
+}
+
+// The write-ahead log is copied into the archive file while the store that adds stays open,
+// not only when it closes: the file grows with the beacons. A copy starts once the log holds
+// a thousand pages, and what came after the last copy may stay in the log, so the test adds
+// well over that and asks the file for less than one copy's worth.
+TEST(ArchiveSqliteLog, IsCopiedIntoTheFileWhileAdding) {
+    testkit::TempFolder folder;
+    const std::string path = folder.Path("copied.db");
+    auto store = OpenArchive(path, ArchiveAccess::Add);
+    for (const BeaconBatch& batch : LongRun(4)) {
+        store->AddBeacons(batch);
     }
     const auto fileSize = [&] { return std::filesystem::file_size(path); };
-    for (int i = 0; i < 500 && fileSize() < (20u << 20); ++i) {
+    for (int i = 0; i < 500 && fileSize() < (12u << 20); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_GE(fileSize(), 20u << 20) << "the log was not copied";
-    EXPECT_EQ(store->BeaconCount(), 60000u);
+    EXPECT_GE(fileSize(), 12u << 20) << "the log was not copied";
+    EXPECT_EQ(store->BeaconCount(), 80000u);
+}
+
+// A long run of batches, each started while the last one's copy may still be running, keeps
+// the log file (which never shrinks) near the 64 MiB at which the writer waits for the copy:
+// a batch here adds about 9 MiB to it. Without that wait it grows by all that is added, about
+// 120 MiB here.
+TEST(ArchiveSqliteLog, StaysBoundedWhileALongRunAdds) {
+    testkit::TempFolder folder;
+    const std::string path = folder.Path("long.db");
+    auto store = OpenArchive(path, ArchiveAccess::Add);
+    for (const BeaconBatch& batch : LongRun(12)) {
+        store->AddBeacons(batch);
+    }
+    EXPECT_LE(std::filesystem::file_size(path + "-wal"), 80u << 20);
+    EXPECT_EQ(store->BeaconCount(), 240000u);
 }
 
 // SQLite computes a channel's value from the raw field when it is read; it must be the very
