@@ -10,7 +10,7 @@ struct sqlite3;
 namespace hk::archive {
 
 // Copies an SQLite archive's write-ahead log into the archive on a thread of its own, through
-// a connection of its own, so that the connection adding beacons never waits for it: copying
+// a connection of its own, so that the connection adding beacons seldom waits for it: copying
 // and syncing the log is a fifth of the time a large batch takes. It takes over from SQLite's
 // own copying on the writing connection, and copies once the log has grown by kLogPages.
 class WalCheckpointer {
@@ -21,7 +21,7 @@ class WalCheckpointer {
     // that never waits finds a copy still running every time, and the log grows by all that
     // one run adds (170 MB for a 64 MiB receive log). Past this many pages (64 MiB at the
     // archive's page size) the writer waits for the copy before its next batch.
-    static constexpr int kLongLogPages = 4 * kLogPages;
+    static constexpr int kLongLogPages = 4096;
 
     // Starts copying for `writer`'s archive at `path`; copies nothing (and SQLite copies as
     // usual) when the second connection cannot be opened.
