@@ -86,8 +86,6 @@ std::string DayLogPath(const std::string& folder, std::chrono::system_clock::tim
 
 std::string ReceiveLogRecorder::Record(std::span<const std::uint8_t> content,
                                        std::chrono::system_clock::time_point arrival) {
-    bytes_.clear();
-    encoder_.Append(content, arrival, bytes_);
     const std::string path = DayLogPath(folder_, arrival);
     if (path.empty()) {
         return "could not record a frame: the clock is outside the years 1970 to 9999";
@@ -98,7 +96,19 @@ std::string ReceiveLogRecorder::Record(std::span<const std::uint8_t> content,
         Close();
         path_ = path;
         offset_ = 0;
+        streamStampInLog_ = false;
     }
+    bytes_.clear();
+    const bool isStamp = IsStampFrame(content);
+    if (isStamp) {
+        streamStamp_.assign(content.begin(), content.end());
+        streamStampInLog_ = false;
+    } else if (encoder_.streamHasStamps() && !streamStampInLog_ && !streamStamp_.empty()) {
+        // The stream's last stamp is not in this log (it could not be written, or the day's
+        // log is new): written again, so that the frame is not dated by an older stamp.
+        encoder_.Append(streamStamp_, arrival, bytes_);
+    }
+    encoder_.Append(content, arrival, bytes_);
     if (descriptor_ < 0) {
         if (std::string error = OpenDay(path_); !error.empty()) {
             return error;
@@ -117,6 +127,7 @@ std::string ReceiveLogRecorder::Record(std::span<const std::uint8_t> content,
         }
         return WriteError(path_, std::strerror(error));
     }
+    streamStampInLog_ = true;
     return {};
 }
 

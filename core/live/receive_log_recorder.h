@@ -22,7 +22,8 @@ bool IsDayLogName(std::string_view name);
 // one log per UTC day named "YYYY-MM-DD.kss" in a folder. A log of that name already there is
 // appended to, never cut. Each frame is written with one write call of its own, so a crash or
 // power cut loses at most the frame being written; a frame that could not be written whole is
-// taken back out of the log.
+// taken back out of the log. A frame is never left under a stamp that is not its own: a stream's
+// stamp the log could not take is written again before the next frame.
 class ReceiveLogRecorder {
   public:
     // The folder is made when a frame is first recorded, if it is not there.
@@ -56,6 +57,10 @@ class ReceiveLogRecorder {
     int descriptor_ = -1;
     std::vector<std::uint8_t> bytes_;
     std::uint64_t offset_ = 0;
+    // The stream's own last stamp frame, and whether the day's log holds it before the frames
+    // it dates.
+    std::vector<std::uint8_t> streamStamp_;
+    bool streamStampInLog_ = false;
 };
 
 }  // namespace hk

@@ -173,5 +173,34 @@ TEST(ReceiveLogRecorder, AFullDiskKeepsWhatWasRecordedAndWholeFramesOnly) {
     EXPECT_EQ(loading.Beacons()[2].RxText, "2026-12-12 03:00:00");
 }
 
+// A stream's stamp that the disk could not take must not leave the next frame under the stamp
+// before it, in the same day's log or in a new one.
+TEST(ReceiveLogRecorder, AFrameIsNeverRecordedUnderAnOlderStampOfTheStream) {
+    TempFolder folder;
+    ReceiveLogRecorder recorder(folder.path());
+    const Bytes beacon = BeaconBuilder().Content();
+    const auto arrival = At(kDay, 9h);
+    ASSERT_EQ(recorder.Record(TextContent("2026-03-01 10:00:00"), arrival), "");
+    ASSERT_EQ(recorder.Record(beacon, arrival), "");
+    {
+        const FileSizeLimit limit(ReadBytes(recorder.CurrentPath()).size() + 5);
+        EXPECT_NE(recorder.Record(TextContent("2026-03-02 10:00:00"), arrival), "");
+    }
+    ASSERT_EQ(recorder.Record(beacon, arrival), "");
+    ASSERT_EQ(recorder.Record(beacon, arrival), "");
+    ASSERT_EQ(recorder.Record(beacon, At(kDay + days(1), 1h)), "");
+
+    std::vector<std::string> dates;
+    for (const char* name : {"2026-12-12.kss", "2026-12-13.kss"}) {
+        Loading loading;
+        ASSERT_TRUE(ReadKissLog(loading, folder.Path(name)).ok());
+        for (int i = 1; i <= loading.BeaconCount(); ++i) {
+            dates.push_back(loading.Beacons()[i].RxText);
+        }
+    }
+    EXPECT_EQ(dates, (std::vector<std::string>{"2026-03-01 10:00:00", "2026-03-02 10:00:00",
+                                               "2026-03-02 10:00:00", "2026-03-02 10:00:00"}));
+}
+
 }  // namespace
 }  // namespace hk
