@@ -9,6 +9,7 @@
 
 #include "alert_command.h"
 #include "cli_sharing.h"
+#include "display_text.h"
 #include "kiss_reader.h"
 #include "limit_watch.h"
 #include "log_following.h"
@@ -114,8 +115,13 @@ class BatchRun {
         if (sharing_ && !sharing_->Finish([this] { return StopRequested(environment_); })) {
             status_ = kExitFailed;
         }
+        // Outside a live run a stop ends the run as interrupted until its last output is
+        // written, also once every log is read: a summary it cut short is no failed output.
+        if (StopRequested(environment_) && !liveInput_) {
+            return Interrupted();
+        }
         if (sinks_.empty() && !PrintTotal()) {
-            return kExitFailed;
+            return StopRequested(environment_) && !liveInput_ ? Interrupted() : kExitFailed;
         }
         if (!sinks_.empty() && !anyReadInFull_) {
             // Outputs made of nothing would only replace older files of their names.
@@ -388,6 +394,14 @@ class BatchRun {
                 err_ << kProgramName << ": " << OneLineText(error) << '\n';
                 status_ = kExitFailed;
             }
+        }
+        if (const auto* output = environment_.standardOutput;
+            output && output->LinesDropped() > 0) {
+            err_ << kProgramName << ": "
+                 << Counted(output->LinesDropped(), "line was", "lines were")
+                 << " dropped from the standard output while its reader lagged more than "
+                 << (StandardOutputBuffer::kMaxPending >> 20) << " MiB behind\n";
+            status_ = kExitFailed;
         }
         if (status_ == kExitOk && limitWatch_ && limitWatch_->RedCrossed()) {
             return kExitRedLimit;

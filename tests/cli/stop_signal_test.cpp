@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "form_server.h"
 #include "golden_fixture.h"
 #include "kiss_reader.h"
 #include "log_builder.h"
@@ -34,7 +35,8 @@ using testkit::TempFolder;
 
 // The batch decoder as its own process, so that signals reach it as they would from a shell;
 // its standard output goes to the file named, if any.
-pid_t StartCli(std::vector<std::string> arguments, const std::string& standardOutput = "") {
+pid_t StartCli(std::vector<std::string> arguments, const std::string& standardOutput = "",
+               const std::string& standardError = "/dev/null") {
     arguments.insert(arguments.begin(), HK_CLI_PROGRAM);
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
@@ -47,7 +49,8 @@ pid_t StartCli(std::vector<std::string> arguments, const std::string& standardOu
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, standardOutput.c_str(), O_WRONLY,
                                          0);
     }
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, standardError.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t child = -1;
     EXPECT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
@@ -115,6 +118,32 @@ TEST(StopSignals, EndAWaitingRunWithTheSignalsStatusAndLeaveNothingBehind) {
             << label;
         EXPECT_EQ(testkit::ReadBytes(older), "older\r\n") << label;
     }
+}
+
+// Every log is read and the run waits for the telemetry server's answer: a stop there is an
+// interruption as it is while reading, not a summary that could not be written.
+TEST(StopSignals, AStopOnceTheLogsAreReadEndsTheRunAsInterrupted) {
+    TempFolder folder;
+    setenv("XDG_STATE_HOME", folder.Path("state").c_str(), 1);
+    const std::string log = testkit::WriteGoldenFixtureLog(folder.Path("pass.kss"));
+    testkit::FormServer server;
+    server.HangNext(1000);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const int postsBefore = server.Posts();
+        const pid_t child = StartCli({"--sids", server.Url(), "--station", "DL1ABC", "--locator",
+                                      "50.1109,8.6821", "--norad", "PERIVANE=99001", log},
+                                     "/dev/null", folder.Path("err"));
+        for (int tries = 0; tries < 400 && server.Posts() == postsBefore; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_GT(server.Posts(), postsBefore);
+        kill(child, signal);
+        EXPECT_EQ(WaitForExit(child), 128 + signal);
+        const std::string err = testkit::ReadBytes(folder.Path("err"));
+        EXPECT_NE(err.find("interrupted"), std::string::npos) << err;
+        EXPECT_EQ(err.find("could not write"), std::string::npos) << err;
+    }
+    unsetenv("XDG_STATE_HOME");
 }
 
 // Enough beacons that their JSON lines overflow any pipe's buffer many times.
