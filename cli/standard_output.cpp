@@ -93,17 +93,40 @@ bool StandardOutputBuffer::Drain(bool waitForAll) {
     return true;
 }
 
+void StandardOutputBuffer::KeepLiveBytes(std::string_view bytes) {
+    while (!bytes.empty()) {
+        // Room is judged where a line begins, so that lines are kept or dropped whole.
+        if (!midLine_ && pending_.size() >= kMaxPending) {
+            Drain(false);
+            if (pending_.size() >= kMaxPending) {
+                droppingLine_ = true;
+                ++linesDropped_;
+            }
+        }
+        const std::size_t newline = bytes.find('\n');
+        const std::string_view piece =
+            newline == std::string_view::npos ? bytes : bytes.substr(0, newline + 1);
+        if (droppingLine_) {
+            lost_ += piece.size();
+        } else {
+            pending_.append(piece);
+        }
+        midLine_ = newline == std::string_view::npos;
+        droppingLine_ = droppingLine_ && midLine_;
+        bytes.remove_prefix(piece.size());
+    }
+}
+
 std::streamsize StandardOutputBuffer::xsputn(const char* bytes, std::streamsize count) {
     if (failed_) {
         lost_ += static_cast<std::uint64_t>(count);
         return 0;
     }
-    if (mode_ == Mode::Live && pending_.size() + static_cast<std::size_t>(count) > kMaxPending) {
-        lost_ += static_cast<std::uint64_t>(count);
-        failed_ = true;
-        return 0;
+    if (mode_ == Mode::Live) {
+        KeepLiveBytes(std::string_view(bytes, static_cast<std::size_t>(count)));
+    } else {
+        pending_.append(bytes, static_cast<std::size_t>(count));
     }
-    pending_.append(bytes, static_cast<std::size_t>(count));
     if (pending_.size() >= kWriteSize && !Drain(false)) {
         return 0;
     }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 namespace hk::cli {
 
@@ -16,7 +17,8 @@ namespace hk::cli {
 // asked for, and a live run does not wait at all, keeping what the reader has not taken yet.
 class StandardOutputBuffer : public std::streambuf {
   public:
-    // What a live run keeps for a reader that lags behind; lines past it are dropped.
+    // What a live run keeps for a reader that lags behind; lines that find it full are
+    // dropped whole, and the lines after them written once the reader has caught up.
     static constexpr std::size_t kMaxPending = 16 << 20;
 
     StandardOutputBuffer(int descriptor, std::function<bool()> stopRequested);
@@ -28,8 +30,10 @@ class StandardOutputBuffer : public std::streambuf {
     void BeginLive() { mode_ = Mode::Live; }
     // The live run ended (by a stop): what waits still gets a moment to reach the reader.
     void EndLive() { mode_ = Mode::LiveEnded; }
-    // Bytes given up on (dropped for lack of room or at a stop); any makes the stream fail.
+    // Bytes given up on: dropped for lack of room, or at a stop (which makes the stream fail).
     std::uint64_t BytesLost() const { return lost_; }
+    // Lines a live run dropped because its reader lagged too far behind.
+    std::uint64_t LinesDropped() const { return linesDropped_; }
 
   protected:
     int_type overflow(int_type c) override;
@@ -47,6 +51,8 @@ class StandardOutputBuffer : public std::streambuf {
     bool WaitWritable(int timeoutMs);
     std::size_t PipeRoom() const;
     void GiveUp();
+    // A live run's bytes: kept for the reader while there is room.
+    void KeepLiveBytes(std::string_view bytes);
 
     int descriptor_;
     bool pipe_ = false;
@@ -56,6 +62,9 @@ class StandardOutputBuffer : public std::streambuf {
     bool failed_ = false;
     std::string pending_;
     std::uint64_t lost_ = 0;
+    std::uint64_t linesDropped_ = 0;
+    bool midLine_ = false;
+    bool droppingLine_ = false;
 };
 
 }  // namespace hk::cli
