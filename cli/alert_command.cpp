@@ -9,10 +9,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "display_text.h"
 
 extern char** environ;
 
@@ -55,10 +58,15 @@ bool Failed(int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0;
 
 }  // namespace
 
-// What the reapers tell the reading thread: the first failure seen.
+// What the commands' threads share with the reading thread: the first failure seen, how many
+// commands run, the alerts waiting for a free place, and those there was no room for.
 struct AlertCommand::Shared {
     std::mutex mutex;
+    std::string command;
     std::string failure;
+    int running = 0;
+    std::deque<std::vector<std::string>> waiting;
+    std::uint64_t dropped = 0;
 };
 
 std::vector<std::string> AlertEnvironment(const RedAlert& alert) {
@@ -71,16 +79,24 @@ std::vector<std::string> AlertEnvironment(const RedAlert& alert) {
 }
 
 AlertCommand::AlertCommand(std::string command, std::ostream& err, std::string messagePrefix)
-    : command_(std::move(command)),
-      err_(err),
-      messagePrefix_(std::move(messagePrefix)),
-      shared_(std::make_shared<Shared>()) {}
+    : err_(err), messagePrefix_(std::move(messagePrefix)), shared_(std::make_shared<Shared>()) {
+    shared_->command = std::move(command);
+}
 
-AlertCommand::~AlertCommand() { TellFailure(); }
+AlertCommand::~AlertCommand() {
+    const std::lock_guard lock(shared_->mutex);
+    TellFailureLocked();
+    if (shared_->dropped > 0) {
+        err_ << messagePrefix_ << Counted(shared_->dropped, "red alert", "red alerts")
+             << " had no alert command run: at most " << kMaxRunning << " run and " << kMaxWaiting
+             << " wait at a time\n";
+    }
+}
 
-void AlertCommand::Run(const RedAlert& alert) {
-    TellFailure();
-    std::vector<std::string> variables = ChildEnvironment(alert);
+namespace {
+
+// Starts the command with the given environment; gives its process id, or 0 with the error.
+pid_t StartCommand(std::string command, std::vector<std::string>& variables, int& error) {
     std::vector<char*> envp;
     for (std::string& variable : variables) {
         envp.push_back(variable.data());
@@ -88,7 +104,7 @@ void AlertCommand::Run(const RedAlert& alert) {
     envp.push_back(nullptr);
     std::string shell = "/bin/sh";
     std::string flag = "-c";
-    char* argv[] = {shell.data(), flag.data(), command_.data(), nullptr};
+    char* argv[] = {shell.data(), flag.data(), command.data(), nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -107,32 +123,60 @@ void AlertCommand::Run(const RedAlert& alert) {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, argv[0], &actions, &attributes, argv, envp.data());
+    error = posix_spawn(&pid, argv[0], &actions, &attributes, argv, envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
+    return error == 0 ? pid : 0;
+}
+
+}  // namespace
+
+void AlertCommand::Run(const RedAlert& alert) {
+    std::vector<std::string> variables = ChildEnvironment(alert);
+    {
         const std::lock_guard lock(shared_->mutex);
-        if (shared_->failure.empty()) {
-            shared_->failure =
-                std::string("the alert command could not be started: ") + std::strerror(error);
-        }
         TellFailureLocked();
-        return;
-    }
-    // Each command has a thread that waits for its end, so that none is left a zombie while
-    // the reading waits for beacons; the reading never waits for it. The thread blocks every
-    // signal, so that a stop signal interrupts the reading, not the wait.
-    sigset_t before;
-    pthread_sigmask(SIG_BLOCK, &all, &before);
-    std::thread([pid, shared = shared_] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        if (shared_->running >= kMaxRunning) {
+            // A storm of alerts must not start a storm of processes: a few wait their turn.
+            if (shared_->waiting.size() < kMaxWaiting) {
+                shared_->waiting.push_back(std::move(variables));
+            } else {
+                ++shared_->dropped;
+            }
+            return;
         }
-        if (Failed(status)) {
+        ++shared_->running;
+    }
+    // Each running command has a thread that starts it, waits for its end (so that none is
+    // left a zombie while the reading waits for beacons) and then starts the next one waiting;
+    // the reading never waits for it. The thread blocks every signal, so that a stop signal
+    // interrupts the reading, not the wait.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    std::thread([variables = std::move(variables), shared = shared_]() mutable {
+        for (;;) {
+            int error = 0;
+            const pid_t pid = StartCommand(shared->command, variables, error);
+            int status = 0;
+            if (pid != 0) {
+                while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                }
+            }
             const std::lock_guard lock(shared->mutex);
-            if (shared->failure.empty()) {
+            if (shared->failure.empty() && pid == 0) {
+                shared->failure =
+                    std::string("the alert command could not be started: ") + std::strerror(error);
+            } else if (shared->failure.empty() && Failed(status)) {
                 shared->failure = "the alert command " + EndText(status);
             }
+            if (shared->waiting.empty()) {
+                --shared->running;
+                return;
+            }
+            variables = std::move(shared->waiting.front());
+            shared->waiting.pop_front();
         }
     }).detach();
     pthread_sigmask(SIG_SETMASK, &before, nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -13,10 +14,15 @@ namespace hk::cli {
 // facts in HK_SPACECRAFT, HK_CHANNEL, HK_VALUE, HK_BOUND, HK_BEACON and HK_RX_TIME. The
 // command line is the user's own: nothing received ever goes into it, only into the
 // environment. Commands run beside the reading, which never waits for them; each is reaped
-// as it ends. Its standard input is /dev/null and its standard output goes to the standard
-// error, so that an output on the standard output stays whole.
+// as it ends. At most kMaxRunning run at once and kMaxWaiting alerts wait for their turn; an
+// alert beyond that runs no command, and the count of those is told at the end. A command's
+// standard input is /dev/null and its standard output goes to the standard error, so that an
+// output on the standard output stays whole.
 class AlertCommand {
   public:
+    static constexpr int kMaxRunning = 4;
+    static constexpr std::size_t kMaxWaiting = 16;
+
     // Messages start with messagePrefix (the program's name).
     AlertCommand(std::string command, std::ostream& err, std::string messagePrefix);
     ~AlertCommand();
@@ -34,7 +40,6 @@ class AlertCommand {
     // With shared_'s mutex held.
     void TellFailureLocked();
 
-    std::string command_;
     std::ostream& err_;
     std::string messagePrefix_;
     std::shared_ptr<Shared> shared_;

@@ -18,10 +18,12 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "alert_command.h"
 #include "archive_query.h"
 #include "cli_run.h"
 #include "file_size_limit.h"
@@ -569,6 +571,45 @@ TEST(AlertCommand, AStopDoesNotWaitForACommandStillRunning) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(std::filesystem::exists(done)) << "the command ran on after the decoder";
+}
+
+// A storm of red alerts runs a few commands at a time, lets a few more wait their turn, and
+// tells how many ran none.
+TEST(AlertCommand, AStormOfAlertsRunsAFewCommandsAtATime) {
+    using cli::AlertCommand;
+    TempFolder folder;
+    const std::string trace = folder.Path("trace");
+    std::ostringstream err;
+    constexpr std::size_t kRun = AlertCommand::kMaxRunning + AlertCommand::kMaxWaiting;
+    constexpr std::size_t kAlerts = kRun + 20;
+    std::string lines;
+    {
+        AlertCommand command("echo s >> '" + trace + "'; sleep 0.1; echo e >> '" + trace + "'", err,
+                             "hk: ");
+        for (std::size_t i = 0; i < kAlerts; ++i) {
+            RedAlert alert;
+            alert.spacecraft = "PERIVANE";
+            alert.beacon = i;
+            command.Run(alert);
+        }
+        for (int waited = 0; waited < kPatienceMs && lines.size() < 4 * kRun; waited += 20) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (std::filesystem::exists(trace)) {
+                lines = testkit::ReadBytes(trace);
+            }
+        }
+    }
+    int running = 0;
+    int most = 0;
+    for (const char event : lines) {
+        running += event == 's' ? 1 : event == 'e' ? -1 : 0;
+        most = std::max(most, running);
+    }
+    EXPECT_EQ(lines.size(), 4 * kRun) << "each command that ran wrote s and e";
+    EXPECT_LE(most, AlertCommand::kMaxRunning);
+    EXPECT_EQ(err.str(),
+              "hk: 20 red alerts had no alert command run: at most 4 run and 16 wait "
+              "at a time\n");
 }
 
 // Each live beacon is committed before its line is written: a crash loses none shown, and a
