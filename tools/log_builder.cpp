@@ -103,9 +103,7 @@ std::int64_t RawForValue(int channel, double value) {
 }
 
 LogBuilder& LogBuilder::Frame(std::span<const std::uint8_t> content) {
-    bytes_.push_back(kFend);
-    AppendEscaped(content, bytes_);
-    bytes_.push_back(kFend);
+    AppendFrame(content, bytes_);
     return *this;
 }
 

@@ -61,6 +61,20 @@ void AppendEscaped(std::span<const std::uint8_t> content, std::vector<std::uint8
     }
 }
 
+void AppendFrame(std::span<const std::uint8_t> content, std::vector<std::uint8_t>& out) {
+    out.push_back(kFend);
+    AppendEscaped(content, out);
+    out.push_back(kFend);
+}
+
+void AppendDataFrame(std::span<const std::uint8_t> payload, std::vector<std::uint8_t>& out) {
+    const std::uint8_t command = 0x00;
+    out.push_back(kFend);
+    AppendEscaped(std::span(&command, 1), out);
+    AppendEscaped(payload, out);
+    out.push_back(kFend);
+}
+
 void KissDeframer::Collect(const std::uint8_t* begin, const std::uint8_t* end) {
     const std::size_t room = kMaxRaw - raw_.size();
     const auto count = static_cast<std::size_t>(end - begin);

@@ -34,6 +34,14 @@ std::span<const std::uint8_t> DeframedContent(std::span<const std::uint8_t> raw,
 // Appends content to out with FEND and FESC escaped (no delimiters).
 void AppendEscaped(std::span<const std::uint8_t> content, std::vector<std::uint8_t>& out);
 
+// Appends one whole frame to out: FEND, content escaped, FEND. Every frame this program writes
+// (a recorded log, an archive's beacons given back as a log, generated logs) is made here.
+void AppendFrame(std::span<const std::uint8_t> content, std::vector<std::uint8_t>& out);
+
+// Appends a data frame of port 0 (command byte 0x00) around payload, as loggers write both
+// stamps and received frames.
+void AppendDataFrame(std::span<const std::uint8_t> payload, std::vector<std::uint8_t>& out);
+
 // Splits a byte stream into raw (still escaped) frames by the usual KISS receive rule:
 // bytes before the first FEND are noise, every later FEND ends one frame and starts the next,
 // and empty frames are skipped. A frame keeps at most kMaxRaw bytes, so memory stays bounded

@@ -8,16 +8,6 @@
 
 namespace hk {
 
-namespace {
-
-void AppendFrame(std::span<const std::uint8_t> content, std::vector<std::uint8_t>& out) {
-    out.push_back(kFend);
-    AppendEscaped(content, out);
-    out.push_back(kFend);
-}
-
-}  // namespace
-
 bool IsStampFrame(std::span<const std::uint8_t> content) {
     return (!content.empty() && IsTimeStampPayload(content.subspan(1))) ||
            BinaryStampText(content).has_value();

@@ -24,15 +24,6 @@ int HexDigit(char digit) {
 
 constexpr std::size_t kPayloadLength = kBeaconFrameLength - 1;
 
-void AppendFrame(std::span<const std::uint8_t> payload, std::vector<std::uint8_t>& out) {
-    // Data frames of port 0, as a logger writes both stamps and received frames.
-    const std::uint8_t command = 0x00;
-    out.push_back(kFend);
-    AppendEscaped(std::span(&command, 1), out);
-    AppendEscaped(payload, out);
-    out.push_back(kFend);
-}
-
 }  // namespace
 
 std::optional<archive::HeardBeacon> HeardBeaconOf(const BeaconRecord& record) {
@@ -89,9 +80,9 @@ std::vector<std::uint8_t> ReceiveLogOf(std::span<const archive::StoredBeacon> be
     for (const archive::StoredBeacon* beacon : order) {
         if (!beacon->rxText.empty()) {
             const auto* text = reinterpret_cast<const std::uint8_t*>(beacon->rxText.data());
-            AppendFrame(std::span(text, beacon->rxText.size()), log);
+            AppendDataFrame(std::span(text, beacon->rxText.size()), log);
         }
-        AppendFrame(beacon->payload, log);
+        AppendDataFrame(beacon->payload, log);
     }
     return log;
 }
