@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds everything into build/ (Release with debug info).
+# Configures and builds into build/ (Release with debug info): the targets named, or everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build
+if [ $# -gt 0 ]; then
+    cmake --build build --target "$@"
+else
+    cmake --build build
+fi

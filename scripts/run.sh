@@ -3,7 +3,8 @@
 # batch decoder summarises the sample instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+# Only the two programs: the tests and benchmarks are test.sh's to build.
+bash scripts/build.sh hkdecoder hkdecoder-cli
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     exec build/app/hkdecoder examples/sample.kss
 fi
