@@ -374,7 +374,8 @@ Options:
                  of logs, into the outputs
   --since T, --until T
                  with --from-archive: only beacons of on-board time from or
-                 up to T (yyyy-MM-dd or "yyyy-MM-dd HH:mm:ss", UTC)
+                 up to T (yyyy-MM-dd or "yyyy-MM-dd HH:mm:ss", UTC); --until
+                 with a date alone takes in that whole day
   --spacecraft NAME
                  with --from-archive: only PERIVANE, VELMORRA or OTHER
   -h, --help     this text
