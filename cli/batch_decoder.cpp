@@ -4,7 +4,9 @@
 #include <set>
 
 #include "archive_filler.h"
+#include "archive_summary.h"
 #include "beacon_decoder.h"
+#include "display_text.h"
 #include "frame_processor.h"
 
 #include "alert_command.h"
@@ -218,48 +220,65 @@ class BatchRun {
     }
 
     // Reads the archive's beacons into the outputs as a log's would be read; false when it
-    // failed (told) or a stop broke it off.
+    // failed (told) or a stop broke it off. Rows that are not beacons are told and left out,
+    // and the run then ends with a failure, as a log with a damaged part does.
     bool ReadArchive(SinkFanOut& fanOut) {
-        LogSummary summary;
         const ReadOptions& read = loading_.options();
         BeaconRecord record;
-        std::string hex;
         try {
             const auto store =
                 archive::OpenArchive(*options_.archive.readFrom, archive::ArchiveAccess::Read);
-            store->ReadBeacons(ArchiveFilterOf(options_.archive),
-                               [&](const archive::StoredBeacon& beacon) {
-                                   const PayloadBytes payload(beacon.payload);
-                                   DecodeBeaconHeader(payload, beacon.rxText, record);
-                                   if (read.decodeChannels) {
-                                       DecodeBeaconChannels(payload, record);
-                                   }
-                                   if (read.hexText) {
-                                       AssignHex(record.HexText, payload);
-                                   }
-                                   ++beaconIndex_;
-                                   ++summary.counts.beacons;
-                                   summary.AddBeacon(record);
-                                   if (limitWatch_) {
-                                       limitWatch_->Check(record, beaconIndex_);
-                                   }
-                                   // The outputs' threads hold the source's name: it lives as long
-                                   // as the run.
-                                   fanOut.OnBeacon(record, beaconIndex_,
-                                                   *archiveSources_.insert(beacon.source).first);
-                                   return !StopRequested(environment_);
-                               });
+            const std::string shownUrl = OneLineText(store->ShownUrl());
+            const std::vector<archive::DamagedRow> damaged = store->ReadBeacons(
+                ArchiveFilterOf(options_.archive), [&](const archive::StoredBeacon& beacon) {
+                    const PayloadBytes payload(beacon.payload);
+                    DecodeBeaconHeader(payload, beacon.rxText, record);
+                    if (read.decodeChannels) {
+                        DecodeBeaconChannels(payload, record);
+                    }
+                    if (read.hexText) {
+                        AssignHex(record.HexText, payload);
+                    }
+                    ++beaconIndex_;
+                    archiveSummary_.AddBeacon(record, beacon);
+                    if (limitWatch_) {
+                        limitWatch_->Check(record, beaconIndex_);
+                    }
+                    // The outputs' threads hold the source's name: it lives as long as the run.
+                    fanOut.OnBeacon(record, beaconIndex_,
+                                    *archiveSources_.insert(beacon.source).first);
+                    return !StopRequested(environment_);
+                });
+            TellDamagedRows(shownUrl, damaged);
             if (sinks_.empty()) {
-                environment_.out << SummaryLine(OneLineText(store->ShownUrl()), summary) << '\n';
+                environment_.out << SummaryLine(shownUrl, archiveSummary_) << '\n';
             }
         } catch (const archive::ArchiveError& error) {
             err_ << kProgramName << ": " << OneLineText(error.what()) << '\n';
             archiveFailed_ = true;
             return false;
         }
-        total_.Add(summary);
         anyReadInFull_ = true;
         return !StopRequested(environment_);
+    }
+
+    void TellDamagedRows(const std::string& shownUrl,
+                         const std::vector<archive::DamagedRow>& damaged) {
+        // Enough to find them; an archive damaged throughout would bury everything else.
+        constexpr std::size_t kTold = 20;
+        for (std::size_t i = 0; i < damaged.size() && i < kTold; ++i) {
+            err_ << kProgramName << ": archive " << shownUrl << ": beacon row " << damaged[i].id
+                 << " left out: " << damaged[i].why << '\n';
+        }
+        if (damaged.size() > kTold) {
+            err_ << kProgramName << ": archive " << shownUrl << ": "
+                 << Counted(damaged.size() - kTold, "more beacon row", "more beacon rows")
+                 << " left out\n";
+        }
+        if (!damaged.empty()) {
+            archiveSummary_.beacons.readInFull = false;
+            status_ = kExitFailed;
+        }
     }
 
     bool OpenOutputs() {
@@ -380,7 +399,10 @@ class BatchRun {
     }
 
     bool PrintTotal() {
-        environment_.out << SummaryLine("total", total_) << '\n' << std::flush;
+        environment_.out << (options_.archive.readFrom ? SummaryLine("total", archiveSummary_)
+                                                       : SummaryLine("total", total_))
+                         << '\n'
+                         << std::flush;
         if (!environment_.out) {
             err_ << kProgramName << ": could not write the summary to the standard output\n";
             return false;
@@ -432,6 +454,7 @@ class BatchRun {
     bool archiveFailed_ = false;
     bool archiveFailureTold_ = false;
     std::set<std::string> archiveSources_;
+    ArchiveSummary archiveSummary_;
     std::vector<std::unique_ptr<BeaconSink>> sinks_;
     Loading loading_;
     LogSummary total_;

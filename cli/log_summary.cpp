@@ -45,19 +45,24 @@ void LogSummary::Add(const LogSummary& other) {
     readInFull = readInFull && other.readInFull;
 }
 
+std::string BeaconCountText(const LogSummary& summary) {
+    std::string text = Counted(summary.counts.beacons, "beacon", "beacons");
+    if (summary.counts.beacons > 0) {
+        text += " (";
+        for (const auto& [spacecraft, count] : summary.beaconsBySpacecraft) {
+            text += spacecraft + " " + std::to_string(count) + ", ";
+        }
+        text += "other senders " + std::to_string(summary.beaconsFromOthers) + ")";
+    }
+    return text;
+}
+
 std::string SummaryLine(const std::string& name, const LogSummary& summary) {
     const ReadCounts& c = summary.counts;
     std::string line = name + ": " + Counted(c.bytes, "byte", "bytes") + ", " +
                        Counted(c.frames, "frame", "frames") + ", " +
                        Counted(c.timeStamps, "time stamp", "time stamps") + ", " +
-                       Counted(c.beacons, "beacon", "beacons");
-    if (c.beacons > 0) {
-        line += " (";
-        for (const auto& [spacecraft, count] : summary.beaconsBySpacecraft) {
-            line += spacecraft + " " + std::to_string(count) + ", ";
-        }
-        line += "other senders " + std::to_string(summary.beaconsFromOthers) + ")";
-    }
+                       BeaconCountText(summary);
     if (c.oversizeFrames > 0) {
         line += ", " + Counted(c.oversizeFrames, "frame", "frames") + " too long to examine";
     }

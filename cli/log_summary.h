@@ -23,6 +23,9 @@ struct LogSummary {
     void Add(const LogSummary& other);
 };
 
+// "2 beacons (PERIVANE 1, VELMORRA 0, other senders 1)", or "0 beacons".
+std::string BeaconCountText(const LogSummary& summary);
+
 // One line: "NAME: 1234 bytes, 10 frames, 3 time stamps, 2 beacons (...), received A to B",
 // ended by ", not read in full" when reading stopped at an error.
 std::string SummaryLine(const std::string& name, const LogSummary& summary);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "archive_store.h"
 #include "channel_table.h"
 #include "raw_words.h"
 
@@ -261,6 +262,25 @@ std::string WithDollarParameters(std::string sql) {
         }
     }
     return sql;
+}
+
+int SchemaVersionOf(std::string_view text, const std::string& shownUrl) {
+    // Nine digits stay inside an int; no version will come near that.
+    const bool plain = !text.empty() && text.size() <= 9 && text[0] != '0' &&
+                       text.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!plain) {
+        constexpr std::size_t kShown = 24;
+        throw ArchiveError(shownUrl +
+                           " is not an archive this program can read: its schema "
+                           "version \"" +
+                           std::string(text.substr(0, kShown)) +
+                           (text.size() > kShown ? "..." : "") + "\" is not a version number");
+    }
+    int version = 0;
+    for (const char digit : text) {
+        version = version * 10 + (digit - '0');
+    }
+    return version;
 }
 
 std::vector<std::string> StatementsToCurrent(const SqlDialect& dialect, int version) {

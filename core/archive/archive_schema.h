@@ -14,6 +14,11 @@ namespace hk::archive {
 // its beacons when passes are days apart).
 inline constexpr int kSchemaVersion = 4;
 
+// The schema version kept in archive_info: a whole number from 1 on, in plain digits. Throws
+// ArchiveError for any other text: an archive whose version cannot be read is neither made
+// again nor upgraded.
+int SchemaVersionOf(std::string_view text, const std::string& shownUrl);
+
 // The span of one summary row.
 inline constexpr std::int64_t kSummarySeconds = 86400;
 
@@ -36,6 +41,9 @@ struct SqlDialect {
     // PostgreSQL's own settings of the tables (PostgresTuningStatements), made with a new
     // archive and by any upgrade.
     bool tuned;
+    // Sorts texts byte by byte, as SQLite always does; PostgreSQL's default follows the
+    // database's language.
+    const char* byteOrder;
 };
 
 inline constexpr SqlDialect kSqliteDialect{"INTEGER PRIMARY KEY",
@@ -47,7 +55,8 @@ inline constexpr SqlDialect kSqliteDialect{"INTEGER PRIMARY KEY",
                                            "CREATE INDEX beacons_by_hash ON beacon_words (hash)",
                                            "beacon_words",
                                            true,
-                                           false};
+                                           false,
+                                           ""};
 inline constexpr SqlDialect kPostgresDialect{"BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY",
                                              "BYTEA",
                                              "DOUBLE PRECISION",
@@ -57,7 +66,8 @@ inline constexpr SqlDialect kPostgresDialect{"BIGINT GENERATED ALWAYS AS IDENTIT
                                              "ALTER TABLE beacons ADD UNIQUE (hash, frame)",
                                              "beacons",
                                              false,
-                                             true};
+                                             true,
+                                             " COLLATE \"C\""};
 
 // The beacons table's column of a channel, quoted: its caption, with " #2", " #3"... after a
 // caption that an earlier channel has too.

@@ -59,11 +59,18 @@ struct BeaconFilter {
 
 // A beacon as kept: its payload, and its first reception (earliest receive stamp).
 struct StoredBeacon {
+    std::int64_t id = 0;  // its row in the archive
     std::vector<std::uint8_t> payload;
     std::optional<UnixSeconds> obcTime;  // none when the on-board clock gives no date
     std::string rxText;
     std::string station;
     std::string source;
+};
+
+// A row of the beacons that cannot be read as one.
+struct DamagedRow {
+    std::int64_t id = 0;
+    std::string why;
 };
 
 // One time a beacon was heard.
@@ -96,9 +103,11 @@ class ArchiveStore {
     virtual AddCounts AddBeacons(const BeaconBatch& batch) = 0;
 
     // Hands the beacons that pass the filter to onBeacon in on-board time order (beacons
-    // without a date last); onBeacon returns false to stop.
-    virtual void ReadBeacons(const BeaconFilter& filter,
-                             const std::function<bool(const StoredBeacon&)>& onBeacon) = 0;
+    // without a date last; see ReadBeaconsSql for the order of beacons of one time); onBeacon
+    // returns false to stop. A row whose frame is not a beacon's (a damaged or hand-made
+    // archive) is not handed on but returned, for the caller to tell.
+    virtual std::vector<DamagedRow> ReadBeacons(
+        const BeaconFilter& filter, const std::function<bool(const StoredBeacon&)>& onBeacon) = 0;
 
     // A channel's values over [from, to) in at most `buckets` buckets, computed by the database;
     // only buckets that hold a value are returned, in time order. Buckets of a day or more
@@ -136,8 +145,9 @@ enum class ArchiveAccess {
 // places: ~/.pgpass, PGPASSWORD, a service file). Throws ArchiveError.
 std::unique_ptr<ArchiveStore> OpenArchive(const std::string& url, ArchiveAccess access);
 
-// The URL with any password removed ("postgresql://user:secret@host/db" gives
-// "postgresql://user@host/db"; a "password=" parameter is dropped too).
+// The URL as it may be shown: a PostgreSQL URL rebuilt from libpq's reading of it without any
+// password field ("postgresql://user:secret@host/db" gives "postgresql://user@host/db"); a
+// path as it is.
 std::string UrlWithoutPassword(std::string_view url);
 
 // The spacecraft name a beacon is kept under: the outputs' name, or "OTHER".

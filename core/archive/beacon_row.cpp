@@ -9,6 +9,17 @@
 
 namespace hk::archive {
 
+std::string BeaconPayloadFault(std::span<const std::uint8_t> payload) {
+    if (payload.size() != kBeaconPayloadLength) {
+        return "its frame is " + Counted(payload.size(), "byte", "bytes") + ", not " +
+               std::to_string(kBeaconPayloadLength);
+    }
+    if (payload[kBeaconTypeOffset] != kBeaconType) {
+        return "its frame is not a housekeeping beacon";
+    }
+    return "";
+}
+
 void CheckBeaconPayload(std::span<const std::uint8_t> payload) {
     if (payload.size() != kBeaconPayloadLength || payload[kBeaconTypeOffset] != kBeaconType) {
         throw ArchiveError("not a housekeeping beacon: " +

@@ -8,7 +8,7 @@ namespace hk::archive {
 std::unique_ptr<ArchiveStore> OpenArchive(const std::string& url, ArchiveAccess access) {
     const ArchiveLocation location = ParseArchiveUrl(url);
     if (location.engine == ArchiveEngine::Postgres) {
-        return OpenPostgresArchive(location.target, access);
+        return OpenPostgresArchive(location.target, location.shownUrl, access);
     }
     return OpenSqliteArchive(location.target, access);
 }

@@ -216,10 +216,10 @@ std::vector<std::uint8_t> Bytes(const pqxx::field& field) {
 
 class PostgresStore final : public ArchiveStore {
   public:
-    PostgresStore(const std::string& uri, ArchiveAccess access)
-        : shownUrl_(UrlWithoutPassword(uri)) {
+    PostgresStore(const std::string& connection, std::string shownUrl, ArchiveAccess access)
+        : shownUrl_(std::move(shownUrl)) {
         Guarded("cannot open the archive", [&] {
-            connection_ = std::make_unique<pqxx::connection>(uri);
+            connection_ = std::make_unique<pqxx::connection>(connection);
             // A batch's staged rows stay in memory; only possible before any temporary table.
             pqxx::nontransaction(*connection_).exec("SET temp_buffers = '64MB'");
             PrepareSchema(access);
@@ -267,12 +267,15 @@ class PostgresStore final : public ArchiveStore {
         return counts;
     }
 
-    void ReadBeacons(const BeaconFilter& filter,
-                     const std::function<bool(const StoredBeacon&)>& onBeacon) override {
+    std::vector<DamagedRow> ReadBeacons(
+        const BeaconFilter& filter,
+        const std::function<bool(const StoredBeacon&)>& onBeacon) override {
+        std::vector<DamagedRow> damaged;
         Guarded("cannot read the archive", [&] {
             pqxx::work work(*connection_);
-            const std::string declare = "DECLARE beacons_out NO SCROLL CURSOR FOR " +
-                                        WithDollarParameters(ReadBeaconsSql(filter));
+            const std::string declare =
+                "DECLARE beacons_out NO SCROLL CURSOR FOR " +
+                WithDollarParameters(ReadBeaconsSql(filter, kPostgresDialect));
             // Each given value in the order since, until, spacecraft.
             std::vector<std::string> values;
             if (filter.since) {
@@ -298,6 +301,11 @@ class PostgresStore final : public ArchiveStore {
                     beacon.rxText = row[2].as<std::string>();
                     beacon.station = row[3].as<std::string>();
                     beacon.source = row[4].as<std::string>();
+                    beacon.id = row[5].as<std::int64_t>();
+                    if (std::string why = BeaconPayloadFault(beacon.payload); !why.empty()) {
+                        damaged.push_back({beacon.id, std::move(why)});
+                        continue;
+                    }
                     if (!onBeacon(beacon)) {
                         return;
                     }
@@ -307,6 +315,7 @@ class PostgresStore final : public ArchiveStore {
                 }
             }
         });
+        return damaged;
     }
 
     std::vector<TrendBucket> Trend(int channel, std::string_view spacecraft, UnixSeconds from,
@@ -514,14 +523,9 @@ class PostgresStore final : public ArchiveStore {
     void AddUnknown(pqxx::work& work, const BeaconBatch& batch, const DistinctPayloads& distinct,
                     std::vector<std::uint32_t>& unknown, std::int64_t origin,
                     std::vector<std::int64_t>& ids) {
-        std::sort(unknown.begin(), unknown.end(), [&](std::uint32_t a, std::uint32_t b) {
-            if (distinct.hashes[a] != distinct.hashes[b]) {
-                return distinct.hashes[a] < distinct.hashes[b];
-            }
-            return batch.beacons[distinct.first[a]].payload <
-                   batch.beacons[distinct.first[b]].payload;
-        });
-        // Ids taken from the table's own numbering, in order.
+        // Ids taken from the table's own numbering in the order the log brought the beacons
+        // (`unknown` is in that order), as SQLite numbers them: beacons of one on-board time
+        // and stamp are read back in that order (see ReadBeaconsSql).
         {
             const pqxx::result taken =
                 work.exec_params("SELECT nextval(" + work.quote(IdSequence(work)) +
@@ -531,6 +535,13 @@ class PostgresStore final : public ArchiveStore {
                 ids[unknown[r]] = taken.at(r)[0].as<std::int64_t>();
             }
         }
+        std::sort(unknown.begin(), unknown.end(), [&](std::uint32_t a, std::uint32_t b) {
+            if (distinct.hashes[a] != distinct.hashes[b]) {
+                return distinct.hashes[a] < distinct.hashes[b];
+            }
+            return batch.beacons[distinct.first[a]].payload <
+                   batch.beacons[distinct.first[b]].payload;
+        });
         DaySummaries days;
         {
             BinaryCopy copy(work,
@@ -663,7 +674,7 @@ class PostgresStore final : public ArchiveStore {
         if (version.empty()) {
             throw ArchiveError(shownUrl_ + " is not an archive (it has no schema version)");
         }
-        return version[0][0].as<int>();
+        return SchemaVersionOf(version[0][0].as<std::string>(), shownUrl_);
     }
 
     void PrepareSchema(ArchiveAccess access) {
@@ -691,8 +702,10 @@ class PostgresStore final : public ArchiveStore {
 
 }  // namespace
 
-std::unique_ptr<ArchiveStore> OpenPostgresArchive(const std::string& uri, ArchiveAccess access) {
-    return std::make_unique<PostgresStore>(uri, access);
+std::unique_ptr<ArchiveStore> OpenPostgresArchive(const std::string& connection,
+                                                  const std::string& shownUrl,
+                                                  ArchiveAccess access) {
+    return std::make_unique<PostgresStore>(connection, shownUrl, access);
 }
 
 }  // namespace hk::archive

@@ -7,7 +7,10 @@
 
 namespace hk::archive {
 
-// The archive on a PostgreSQL server, shared by stations; uri is libpq's connection URI.
-std::unique_ptr<ArchiveStore> OpenPostgresArchive(const std::string& uri, ArchiveAccess access);
+// The archive on a PostgreSQL server, shared by stations: connects with libpq's connection
+// string and shows shownUrl.
+std::unique_ptr<ArchiveStore> OpenPostgresArchive(const std::string& connection,
+                                                  const std::string& shownUrl,
+                                                  ArchiveAccess access);
 
 }  // namespace hk::archive

@@ -1,7 +1,10 @@
 #include "sqlite_store.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cctype>
 #include <chrono>
@@ -106,6 +109,19 @@ bool ReadableOnlyAsItIs(const std::string& path) {
            ::access((path + "-shm").c_str(), F_OK) != 0 && ::access(folder.c_str(), W_OK) != 0;
 }
 
+// A write-ahead log left beside the file (by a writer that was killed, or files copied while
+// in use) may hold beacons the file does not; only a connection that can make the log's shared
+// memory applies it. One that holds no more than its header holds nothing; one that cannot be
+// looked at may hold anything.
+bool HasLogLeftBehind(const std::string& path) {
+    constexpr off_t kLogHeaderBytes = 32;
+    struct stat log {};
+    if (::stat((path + "-wal").c_str(), &log) != 0) {
+        return errno != ENOENT;
+    }
+    return log.st_size > kLogHeaderBytes;
+}
+
 // The path as an SQLite URI that reads the file as it is, without locks or the log.
 std::string ImmutableUri(const std::string& path) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -129,6 +145,14 @@ class SqliteStore final : public ArchiveStore {
         const int flags = access == ArchiveAccess::Add ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
                                                        : SQLITE_OPEN_READWRITE;
         const bool asItIs = access == ArchiveAccess::Read && ReadableOnlyAsItIs(path);
+        // Read as it is, the file alone would give part of the archive as if it were all.
+        if (asItIs && HasLogLeftBehind(path)) {
+            throw ArchiveError("cannot read the archive " + shownUrl_ + ": its write-ahead log " +
+                               path +
+                               "-wal holds changes not yet in the file, and only a run "
+                               "that may write in the archive's folder can apply them (open it "
+                               "once so, or copy both files to a folder of yours)");
+        }
         const std::string name = asItIs ? ImmutableUri(path) : path;
         const int opened = sqlite3_open_v2(
             name.c_str(), &db_,
@@ -235,9 +259,11 @@ class SqliteStore final : public ArchiveStore {
         return counts;
     }
 
-    void ReadBeacons(const BeaconFilter& filter,
-                     const std::function<bool(const StoredBeacon&)>& onBeacon) override {
-        Statement read(db_, ReadBeaconsSql(filter), shownUrl_);
+    std::vector<DamagedRow> ReadBeacons(
+        const BeaconFilter& filter,
+        const std::function<bool(const StoredBeacon&)>& onBeacon) override {
+        std::vector<DamagedRow> damaged;
+        Statement read(db_, ReadBeaconsSql(filter, kSqliteDialect), shownUrl_);
         int parameter = 1;
         if (filter.since) {
             read.Bind(parameter++, *filter.since);
@@ -261,6 +287,11 @@ class SqliteStore final : public ArchiveStore {
                 beacon.rxText = ColumnText(read.get(), 2);
                 beacon.station = ColumnText(read.get(), 3);
                 beacon.source = ColumnText(read.get(), 4);
+                beacon.id = sqlite3_column_int64(read.get(), 5);
+                if (std::string why = BeaconPayloadFault(beacon.payload); !why.empty()) {
+                    damaged.push_back({beacon.id, std::move(why)});
+                    continue;
+                }
                 if (!onBeacon(beacon)) {
                     break;
                 }
@@ -272,6 +303,7 @@ class SqliteStore final : public ArchiveStore {
         }
         sqlite3_reset(read.get());
         Execute("COMMIT");
+        return damaged;
     }
 
     std::vector<TrendBucket> Trend(int channel, std::string_view spacecraft, UnixSeconds from,
@@ -537,7 +569,7 @@ class SqliteStore final : public ArchiveStore {
         if (!Step(version)) {
             throw ArchiveError(shownUrl_ + " is not an archive (it has no schema version)");
         }
-        return std::atoi(ColumnText(version.get(), 0).c_str());
+        return SchemaVersionOf(ColumnText(version.get(), 0), shownUrl_);
     }
 
     void PrepareSchema(ArchiveAccess access) {

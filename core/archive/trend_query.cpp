@@ -65,9 +65,9 @@ std::string ArchiveTooNewMessage(const std::string& shownUrl, int version) {
            std::to_string(kSchemaVersion) + "): use that version, or another archive";
 }
 
-std::string ReadBeaconsSql(const BeaconFilter& filter) {
+std::string ReadBeaconsSql(const BeaconFilter& filter, const SqlDialect& dialect) {
     std::string sql =
-        "SELECT b.frame, b.obc_time, b.rx_text, o.station, o.source FROM beacons b "
+        "SELECT b.frame, b.obc_time, b.rx_text, o.station, o.source, b.id FROM beacons b "
         "JOIN origins o ON o.id = b.origin";
     std::vector<std::string> conditions;
     int parameter = 1;
@@ -90,7 +90,10 @@ std::string ReadBeaconsSql(const BeaconFilter& filter) {
     for (std::size_t i = 0; i < conditions.size(); ++i) {
         sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
     }
-    return sql + " ORDER BY b.obc_time IS NULL, b.obc_time, b.id";
+    // Beacons of one on-board time by the stamp of the reception that brought them, then in
+    // the order they were added: both engines number new beacons in the order of their log.
+    return sql + " ORDER BY b.obc_time IS NULL, b.obc_time, b.rx_text" + dialect.byteOrder +
+           ", b.id";
 }
 
 }  // namespace hk::archive

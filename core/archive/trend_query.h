@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_schema.h"
 #include "archive_store.h"
 
 namespace hk::archive {
@@ -29,10 +30,10 @@ TrendPlan PlanTrend(int channel, UnixSeconds from, UnixSeconds to, int buckets);
 // The refusal of an archive a newer version of the program made.
 std::string ArchiveTooNewMessage(const std::string& shownUrl, int version);
 
-// The beacons a filter passes, in on-board time order: payload, on-board time, and the
-// reception that first brought each (receive stamp, station, source). The filter's values are
-// parameters ?1.. in the order since, until, spacecraft, each only when given.
-std::string ReadBeaconsSql(const BeaconFilter& filter);
+// The beacons a filter passes, in on-board time order: payload, on-board time, the reception
+// that first brought each (receive stamp, station, source), and the row's id. The filter's
+// values are parameters ?1.. in the order since, until, spacecraft, each only when given.
+std::string ReadBeaconsSql(const BeaconFilter& filter, const SqlDialect& dialect);
 
 // Every reception of the beacon with hash ?1 and payload ?2: station, receive stamp, source.
 inline constexpr const char* kStationsOfSql =

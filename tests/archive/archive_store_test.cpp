@@ -16,6 +16,7 @@
 
 #include "archive_schema.h"
 #include "archive_store.h"
+#include "archive_url.h"
 #include "beacon_decoder.h"
 #include "beacon_row.h"
 #include "log_builder.h"
@@ -281,6 +282,28 @@ TEST_P(ArchiveStoreTest, AnArchiveOfANewerVersionIsRefused) {
                 << error.what();
         }
     }
+}
+
+// A version that is not a plain number is not taken for another one: neither for the version
+// its leading digits make, nor for an empty archive to be made again.
+TEST_P(ArchiveStoreTest, ASchemaVersionThatIsNotAPlainNumberIsRefused) {
+    Open()->AddBeacons({"GS", "a.kss", {Heard(kStart, 1)}});
+    for (const char* version : {"4294967300", "four", "", "4x", " 4", "+4", "04", "0"}) {
+        SCOPED_TRACE(version);
+        Execute(std::string("UPDATE archive_info SET value = '") + version +
+                "' WHERE name = 'schema_version'");
+        for (const ArchiveAccess access : {ArchiveAccess::Add, ArchiveAccess::Read}) {
+            try {
+                Open(access);
+                ADD_FAILURE() << "opened";
+            } catch (const ArchiveError& error) {
+                EXPECT_NE(std::string(error.what()).find("schema version"), std::string::npos)
+                    << error.what();
+            }
+        }
+    }
+    Execute("UPDATE archive_info SET value = '4' WHERE name = 'schema_version'");
+    EXPECT_EQ(ReadAll(*Open(ArchiveAccess::Read)).size(), 1u);
 }
 
 TEST_P(ArchiveStoreTest, AnArchiveOfAnOlderVersionIsUpgradedWithItsDaySummaries) {
@@ -619,6 +642,70 @@ TEST(ArchiveFaults, AnArchiveThatCannotBeWrittenIsStillRead) {
     }
 }
 
+// A writer killed after its last commit leaves beacons in the write-ahead log beside the file,
+// and files copied while in use do too. Where the reader may not write, the log cannot be
+// applied: the archive is read whole or refused, never read in part as if that were all.
+TEST(ArchiveFaults, ALogLeftBehindWhereTheReaderCannotWriteIsNeverReadInPart) {
+    constexpr int kInFile = 30;
+    constexpr int kInLog = 20;
+    for (const bool sharedMemoryLeft : {true, false}) {
+        SCOPED_TRACE(sharedMemoryLeft ? "the writer killed" : "the file and its log copied");
+        testkit::TempFolder folder;
+        const std::string path = folder.Path("left.db");
+        BeaconBatch first{"GS", "a.kss", {}};
+        BeaconBatch second{"GS", "b.kss", {}};
+        for (int i = 0; i < kInFile + kInLog; ++i) {
+            (i < kInFile ? first : second)
+                .beacons.push_back(Heard(kStart + 30 * static_cast<std::uint32_t>(i), i));
+        }
+        // Closed after the first batch, which is then copied into the file.
+        OpenArchive(path, ArchiveAccess::Add)->AddBeacons(first);
+        const pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            OpenArchive(path, ArchiveAccess::Add).release()->AddBeacons(second);
+            _exit(0);  // as if killed: nothing closed, the log not copied
+        }
+        int status = 0;
+        waitpid(writer, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_GT(std::filesystem::file_size(path + "-wal"), 32u);
+        if (!sharedMemoryLeft) {
+            std::filesystem::remove(path + "-shm");
+        }
+        for (const char* file : {"left.db", "left.db-wal", "left.db-shm"}) {
+            chmod(folder.Path(file).c_str(), 0444);
+        }
+        chmod(folder.path().c_str(), 0555);
+        // Root may write whatever the modes say: the reading is done as another user. Exits
+        // 0 when read whole, 1 when refused for the log, 2 when read in part, 3 otherwise.
+        const pid_t reader = fork();
+        ASSERT_GE(reader, 0);
+        if (reader == 0) {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+                _exit(3);
+            }
+            try {
+                auto store = OpenArchive(path, ArchiveAccess::Read);
+                const std::size_t read = ReadAll(*store).size();
+                std::fprintf(stderr, "%zu beacons read\n", read);
+                _exit(read == kInFile + kInLog ? 0 : 2);
+            } catch (const ArchiveError& error) {
+                std::fprintf(stderr, "%s\n", error.what());
+                _exit(std::string(error.what()).find("write-ahead log") != std::string::npos ? 1
+                                                                                             : 3);
+            }
+        }
+        waitpid(reader, &status, 0);
+        chmod(folder.path().c_str(), 0700);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1) << WEXITSTATUS(status);
+        // Where it may write, the same files are read whole.
+        EXPECT_EQ(ReadAll(*OpenArchive(path, ArchiveAccess::Read)).size(),
+                  static_cast<std::size_t>(kInFile + kInLog));
+    }
+}
+
 // Until some connection of the server waits for a lock (at most 20 s).
 void WaitForAWaitingLock(const std::string& url) {
     pqxx::connection watcher(url);
@@ -717,19 +804,66 @@ TEST(ArchivePostgres, ABeaconAddedByAnotherConnectionMeanwhileIsKeptOnce) {
     EXPECT_EQ(store->StationsOf(Heard(kStart + 60, 300).payload).size(), 1u);
 }
 
-TEST(ArchiveUrl, APasswordIsNeverShown) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"postgresql://ann:secret@db.example/hk", "postgresql://ann@db.example/hk"},
-        {"postgres://ann:s%40c@host:5432/hk?sslmode=require",
-         "postgres://ann@host:5432/hk?sslmode=require"},
-        {"postgresql://host/hk?password=secret&user=ann", "postgresql://host/hk?user=ann"},
-        {"postgresql://ann@host/hk", "postgresql://ann@host/hk"},
-        {"postgresql:///hk?host=/tmp/x", "postgresql:///hk?host=/tmp/x"},
-        {"sqlite:/data/a:b@c.db", "sqlite:/data/a:b@c.db"},
-        {"/data/beacons.db", "/data/beacons.db"},
+TEST(ArchiveUrl, IsShownAsLibpqReadsItWithoutAPassword) {
+    struct Case {
+        const char* url;
+        const char* shown;
+        const char* connection;  // what the store connects with; "" for a file
     };
-    for (const auto& [url, shown] : cases) {
-        EXPECT_EQ(UrlWithoutPassword(url), shown) << url;
+    const Case cases[] = {
+        {"postgresql://ann@db.example/hk", "postgresql://ann@db.example/hk",
+         "user='ann' dbname='hk' host='db.example'"},
+        {"postgres://ann@host:5432/hk?sslmode=require",
+         "postgresql://ann@host:5432/hk?sslmode=require",
+         "user='ann' dbname='hk' host='host' port='5432' sslmode='require'"},
+        // An empty password is none: libpq looks in its own places as without it.
+        {"postgresql://ann:@h/db", "postgresql://ann@h/db", "user='ann' dbname='db' host='h'"},
+        {"postgresql:///hk?host=/tmp/x", "postgresql:///hk?host=%2Ftmp%2Fx",
+         "dbname='hk' host='/tmp/x'"},
+        // libpq takes the user up to the last '@'.
+        {"postgresql://h?x@db.invalid/it's", "postgresql://h%3Fx@db.invalid/it%27s",
+         "user='h?x' dbname='it\\'s' host='db.invalid'"},
+        {"sqlite:/data/a:b@c.db", "sqlite:/data/a:b@c.db", ""},
+        {"/data/beacons.db", "/data/beacons.db", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(UrlWithoutPassword(c.url), c.shown);
+        const ArchiveLocation location = ParseArchiveUrl(c.url);
+        if (*c.connection) {
+            EXPECT_EQ(location.target, c.connection);
+            EXPECT_EQ(location.shownUrl, c.shown);
+        }
+    }
+}
+
+// URLs that hide a password from any reading but libpq's own: a parameter's name decoded, a
+// user that holds '?', a '#' inside a value, a second secret field, libpq's key=value form,
+// an unreadable URL whose reason quotes it whole, and a scheme neither engine knows.
+TEST(ArchiveUrl, APasswordAsLibpqReadsItIsRefusedAndNeverShown) {
+    const char* const hostile[] = {
+        "postgresql://db.invalid/hk?pass%77ord=s3cret",
+        "postgresql://db.invalid/hk?%70assword=s3cret&user=ann",
+        "postgresql://h?x:s3cret@db.invalid/hk",
+        "postgresql://db.invalid/hk?password=pa#ss-s3cret",
+        "postgres://ann:s3cret@db.invalid/hk",
+        "postgresql://ann:s%33cret@db.invalid/hk",
+        "postgresql://db.invalid/hk?sslpassword=s3cret",
+        "postgresql://[::1:5432/hk?password=s3cret",
+        "postgresql://db.invalid/hk?password=s3cret&nonsense=1",
+        "host=db.invalid password=s3cret dbname=hk",
+        "mysql://ann:s3cret@db.invalid/hk",
+    };
+    for (const char* url : hostile) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(UrlWithoutPassword(url).find("s3cret"), std::string::npos)
+            << UrlWithoutPassword(url);
+        try {
+            OpenArchive(url, ArchiveAccess::Read);
+            ADD_FAILURE() << "accepted";
+        } catch (const ArchiveError& error) {
+            EXPECT_EQ(std::string(error.what()).find("s3cret"), std::string::npos) << error.what();
+        }
     }
 }
 

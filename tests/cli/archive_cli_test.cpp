@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "file_size_limit.h"
 #include "log_builder.h"
 #include "postgres_server.h"
+#include "telemetry_generator.h"
 #include "test_files.h"
 
 namespace hk::cli {
@@ -119,6 +121,166 @@ TEST(ArchiveCli, AddingIsIdempotentAndReadingGivesTheSameOutputsAsTheLogs) {
     }
 }
 
+// An archive of each engine, and SQL run on it directly: its first values run together.
+struct EngineArchive {
+    const char* engine;
+    std::string url;
+    const char* beaconsTable;  // where a beacon's frame is written
+    std::function<std::string(const std::string&)> query;
+};
+
+std::string SqliteQuery(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::string result;
+    if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+        sqlite3_exec(
+            db, sql.c_str(),
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) += values[0] ? values[0] : "NULL";
+                return 0;
+            },
+            &result, nullptr);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+std::string PostgresQuery(const std::string& url, const std::string& sql) {
+    pqxx::connection connection(url);
+    std::string result;
+    for (const pqxx::row& row : pqxx::nontransaction(connection).exec(sql)) {
+        result += row[0].is_null() ? "NULL" : row[0].c_str();
+    }
+    return result;
+}
+
+// A new archive of each engine; the PostgreSQL server is part of what is tested.
+std::vector<EngineArchive> ArchivesOfBothEngines(const testkit::TempFolder& folder) {
+    testkit::SharedPostgresServer();
+    EXPECT_EQ(testkit::SharedPostgresServerError(), "");
+    const std::string file = folder.Path("beacons.db");
+    const std::string url = testkit::SharedPostgresServer().NewDatabaseUrl();
+    return {{"SQLite", file, "beacon_words",
+             [file](const std::string& sql) { return SqliteQuery(file, sql); }},
+            {"PostgreSQL", url, "beacons",
+             [url](const std::string& sql) { return PostgresQuery(url, sql); }}};
+}
+
+// The same log added to either engine is read back as the same bytes, though the engines
+// number their rows differently: beacons of one on-board time come in the order of the
+// stamps that brought them, then of their log.
+// Beacons of both spacecraft whose on-board clocks start again from the same time each pass
+// (as after a reset): each time is that of a beacon of every pass, heard under a stamp that
+// some beacons of one pass share.
+std::string WriteLogOfARestartingClock(const testkit::TempFolder& folder) {
+    LogBuilder log;
+    for (int pass = 0; pass < 4; ++pass) {
+        for (int i = 0; i < 60; ++i) {
+            if (i % 4 == 0) {
+                log.TimeStamp("2025-05-0" + std::to_string(pass + 1) +
+                              " 10:" + std::to_string(10 + i / 4) + ":00");
+            }
+            log.Beacon(BeaconBuilder(i % 2 == 0 ? "QX0PRV" : "QX0VLM")
+                           .ObcSeconds(800000000 + 30 * static_cast<std::uint32_t>(i / 2))
+                           .ChannelRaw(1, 900 + pass)
+                           .ChannelRaw(12, i));
+        }
+    }
+    return folder.Write("restarting.kss", log.bytes());
+}
+
+TEST(ArchiveCli, EitherEngineReadsTheSameLogBackAsTheSameBytes) {
+    testkit::TempFolder folder;
+    const std::string generated = folder.Write(
+        "generated.kss", std::span<const std::uint8_t>(testkit::MakeTelemetryLog(11, 4)));
+    const std::string restarting = WriteLogOfARestartingClock(folder);
+    std::vector<std::string> csv;
+    std::vector<std::string> stats;
+    for (const EngineArchive& archive : ArchivesOfBothEngines(folder)) {
+        SCOPED_TRACE(archive.engine);
+        const auto added = RunCli({"--archive", archive.url, generated, restarting});
+        ASSERT_EQ(added.status, 0) << added.err;
+        const std::string csvPath = folder.Path(std::string(archive.engine) + ".csv");
+        const std::string statsPath = folder.Path(std::string(archive.engine) + ".stats");
+        const auto read =
+            RunCli({"--from-archive", archive.url, "--csv", csvPath, "--stats", statsPath});
+        ASSERT_EQ(read.status, 0) << read.err;
+        csv.push_back(testkit::ReadBytes(csvPath));
+        stats.push_back(testkit::ReadBytes(statsPath));
+    }
+    ASSERT_EQ(csv.size(), 2u);
+    EXPECT_GT(csv[0].size(), 10000u);
+    EXPECT_TRUE(csv[0] == csv[1]) << "the CSV files differ";
+    EXPECT_EQ(stats[0], stats[1]);
+}
+
+// A stored frame that is not a beacon's (a damaged or hand-made archive) is told by its row
+// and left out, the same on either engine; the other beacons are read and written, and the
+// run ends with a failure, as with a log read with a damaged part.
+TEST(ArchiveCli, ARowThatIsNotABeaconIsToldAndLeftOutOnEitherEngine) {
+    testkit::TempFolder folder;
+    const std::string log = WriteLog(folder, "p.kss", 30, 800000000);
+    std::vector<std::string> csv;
+    for (const EngineArchive& archive : ArchivesOfBothEngines(folder)) {
+        SCOPED_TRACE(archive.engine);
+        ASSERT_EQ(RunCli({"--archive", archive.url, log}).status, 0);
+        const std::string table = archive.beaconsTable;
+        // The eleventh beacon a byte short.
+        const std::string id =
+            archive.query("SELECT id FROM " + table +
+                          " WHERE obc_time = (SELECT min(obc_time) + 300 FROM " + table + ")");
+        ASSERT_FALSE(id.empty());
+        archive.query("UPDATE " + table + " SET frame = substr(frame, 1, 245) WHERE id = " + id);
+        const std::string csvPath = folder.Path(std::string(archive.engine) + ".csv");
+        const auto read = RunCli({"--from-archive", archive.url, "--csv", csvPath});
+        EXPECT_EQ(read.status, 1);
+        EXPECT_NE(
+            read.err.find(": beacon row " + id + " left out: its frame is 245 bytes, not 246"),
+            std::string::npos)
+            << read.err;
+        csv.push_back(testkit::ReadBytes(csvPath));
+        EXPECT_EQ(testkit::NewlineLines(csv.back()).size(), 30u);  // the heading and 29 beacons
+
+        const auto summary = RunCli({"--from-archive", archive.url});
+        EXPECT_EQ(summary.status, 1);
+        EXPECT_NE(summary.out.find(": 29 beacons ("), std::string::npos) << summary.out;
+        EXPECT_NE(summary.out.find(", not read in full\n"), std::string::npos) << summary.out;
+    }
+    ASSERT_EQ(csv.size(), 2u);
+    EXPECT_EQ(csv[0], csv[1]);
+}
+
+// A reading of the archive has no log's bytes, frames or stamps: it tells its beacons, the
+// span of their on-board times and that of the stamps that brought them.
+TEST(ArchiveCli, TheSummaryOfAReadingSaysWhatWasRead) {
+    testkit::TempFolder folder;
+    const std::string archive = folder.Path("a.db");
+    // 800000000 s after 2000 is 2025-05-08 06:13:20 UTC, one beacon every 30 s.
+    ASSERT_EQ(RunCli({"--archive", archive, WriteLog(folder, "p.kss", 30, 800000000)}).status, 0);
+    struct Case {
+        std::vector<std::string> filter;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{},
+         "30 beacons (PERIVANE 10, VELMORRA 10, other senders 10), on board 2025-05-08 "
+         "06:13:20 to 2025-05-08 06:27:50, received 2025-05-08 10:10:00 to 2025-05-08 "
+         "10:39:00"},
+        {{"--spacecraft", "VELMORRA"},
+         "10 beacons (VELMORRA 10, other senders 0), on board 2025-05-08 06:13:50 to "
+         "2025-05-08 06:27:20"
+         ", received 2025-05-08 10:11:00 to 2025-05-08 10:38:00"},
+        {{"--until", "2025-05-07"}, "0 beacons"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"--from-archive", archive};
+        arguments.insert(arguments.end(), c.filter.begin(), c.filter.end());
+        const auto run = RunCli(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, archive + ": " + c.said + "\ntotal: " + c.said + "\n");
+    }
+}
+
 TEST(ArchiveCli, OneBeaconAddedIsCountedInTheSingular) {
     testkit::TempFolder folder;
     const std::string log = WriteLog(folder, "one.kss", 1, 800000000);
@@ -182,12 +344,20 @@ TEST(ArchiveCli, BadArchiveOptionsAndArchivesEndWithAClearMessage) {
         {{"--archive", text, log}, 1, "is not an archive"},
         {{"--from-archive", folder.Path("none.db")}, 1, "cannot open the archive"},
         {{"--archive", "postgresql://ann:secret@localhost/x", log}, 1, "must not carry"},
+        // Passwords as libpq reads them: a parameter's name decoded, the user up to the last
+        // '@', a '#' inside a value.
+        {{"--archive", "postgresql://db.invalid/hk?pass%77ord=secret", log}, 1, "must not carry"},
+        {{"--archive", "postgresql://h?x:secret@db.invalid/hk", log}, 1, "must not carry"},
+        {{"--from-archive", "postgresql://db.invalid/hk?password=pa#ss-secret"},
+         1,
+         "must not carry"},
     };
     for (const Case& c : cases) {
         const auto run = RunCli(c.arguments);
         EXPECT_EQ(run.status, c.status) << c.arguments[0];
         EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find("secret"), std::string::npos);
+        EXPECT_EQ(run.err.find("secret"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("secret"), std::string::npos) << run.out;
     }
 }
 
