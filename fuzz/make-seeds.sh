@@ -8,6 +8,7 @@ trap 'rm -f "$log"' EXIT
 build/tools/hkdecoder-genlog --passes 1 --seed 7 --output "$log"
 rm -rf fuzz/corpus
 mkdir -p fuzz/corpus/{kiss_reader,kiss_framing,batch_decoder,config_file,limits_file,output_names,cli_options,live_link}
+mkdir -p fuzz/corpus/{archive_url,archive_view}
 
 piece() { dd if="$log" iflag=skip_bytes,count_bytes skip="$1" count="$2" status=none; }
 for i in 0 1 2; do
@@ -33,3 +34,14 @@ printf -- '--jsonl\0-\0--csv\0out.csv\0--view=3\0pass1.kss' >fuzz/corpus/cli_opt
 printf -- '--kiss-tcp\0[::1]:8001\0--record\0rec\0--stats\0rec/2026-12-13.kss' \
     >fuzz/corpus/cli_options/live
 printf -- '--follow\0--limits\0limits.ini\0--tlm\0limits.ini\0a.kss' >fuzz/corpus/cli_options/limits
+# archive URL: byte 0x01 stands for a password the target can recognise
+printf 'postgresql://ann:\x01@db.example:5432/hk?sslmode=require' >fuzz/corpus/archive_url/userinfo
+printf 'postgresql://db.example/hk?pass%%77ord=\x01&user=ann' >fuzz/corpus/archive_url/encoded_key
+printf 'postgresql:///hk?host=/run/postgresql&password=pa#ss-\x01' >fuzz/corpus/archive_url/socket
+printf 'host=db.example password=\x01 dbname=hk' >fuzz/corpus/archive_url/key_value
+printf 'sqlite:/data/a:b@c.db' >fuzz/corpus/archive_url/file
+# archive view: payloads at either end of every field's range and beside a 12-bit sign
+for pair in 0000 ffff 8000 7fff 07ff 0800; do
+    printf "$(printf '\\x%s\\x%s' "${pair:0:2}" "${pair:2:2}")%.0s" $(seq 123) \
+        >fuzz/corpus/archive_view/fields_$pair
+done

@@ -20,7 +20,10 @@ for target in "${targets[@]}"; do
     mkdir -p "$work" "$artifacts"
     echo "== $target: ${seconds} s"
     status=0
-    build-fuzz/fuzz/${target}_fuzz -max_total_time="$seconds" -dict=fuzz/kiss.dict \
+    # A target of other input than logs has a dictionary of its own.
+    dictionary=fuzz/$target.dict
+    [ -e "$dictionary" ] || dictionary=fuzz/kiss.dict
+    build-fuzz/fuzz/${target}_fuzz -max_total_time="$seconds" -dict="$dictionary" \
         -artifact_prefix="$artifacts" -print_final_stats=1 "$work" "fuzz/corpus/$target" \
         2>&1 | tail -n 40 || status=$?
     if [ "$status" -ne 0 ]; then
