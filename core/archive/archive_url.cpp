@@ -186,9 +186,15 @@ bool IsConnectionString(const std::string& text) {
            ReadAsLibpq(text).read;
 }
 
-// What follows a scheme may hold a password.
+// What follows a scheme may hold a password, and so may what precedes "://" when it is no
+// scheme.
 std::string SchemeOnly(const std::string& url) {
-    return url.substr(0, url.find("://") + 3) + "...";
+    const std::string scheme = url.substr(0, url.find("://"));
+    const bool isScheme = !scheme.empty() && scheme.size() <= 16 &&
+                          scheme.find_first_not_of(
+                              "abcdefghijklmnopqrstuvwxyz"
+                              "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.") == std::string::npos;
+    return isScheme ? scheme + "://..." : "(a URL of no scheme this program knows)";
 }
 
 constexpr const char* kPasswordPlaces = "give it in ~/.pgpass, PGPASSWORD or a service file";

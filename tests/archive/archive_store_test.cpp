@@ -853,6 +853,7 @@ TEST(ArchiveUrl, APasswordAsLibpqReadsItIsRefusedAndNeverShown) {
         "postgresql://db.invalid/hk?password=s3cret&nonsense=1",
         "host=db.invalid password=s3cret dbname=hk",
         "mysql://ann:s3cret@db.invalid/hk",
+        "sslpassword=s3cret/postgres://db.invalid/hk",
     };
     for (const char* url : hostile) {
         SCOPED_TRACE(url);
