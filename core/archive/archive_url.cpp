@@ -131,7 +131,9 @@ std::string ShownUrlOf(const ConnectionReading& reading) {
     const std::string* database = reading.Value("dbname");
     const bool hostInAuthority = host && IsPlainHost(*host);
     const bool portInAuthority = hostInAuthority && port && IsPlainPort(*port);
-    const bool userInAuthority = hostInAuthority && user;
+    // libpq reads an empty user or database in its place as none given.
+    const bool userInAuthority = hostInAuthority && user && !user->empty();
+    const bool databaseInPath = database && !database->empty();
     std::string url = "postgresql://";
     if (userInAuthority) {
         url += PercentEncoded(*user) + "@";
@@ -143,7 +145,7 @@ std::string ShownUrlOf(const ConnectionReading& reading) {
         url += ":" + *port;
     }
     url += "/";
-    if (database) {
+    if (databaseInPath) {
         url += PercentEncoded(*database);
     }
     char separator = '?';
@@ -151,7 +153,7 @@ std::string ShownUrlOf(const ConnectionReading& reading) {
         const bool inPlace = (option.keyword == "user" && userInAuthority) ||
                              (option.keyword == "host" && hostInAuthority) ||
                              (option.keyword == "port" && portInAuthority) ||
-                             option.keyword == "dbname";
+                             (option.keyword == "dbname" && databaseInPath);
         if (option.secret || inPlace) {
             continue;
         }

@@ -823,6 +823,9 @@ TEST(ArchiveUrl, IsShownAsLibpqReadsItWithoutAPassword) {
         // libpq takes the user up to the last '@'.
         {"postgresql://h?x@db.invalid/it's", "postgresql://h%3Fx@db.invalid/it%27s",
          "user='h?x' dbname='it\\'s' host='db.invalid'"},
+        // An empty user or database in its place would read as none given.
+        {"postgresql://h/?user=&dbname=", "postgresql://h/?user=&dbname=",
+         "user='' dbname='' host='h'"},
         {"sqlite:/data/a:b@c.db", "sqlite:/data/a:b@c.db", ""},
         {"/data/beacons.db", "/data/beacons.db", ""},
     };
