@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "channel_table.h"
@@ -14,6 +16,9 @@ struct BeaconRecord {
     std::string ObcTime;
     std::string HexText;
     std::string RxText;
+    // The receive time's milliseconds when its stamp had more than RxText shows (a binary
+    // stamp's); RxText keeps the form every output prints.
+    std::optional<std::uint16_t> RxMilliseconds;
 };
 
 }  // namespace hk

@@ -72,6 +72,7 @@ FrameContext::FrameContext(const FrameContext& other)
     : FrameBytes(other.FrameBytes),
       FrameLength(other.FrameLength),
       LastRxStamp(other.LastRxStamp),
+      LastRxMilliseconds(other.LastRxMilliseconds),
       FrameList(other.FrameList),
       TimeStampList(other.TimeStampList, FrameList),
       payload_(other.payload_),
@@ -83,6 +84,7 @@ FrameContext& FrameContext::operator=(const FrameContext& other) {
         FrameBytes = other.FrameBytes;
         FrameLength = other.FrameLength;
         LastRxStamp = other.LastRxStamp;
+        LastRxMilliseconds = other.LastRxMilliseconds;
         FrameList = other.FrameList;
         TimeStampList = LogTimeStampList(other.TimeStampList, FrameList);
         payload_ = other.payload_;
@@ -123,10 +125,13 @@ FrameFindings FrameProcessor::Process(std::span<const std::uint8_t> content, std
     if (IsTimeStampPayload(payload)) {
         found.timeStamp = true;
         context_.LastRxStamp = AsText(payload);
+        context_.LastRxMilliseconds.reset();
     } else if (content.size() == kBinaryStampLength) {
-        if (std::optional<std::string> stamp = BinaryStampText(content)) {
+        if (const std::optional<std::int64_t> time = BinaryStampMilliseconds(content)) {
             found.timeStamp = true;
-            context_.LastRxStamp = std::move(*stamp);
+            context_.LastRxStamp = UtcStampText(
+                std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(*time)));
+            context_.LastRxMilliseconds = static_cast<std::uint16_t>(*time % 1000);
         }
     }
     if (found.timeStamp && keepLists_) {

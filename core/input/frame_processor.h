@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ class FrameContext {
     Slots<std::uint8_t> FrameBytes{kFrameBufferSlots};
     std::int16_t FrameLength = 0;
     std::string LastRxStamp;
+    // The milliseconds of the last stamp when it had more than its text shows (a binary
+    // stamp's); nothing after a logger's text stamp, which shows what it has.
+    std::optional<std::uint16_t> LastRxMilliseconds;
     LogFrameList FrameList;
     LogTimeStampList TimeStampList{FrameList};
 

@@ -60,6 +60,7 @@ const BeaconRecord& Loading::AddBeacon(PayloadBytes payload) {
     const bool stored = StoresNextBeacon();
     BeaconRecord& record = stored ? beacons_.Room() : unstored_;
     DecodeBeaconHeader(payload, frame().LastRxStamp, record);
+    record.RxMilliseconds = frame().LastRxMilliseconds;
     if (options_.decodeChannels) {
         DecodeBeaconChannels(payload, record);
     }

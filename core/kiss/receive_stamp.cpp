@@ -26,7 +26,7 @@ std::string UtcStampText(std::chrono::system_clock::time_point time) {
     return UtcStampText(std::chrono::floor<std::chrono::milliseconds>(time));
 }
 
-std::optional<std::string> BinaryStampText(std::span<const std::uint8_t> content) {
+std::optional<std::int64_t> BinaryStampMilliseconds(std::span<const std::uint8_t> content) {
     if (content.size() != kBinaryStampLength || content[0] != kBinaryStampCommand) {
         return std::nullopt;
     }
@@ -37,8 +37,16 @@ std::optional<std::string> BinaryStampText(std::span<const std::uint8_t> content
     if (milliseconds > static_cast<std::uint64_t>(kLastStampMilliseconds)) {
         return std::nullopt;
     }
-    return UtcStampText(std::chrono::sys_time<std::chrono::milliseconds>(
-        std::chrono::milliseconds(static_cast<std::int64_t>(milliseconds))));
+    return static_cast<std::int64_t>(milliseconds);
+}
+
+std::optional<std::string> BinaryStampText(std::span<const std::uint8_t> content) {
+    const std::optional<std::int64_t> milliseconds = BinaryStampMilliseconds(content);
+    if (!milliseconds) {
+        return std::nullopt;
+    }
+    return UtcStampText(
+        std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(*milliseconds)));
 }
 
 }  // namespace hk

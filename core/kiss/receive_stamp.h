@@ -21,6 +21,11 @@ inline constexpr std::int64_t kLastStampMilliseconds = 253402300799999;  // 9999
 std::string UtcStampText(std::chrono::sys_time<std::chrono::milliseconds> time);
 std::string UtcStampText(std::chrono::system_clock::time_point time);
 
+// The receive time of a binary receive-stamp frame (content, command byte first), in
+// milliseconds since 1970-01-01 UTC; nothing for any other frame or a time the text form
+// cannot show (a value above kLastStampMilliseconds).
+std::optional<std::int64_t> BinaryStampMilliseconds(std::span<const std::uint8_t> content);
+
 // The stamp text of a binary receive-stamp frame (content, command byte first); nothing for any
 // other frame. A time the text form cannot show (a value above kLastStampMilliseconds, which
 // includes every value with the top bit set) leaves the frame an ordinary one.

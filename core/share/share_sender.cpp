@@ -96,7 +96,7 @@ void ShareSender::Offer(const BeaconRecord& record) {
         }
         return;
     }
-    std::optional<std::string> timestamp = SidsTimestamp(record.RxText);
+    std::optional<std::string> timestamp = SidsTimestamp(record.RxText, record.RxMilliseconds);
     if (!timestamp) {
         if (!unstampedTold_) {
             unstampedTold_ = true;
@@ -190,8 +190,13 @@ void ShareSender::SendOldest(std::unique_lock<std::mutex>& lock) {
     const PostAnswer answer = [&] {
         // A fresh poster for each frame keeps no state across failures; the connection cost
         // is small beside a frame every few seconds.
+        const std::optional<std::string> form = SidsForm(oldest.frame, settings_);
+        if (!form) {
+            return PostAnswer{PostAnswer::Verdict::TryLater,
+                              "the station's position cannot be written"};
+        }
         FormPoster poster(settings_.serverUrl, postTimeout_, stopping_);
-        return poster.Post(SidsForm(oldest.frame, settings_));
+        return poster.Post(*form);
     }();
     std::string spoolError;
     if (answer.verdict == PostAnswer::Verdict::Taken) {

@@ -23,7 +23,8 @@ std::string TwoDigits(int value) {
 
 }  // namespace
 
-std::optional<std::string> SidsTimestamp(std::string_view rxText) {
+std::optional<std::string> SidsTimestamp(std::string_view rxText,
+                                         std::optional<std::uint16_t> milliseconds) {
     if (!StartsWithDigitPattern(rxText, kStampPattern)) {
         return std::nullopt;
     }
@@ -33,35 +34,54 @@ std::optional<std::string> SidsTimestamp(std::string_view rxText) {
                               day(static_cast<unsigned>(Number(rxText, 8, 2)))};
     const int hour = Number(rxText, 11, 2);
     const int minute = Number(rxText, 14, 2);
-    const int second = Number(rxText, 17, 2);
-    // A leap second's 60 stays as written.
+    int second = Number(rxText, 17, 2);
     if (!date.ok() || hour > 23 || minute > 59 || second > 60) {
         return std::nullopt;
     }
-    std::string milliseconds = "000";
+    std::string fraction = "000";
+    if (milliseconds) {
+        fraction = std::to_string(1000 + *milliseconds % 1000).substr(1);
+    }
     const std::string_view rest = rxText.substr(kStampPattern.size());
     if (rest.size() >= 2 && rest[0] == '.' && rest[1] >= '0' && rest[1] <= '9') {
+        fraction = "000";
         // Digits past the third are cut, as the stamp cuts the seconds.
         for (std::size_t i = 0; i < 3 && i + 1 < rest.size(); ++i) {
             if (rest[i + 1] < '0' || rest[i + 1] > '9') {
                 break;
             }
-            milliseconds[i] = rest[i + 1];
+            fraction[i] = rest[i + 1];
         }
+    }
+    if (second == 60) {
+        second = 59;
+        fraction = "999";
     }
     std::string text(rxText.substr(0, 10));
     text += 'T';
     text += TwoDigits(hour) + ':' + TwoDigits(minute) + ':' + TwoDigits(second);
-    text += '.' + milliseconds + 'Z';
+    text += '.' + fraction + 'Z';
     return text;
 }
 
-std::string HemisphereDegrees(double degrees, char positive, char negative) {
+std::optional<std::string> HemisphereDegrees(double degrees, char positive, char negative) {
+    if (!std::isfinite(degrees)) {
+        return std::nullopt;
+    }
     char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(degrees), std::chars_format::fixed);
-    std::string text(buffer, result.ptr);
-    text += degrees < 0 ? negative : positive;
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(degrees),
+                                            std::chars_format::fixed, kLocatorDecimals);
+    // A text the conversion did not finish is never used.
+    if (error != std::errc{}) {
+        return std::nullopt;
+    }
+    std::string text(buffer, end);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') {
+        text.pop_back();
+    }
+    // What rounds to nothing lies in no hemisphere.
+    text += degrees < 0 && text != "0" ? negative : positive;
     return text;
 }
 
@@ -85,15 +105,22 @@ std::string FormEncoded(std::string_view text) {
     return encoded;
 }
 
-std::string SidsForm(const SharedFrame& frame, const ShareSettings& settings) {
+std::optional<std::string> SidsForm(const SharedFrame& frame, const ShareSettings& settings) {
+    const std::optional<std::string> longitude =
+        HemisphereDegrees(settings.locator.longitude, 'E', 'W');
+    const std::optional<std::string> latitude =
+        HemisphereDegrees(settings.locator.latitude, 'N', 'S');
+    if (!longitude || !latitude) {
+        return std::nullopt;
+    }
     const std::pair<const char*, std::string> fields[] = {
         {"noradID", std::to_string(frame.norad)},
         {"source", settings.station},
         {"timestamp", frame.timestamp},
         {"frame", frame.hex},
         {"locator", "longLat"},
-        {"longitude", HemisphereDegrees(settings.locator.longitude, 'E', 'W')},
-        {"latitude", HemisphereDegrees(settings.locator.latitude, 'N', 'S')},
+        {"longitude", *longitude},
+        {"latitude", *latitude},
         {"version", kProgramVersion},
     };
     std::string form;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "form_server.h"
 #include "program_info.h"
+#include "receive_stamp.h"
 #include "share_fixture.h"
 #include "share_settings.h"
 #include "sids_form.h"
@@ -35,6 +37,10 @@ TEST(SidsTimestamp, ReceiveStampsBecomeIsoUtcWithMilliseconds) {
         {"2026-03-02 24:00:00", std::nullopt},
         {"2026-03-02 23:06", std::nullopt},
         {"", std::nullopt},
+        // A leap second is posted as the last millisecond before it.
+        {"2016-12-31 23:59:60", "2016-12-31T23:59:59.999Z"},
+        {"2016-12-31 23:59:60.5", "2016-12-31T23:59:59.999Z"},
+        {"2016-12-31 23:59:61", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SidsTimestamp(c.stamp), c.iso) << c.stamp;
@@ -114,6 +120,92 @@ TEST(ShareSettings, OptionTextsAreCheckedWithTheirRanges) {
                 {"example.org", false}};
     for (const auto& c : urls) {
         EXPECT_EQ(ServerUrlProblem(c.url).empty(), c.ok) << c.url;
+    }
+}
+
+// A binary stamp's milliseconds reach the server, though the receive time every output prints
+// keeps to the second.
+TEST(SidsForm, ReceiveTimesKeepTheirMilliseconds) {
+    using namespace std::chrono;
+    const auto binaryStamp = [](sys_time<milliseconds> time) {
+        testkit::Bytes content{kBinaryStampCommand};
+        const auto count = static_cast<std::uint64_t>(time.time_since_epoch().count());
+        for (int shift = 56; shift >= 0; shift -= 8) {
+            content.push_back(static_cast<std::uint8_t>(count >> shift));
+        }
+        return content;
+    };
+    const sys_time<milliseconds> received = sys_days{2026y / 3 / 2} + 23h + 6min + 40s + 21ms;
+    const struct {
+        const char* what;
+        testkit::Bytes stamp;
+        const char* rxText;
+        const char* timestamp;
+    } cases[] = {
+        {"binary", binaryStamp(received), "2026-03-02 23:06:40", "2026-03-02T23:06:40.021Z"},
+        {"binary, whole second", binaryStamp(received - 21ms), "2026-03-02 23:06:40",
+         "2026-03-02T23:06:40.000Z"},
+        {"binary, last millisecond", binaryStamp(received + 978ms), "2026-03-02 23:06:40",
+         "2026-03-02T23:06:40.999Z"},
+        {"text", testkit::TextContent("2026-03-02 23:06:40.5"), "2026-03-02 23:06:40.5",
+         "2026-03-02T23:06:40.500Z"},
+        {"leap second", testkit::TextContent("2016-12-31 23:59:60"), "2016-12-31 23:59:60",
+         "2016-12-31T23:59:59.999Z"},
+    };
+    FormServer server;
+    std::size_t sent = 0;
+    for (const auto& c : cases) {
+        // A binary stamp's milliseconds do not outlive a text stamp after it.
+        const auto records =
+            testkit::ReadBeacons(LogBuilder()
+                                     .Frame(binaryStamp(received + 123ms))
+                                     .Beacon(BeaconBuilder(kSpacecraft[0].callSign))
+                                     .Frame(c.stamp)
+                                     .Beacon(BeaconBuilder(kSpacecraft[0].callSign))
+                                     .bytes());
+        ASSERT_EQ(records.size(), 2u) << c.what;
+        EXPECT_EQ(records[1].RxText, c.rxText) << c.what;
+        TempFolder folder;
+        auto sender =
+            ShareSender::Start(testkit::QuickSetup(server.Url(), folder.Path("spool"))).sender;
+        ASSERT_TRUE(sender);
+        sender->Offer(records[1]);
+        ASSERT_TRUE(server.WaitForForms(++sent)) << c.what;
+        EXPECT_EQ(server.Forms().back().at("timestamp"), c.timestamp) << c.what;
+    }
+}
+
+// The position goes to six places, however many the locator was given with.
+TEST(SidsForm, LocatorsAreWrittenToSixPlaces) {
+    const std::string tiny = "0." + std::string(69, '0') + "1";
+    const struct {
+        std::string locator;
+        const char* longitude;
+        const char* latitude;
+    } cases[] = {
+        {"50.1109,8.6821", "8.6821E", "50.1109N"},
+        {tiny + "," + tiny, "0E", "0N"},
+        {"-" + tiny + ",-" + tiny, "0E", "0N"},
+        {"50.11090049,8.68210051", "8.682101E", "50.1109N"},
+        {"-33.0000006,-70.0000004", "70W", "33.000001S"},
+        {"89.99999999,-179.9999999", "180W", "90N"},
+        {"-90,180", "180E", "90S"},
+        {"0.000001,-0.000001", "0.000001W", "0.000001N"},
+    };
+    FormServer server;
+    std::size_t sent = 0;
+    for (const auto& c : cases) {
+        const ParsedLocator parsed = ParseLocator(c.locator);
+        ASSERT_TRUE(parsed.locator) << c.locator << ": " << parsed.error;
+        TempFolder folder;
+        ShareSetup setup = testkit::QuickSetup(server.Url(), folder.Path("spool"));
+        setup.settings.locator = *parsed.locator;
+        auto sender = ShareSender::Start(setup).sender;
+        ASSERT_TRUE(sender);
+        sender->Offer(testkit::StampedBeacon("2026-03-02 23:06:40", 7));
+        ASSERT_TRUE(server.WaitForForms(++sent)) << c.locator;
+        EXPECT_EQ(server.Forms().back().at("longitude"), c.longitude) << c.locator;
+        EXPECT_EQ(server.Forms().back().at("latitude"), c.latitude) << c.locator;
     }
 }
 
