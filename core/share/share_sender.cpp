@@ -183,33 +183,65 @@ void ShareSender::KeepOffered(std::unique_lock<std::mutex>& lock) {
     }
 }
 
+std::string ShareSender::Note(const PostAnswer& answer) {
+    switch (answer.verdict) {
+        case PostAnswer::Verdict::Taken:
+            return spool_->Done();
+        case PostAnswer::Verdict::Refused:
+            return spool_->SetAside(answer.text);
+        case PostAnswer::Verdict::TryLater:
+            break;
+    }
+    return "";
+}
+
+void ShareSender::BackOff(const std::string& reason) {
+    const auto wait = retries_.After(++failures_);
+    nextTry_ = Clock::now() + wait;
+    if (reason != status_.reason) {
+        Tell(Frames(spool_->Waiting()) + " wait in " + spoolFolder_ + ": " + reason +
+             "; trying again from " + Seconds(wait) + " on, then less often");
+    }
+    status_.reason = reason;
+}
+
 void ShareSender::SendOldest(std::unique_lock<std::mutex>& lock) {
-    const SpooledFrame oldest = *spool_->Oldest();
+    const SpooledFrame* oldest = spool_->Oldest();
+    if (oldest == nullptr) {
+        BackOff("cannot read the frames waiting in " + spoolFolder_);
+        status_.waiting = spool_->Waiting();
+        return;
+    }
+    const SpooledFrame frame = *oldest;
+    const std::optional<PostAnswer> noted = unnoted_;
     busy_ = true;
     lock.unlock();
-    const PostAnswer answer = [&] {
-        // A fresh poster for each frame keeps no state across failures; the connection cost
-        // is small beside a frame every few seconds.
-        const std::optional<std::string> form = SidsForm(oldest.frame, settings_);
+    // A frame the server has answered on is not posted again while its answer waits to be
+    // noted: what cannot be noted as sent would be sent again and again.
+    const PostAnswer answer = noted ? *noted : [&] {
+        const std::optional<std::string> form = SidsForm(frame.frame, settings_);
         if (!form) {
             return PostAnswer{PostAnswer::Verdict::TryLater,
                               "the station's position cannot be written"};
         }
+        // A fresh poster for each frame keeps no state across failures; the connection cost
+        // is small beside a frame every few seconds.
         FormPoster poster(settings_.serverUrl, postTimeout_, stopping_);
         return poster.Post(*form);
     }();
-    std::string spoolError;
-    if (answer.verdict == PostAnswer::Verdict::Taken) {
-        spoolError = spool_->Done();
-    } else if (answer.verdict == PostAnswer::Verdict::Refused) {
-        spoolError = spool_->SetAside(answer.text);
-    }
+    const std::string spoolError = Note(answer);
     lock.lock();
     busy_ = false;
+    status_.waiting = spool_->Waiting();
     if (stopping_) {
-        status_.waiting = spool_->Waiting();
         return;
     }
+    if (!spoolError.empty()) {
+        unnoted_ = answer;
+        BackOff(spoolError);
+        return;
+    }
+    unnoted_.reset();
     switch (answer.verdict) {
         case PostAnswer::Verdict::Taken:
             ++status_.sent;
@@ -221,25 +253,16 @@ void ShareSender::SendOldest(std::unique_lock<std::mutex>& lock) {
             break;
         case PostAnswer::Verdict::Refused:
             ++status_.setAside;
-            Tell("the server refused the frame received " + oldest.frame.timestamp + " (NORAD " +
-                 std::to_string(oldest.frame.norad) + "): " + answer.text + "; set aside in " +
+            Tell("the server refused the frame received " + frame.frame.timestamp + " (NORAD " +
+                 std::to_string(frame.frame.norad) + "): " + answer.text + "; set aside in " +
                  spool_->RejectedPath());
+            failures_ = 0;
+            status_.reason.clear();
             break;
-        case PostAnswer::Verdict::TryLater: {
-            const auto wait = retries_.After(++failures_);
-            nextTry_ = Clock::now() + wait;
-            if (answer.text != status_.reason) {
-                Tell(Frames(spool_->Waiting()) + " wait in " + spoolFolder_ + ": " + answer.text +
-                     "; trying again from " + Seconds(wait) + " on, then less often");
-            }
-            status_.reason = answer.text;
+        case PostAnswer::Verdict::TryLater:
+            BackOff(answer.text);
             break;
-        }
     }
-    if (!spoolError.empty()) {
-        Tell(spoolError);
-    }
-    status_.waiting = spool_->Waiting();
 }
 
 }  // namespace hk

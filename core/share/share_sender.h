@@ -7,12 +7,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "beacon_record.h"
+#include "form_poster.h"
 #include "share_settings.h"
 #include "share_spool.h"
 
@@ -87,6 +89,8 @@ class ShareSender {
     void Run();
     void KeepOffered(std::unique_lock<std::mutex>& lock);
     void SendOldest(std::unique_lock<std::mutex>& lock);
+    std::string Note(const PostAnswer& answer);
+    void BackOff(const std::string& reason);
     void Tell(std::string news);
 
     const ShareSettings settings_;
@@ -101,6 +105,9 @@ class ShareSender {
     std::vector<SharedFrame> offered_;
     bool busy_ = false;
     std::size_t failures_ = 0;
+    // The server's answer on the oldest frame while the spool could not note it: the frame
+    // is not posted again, only noted on the next try.
+    std::optional<PostAnswer> unnoted_;
     std::chrono::steady_clock::time_point nextTry_{};
     ShareStatus status_;
     std::vector<std::string> news_;

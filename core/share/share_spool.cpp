@@ -10,10 +10,9 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <set>
+#include <optional>
 #include <sstream>
+#include <variant>
 #include <vector>
 
 namespace hk {
@@ -71,24 +70,68 @@ std::string AppendLine(int fd, const std::string& line) {
     return "";
 }
 
-// The file's complete lines; a last line without its end (a write a crash cut off) is cut
-// from the file.
-std::vector<std::string> CompleteLines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const auto lastEnd = text.rfind('\n');
-    const std::size_t complete = lastEnd == std::string::npos ? 0 : lastEnd + 1;
-    if (complete < text.size()) {
-        if (truncate(path.c_str(), static_cast<off_t>(complete)) != 0) {
-            // Left as it is, the cut line is skipped again at the next opening.
+// Hands each complete line of the file from offset from on to take(line, start, next) until
+// take returns false; a last line without its end is not handed. The offset reading stopped
+// at (after the last line handed), or nothing when the file cannot be read.
+template <typename Take>
+std::optional<off_t> ReadLines(int fd, off_t from, Take take) {
+    std::vector<char> buffer(64 * 1024);
+    std::string line;
+    off_t lineStart = from;
+    off_t at = from;
+    for (;;) {
+        const ssize_t count = pread(fd, buffer.data(), buffer.size(), at);
+        if (count < 0 && errno == EINTR) {
+            continue;
         }
+        if (count < 0) {
+            return std::nullopt;
+        }
+        if (count == 0) {
+            return lineStart;
+        }
+        for (ssize_t i = 0; i < count; ++i) {
+            if (buffer[static_cast<std::size_t>(i)] != '\n') {
+                line += buffer[static_cast<std::size_t>(i)];
+                continue;
+            }
+            const off_t next = at + i + 1;
+            if (!take(std::string_view(line), lineStart, next)) {
+                return lineStart;
+            }
+            lineStart = next;
+            line.clear();
+        }
+        at += count;
     }
-    std::vector<std::string> lines;
-    std::istringstream stream(text.substr(0, complete));
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(std::move(line));
+}
+
+// Hands every complete line of the file at path to take(line, start, next) and cuts a last
+// line without its end (a write a crash cut off) from the file. The length of the complete
+// lines (0 for a missing file), or an error text.
+template <typename Take>
+std::variant<off_t, std::string> ReadAllLines(const std::string& path, Take take) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOENT ? std::variant<off_t, std::string>(off_t{0}) : SystemError(errno);
     }
-    return lines;
+    const std::optional<off_t> complete =
+        ReadLines(fd, 0, [&](std::string_view line, off_t start, off_t next) {
+            take(line, start, next);
+            return true;
+        });
+    struct stat status {};
+    const int statResult = fstat(fd, &status);
+    const int error = errno;
+    close(fd);
+    if (!complete || statResult != 0) {
+        return SystemError(complete ? error : EIO);
+    }
+    // A line appended after the cut one would join it and be lost.
+    if (status.st_size > *complete && truncate(path.c_str(), *complete) != 0) {
+        return SystemError(errno);
+    }
+    return *complete;
 }
 
 template <typename Number>
@@ -104,8 +147,8 @@ bool IsHexText(std::string_view text) {
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
 }
 
-std::optional<SpooledFrame> ParseFrameLine(const std::string& line) {
-    std::istringstream fields(line);
+std::optional<SpooledFrame> ParseFrameLine(std::string_view line) {
+    std::istringstream fields{std::string(line)};
     std::string number;
     std::string norad;
     SpooledFrame spooled;
@@ -163,24 +206,36 @@ ShareSpool::~ShareSpool() {
 std::string ShareSpool::Load() {
     const std::string framesPath = Joined(folder_, kFramesName);
     const std::string donePath = Joined(folder_, kDoneName);
-    std::set<std::uint64_t> done;
-    std::uint64_t highest = 0;
-    for (const std::string& line : CompleteLines(donePath)) {
+    const auto doneRead = ReadAllLines(donePath, [&](std::string_view line, off_t, off_t) {
         std::uint64_t number = 0;
-        if (ParseNumber(std::string_view(line), number)) {
-            done.insert(number);
-            highest = std::max(highest, number);
+        if (ParseNumber(line, number)) {
+            doneUpTo_ = std::max(doneUpTo_, number);
+            anyDone_ = true;
         }
+    });
+    if (const auto* error = std::get_if<std::string>(&doneRead)) {
+        return *error;
     }
-    for (const std::string& line : CompleteLines(framesPath)) {
-        if (const auto spooled = ParseFrameLine(line)) {
-            highest = std::max(highest, spooled->number);
-            if (!done.contains(spooled->number)) {
-                waiting_.push_back(*spooled);
+    std::uint64_t highest = doneUpTo_;
+    const auto framesRead =
+        ReadAllLines(framesPath, [&](std::string_view line, off_t start, off_t) {
+            if (const auto spooled = ParseFrameLine(line)) {
+                highest = std::max(highest, spooled->number);
+                if (spooled->number > doneUpTo_) {
+                    if (waiting_ == 0) {
+                        readFrom_ = start;
+                    }
+                    ++waiting_;
+                }
             }
-        }
+        });
+    if (const auto* error = std::get_if<std::string>(&framesRead)) {
+        return *error;
     }
-    anyDone_ = !done.empty();
+    framesEnd_ = std::get<off_t>(framesRead);
+    if (waiting_ == 0) {
+        readFrom_ = framesEnd_;
+    }
     nextNumber_ = highest + 1;
     framesFd_ = OpenForAppend(framesPath);
     doneFd_ = OpenForAppend(donePath);
@@ -188,79 +243,138 @@ std::string ShareSpool::Load() {
         return SystemError(errno);
     }
     SyncFolder(folder_);
-    return EmptyWhenAllDone();
+    EmptyWhenAllDone();
+    return "";
+}
+
+void ShareSpool::ReadAhead() {
+    if (!held_.empty() || waiting_ == 0) {
+        return;
+    }
+    const int fd = open(Joined(folder_, kFramesName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    bool full = false;
+    const std::optional<off_t> stopped =
+        ReadLines(fd, readFrom_, [&](std::string_view line, off_t, off_t next) {
+            if (held_.size() >= kHeldFrames) {
+                full = true;
+                return false;
+            }
+            const auto spooled = ParseFrameLine(line);
+            if (spooled && spooled->number > doneUpTo_) {
+                held_.push_back(*spooled);
+            }
+            readFrom_ = next;
+            return true;
+        });
+    close(fd);
+    // Read to its end, frames.log holds no more than these.
+    if (stopped && !full) {
+        waiting_ = held_.size();
+    }
+}
+
+const SpooledFrame* ShareSpool::Oldest() {
+    ReadAhead();
+    return held_.empty() ? nullptr : &held_.front();
 }
 
 std::string ShareSpool::Keep(const SharedFrame& frame) {
+    const std::string framesPath = Joined(folder_, kFramesName);
+    if (framesFd_ < 0) {
+        framesFd_ = OpenForAppend(framesPath);
+    }
     const std::string line = std::to_string(nextNumber_) + ' ' + std::to_string(frame.norad) + ' ' +
                              frame.timestamp + ' ' + frame.hex + '\n';
-    if (std::string error = AppendLine(framesFd_, line); !error.empty()) {
+    if (std::string error = framesFd_ < 0 ? SystemError(errno) : AppendLine(framesFd_, line);
+        !error.empty()) {
         return "cannot keep a frame for sharing in " + folder_ + ": " + error;
     }
-    waiting_.push_back({.number = nextNumber_, .frame = frame});
+    const bool allHeld = readFrom_ == framesEnd_;
+    framesEnd_ += static_cast<off_t>(line.size());
+    if (allHeld && held_.size() < kHeldFrames) {
+        held_.push_back({.number = nextNumber_, .frame = frame});
+        readFrom_ = framesEnd_;
+    }
+    ++waiting_;
     ++nextNumber_;
     return "";
 }
 
 std::string ShareSpool::Done() {
-    if (waiting_.empty()) {
+    const SpooledFrame* oldest = Oldest();
+    if (oldest == nullptr) {
         return "";
     }
-    if (std::string error = AppendLine(doneFd_, std::to_string(waiting_.front().number) + '\n');
+    if (std::string error = AppendLine(doneFd_, std::to_string(oldest->number) + '\n');
         !error.empty()) {
         return "cannot note a shared frame in " + folder_ + ": " + error;
     }
-    waiting_.pop_front();
+    doneUpTo_ = oldest->number;
     anyDone_ = true;
-    return EmptyWhenAllDone();
+    held_.pop_front();
+    --waiting_;
+    EmptyWhenAllDone();
+    return "";
 }
 
 std::string ShareSpool::RejectedPath() const { return Joined(folder_, kRejectedName); }
 
 std::string ShareSpool::SetAside(const std::string& answer) {
-    if (waiting_.empty()) {
+    const SpooledFrame* oldest = Oldest();
+    if (oldest == nullptr) {
         return "";
     }
-    const SharedFrame& frame = waiting_.front().frame;
-    const int fd = OpenForAppend(RejectedPath());
-    std::string error = fd < 0
-                            ? SystemError(errno)
-                            : AppendLine(fd, frame.timestamp + ' ' + std::to_string(frame.norad) +
-                                                 ' ' + frame.hex + ' ' + OneLine(answer) + '\n');
-    if (fd >= 0) {
-        close(fd);
-    }
-    if (!error.empty()) {
-        return "cannot set a refused frame aside in " + RejectedPath() + ": " + error;
+    // Once in rejected.log, a frame is not written there again when only done.log failed.
+    if (setAsideNumber_ != oldest->number) {
+        const SharedFrame& frame = oldest->frame;
+        const int fd = OpenForAppend(RejectedPath());
+        const std::string error =
+            fd < 0 ? SystemError(errno)
+                   : AppendLine(fd, frame.timestamp + ' ' + std::to_string(frame.norad) + ' ' +
+                                        frame.hex + ' ' + OneLine(answer) + '\n');
+        if (fd >= 0) {
+            close(fd);
+        }
+        if (!error.empty()) {
+            return "cannot set a refused frame aside in " + RejectedPath() + ": " + error;
+        }
+        setAsideNumber_ = oldest->number;
     }
     return Done();
 }
 
-std::string ShareSpool::EmptyWhenAllDone() {
-    if (!waiting_.empty() || !anyDone_) {
-        return "";
+// When this fails, both files stay as they are: still correct, only longer, and tidied the
+// next time every frame is done.
+void ShareSpool::EmptyWhenAllDone() {
+    if (waiting_ > 0 || !anyDone_) {
+        return;
     }
     const std::string framesPath = Joined(folder_, kFramesName);
     const std::string fresh = framesPath + ".new";
     const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || fsync(fd) != 0 || rename(fresh.c_str(), framesPath.c_str()) != 0) {
-        // Both files stay as they are: still correct, only longer.
-        const int error = errno;
-        if (fd >= 0) {
-            close(fd);
-        }
-        return "cannot tidy the sharing spool " + folder_ + ": " + SystemError(error);
+    if (fd < 0) {
+        return;
     }
+    const bool replaced = fsync(fd) == 0 && rename(fresh.c_str(), framesPath.c_str()) == 0;
     close(fd);
-    SyncFolder(folder_);
-    close(framesFd_);
-    framesFd_ = OpenForAppend(framesPath);
-    // Only once the empty frames.log is in place: done.log then names nothing that is kept.
-    if (ftruncate(doneFd_, 0) != 0 || fsync(doneFd_) != 0) {
-        return "cannot tidy the sharing spool " + folder_ + ": " + SystemError(errno);
+    if (!replaced) {
+        unlink(fresh.c_str());
+        return;
     }
-    anyDone_ = false;
-    return framesFd_ < 0 ? "cannot reopen " + framesPath + ": " + SystemError(errno) : "";
+    SyncFolder(folder_);
+    if (framesFd_ >= 0) {
+        close(framesFd_);
+    }
+    framesFd_ = OpenForAppend(framesPath);
+    framesEnd_ = 0;
+    readFrom_ = 0;
+    // Only once the empty frames.log is in place: done.log then names nothing that is kept.
+    if (ftruncate(doneFd_, 0) == 0 && fsync(doneFd_) == 0) {
+        anyDone_ = false;
+    }
 }
 
 }  // namespace hk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -21,10 +23,16 @@ struct SpooledFrame {
 //   rejected.log  the frames a server refused, with its answer, for a person to look at
 //   lock          held while a run uses the folder, so that two never send the same frame
 // Each line is written whole and synced before it counts; a line a crash cut off is dropped
-// when the folder is opened again. Once every kept frame is done, frames.log is replaced by an
-// empty file (a rename) before done.log is emptied, so a crash in between resends nothing.
+// when the folder is opened again. Frames are done oldest first, so every frame up to the
+// highest number in done.log is done. Once every kept frame is done, frames.log is replaced
+// by an empty file (a rename) before done.log is emptied, so a crash in between resends
+// nothing. Only the oldest few waiting frames are held in memory; the rest are read from
+// frames.log as those are done.
 class ShareSpool {
   public:
+    // The most waiting frames held in memory at once.
+    static constexpr std::size_t kHeldFrames = 64;
+
     struct Opened {
         std::unique_ptr<ShareSpool> spool;
         std::string error;
@@ -38,12 +46,14 @@ class ShareSpool {
 
     // Keeps a frame; an error text (a full disk) when it could not be kept, and nothing changed.
     std::string Keep(const SharedFrame& frame);
-    // The oldest frame that waits, or nullptr.
-    const SpooledFrame* Oldest() const { return waiting_.empty() ? nullptr : &waiting_.front(); }
-    std::size_t Waiting() const { return waiting_.size(); }
-    // The oldest frame was taken by the server: it is never sent again.
+    // The oldest frame that waits, or nullptr when none does or frames.log cannot be read.
+    const SpooledFrame* Oldest();
+    std::size_t Waiting() const { return waiting_; }
+    // The oldest frame was taken by the server: it is never sent again. An error text when
+    // that could not be noted, and the frame still waits.
     std::string Done();
-    // The oldest frame was refused: it goes to rejected.log with the server's answer.
+    // The oldest frame was refused: it goes to rejected.log with the server's answer and is
+    // done. An error text when either could not be written, and the frame still waits.
     std::string SetAside(const std::string& answer);
 
     const std::string& folder() const { return folder_; }
@@ -52,15 +62,21 @@ class ShareSpool {
   private:
     explicit ShareSpool(std::string folder) : folder_(std::move(folder)) {}
     std::string Load();
-    std::string EmptyWhenAllDone();
+    void ReadAhead();
+    void EmptyWhenAllDone();
 
     std::string folder_;
     int lockFd_ = -1;
     int framesFd_ = -1;
     int doneFd_ = -1;
-    std::deque<SpooledFrame> waiting_;
+    std::deque<SpooledFrame> held_;  // the oldest waiting frames, at most kHeldFrames
+    std::size_t waiting_ = 0;
+    off_t readFrom_ = 0;   // where in frames.log the first waiting frame not held begins
+    off_t framesEnd_ = 0;  // frames.log's length
+    std::uint64_t doneUpTo_ = 0;
     std::uint64_t nextNumber_ = 1;
-    bool anyDone_ = false;
+    std::uint64_t setAsideNumber_ = 0;  // the frame whose line rejected.log already has
+    bool anyDone_ = false;              // done.log has lines
 };
 
 }  // namespace hk

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
 
+#include "file_size_limit.h"
 #include "form_server.h"
 #include "share_fixture.h"
 #include "share_sender.h"
@@ -218,6 +220,87 @@ TEST(ShareSender, OnlyNumberedSpacecraftWithReceiveTimesAreShared) {
     EXPECT_EQ(AllNews(*sender),
               "sharing: VELMORRA has no NORAD number: its beacons are not shared\n"
               "sharing: beacons without a receive time are not shared\n");
+}
+
+int Count(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// A full disk for each file the spool writes: the sender backs off as from any other failure,
+// says so once, and posts no frame again that it could not note as sent or set aside.
+TEST(ShareSender, SpoolThatCannotBeWrittenBacksOffAndPostsNothingTwice) {
+    const struct {
+        const char* file;
+        bool keptBefore;           // a frame waits in the spool before the disk is full
+        std::vector<int> answers;  // the server's, then 201
+        rlim_t limit;              // a frame's line in frames.log and rejected.log: >200 bytes
+        const char* problem;
+        int posts;  // once the disk has room again and nothing waits
+    } cases[] = {
+        {"done.log", true, {}, 1, "cannot note a shared frame in ", 1},
+        {"rejected.log", true, std::vector<int>(5000, 400), 100,
+         "cannot set a refused frame aside in ", 1},
+        {"frames.log", false, {}, 1, "cannot keep a frame for sharing in ", 1},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::string spool = folder.Path("spool");
+        if (c.keptBefore) {
+            auto kept = ShareSpool::Open(spool).spool;
+            ASSERT_TRUE(kept);
+            ASSERT_EQ(kept->Keep({.norad = 99001,
+                                  .timestamp = "2026-03-02T23:06:11.000Z",
+                                  .hex = std::string(200, 'A')}),
+                      "");
+        }
+        FormServer server;
+        server.AnswerNext(c.answers);
+        std::vector<BeaconRecord> beacons;
+        for (int i = 1; i <= 4; ++i) {
+            beacons.push_back(StampedBeacon(Stamp(i), i));
+        }
+        std::unique_ptr<ShareSender> sender;
+        {
+            const testkit::FileSizeLimit full(c.limit);
+            sender = ShareSender::Start(QuickSetup(server.Url(), spool)).sender;
+            ASSERT_TRUE(sender) << c.file;
+            if (c.keptBefore) {
+                ASSERT_TRUE(WaitFor([&] { return server.Posts() >= 1; })) << c.file;
+            } else {
+                for (int i = 0; i < 3; ++i) {
+                    sender->Offer(beacons[i]);
+                }
+                sender->Settle({});
+            }
+            // Many retry waits: a sender that did not back off would post again and again.
+            std::this_thread::sleep_for(400ms);
+            EXPECT_EQ(server.Posts(), c.keptBefore ? 1 : 0) << c.file;
+        }
+        if (!c.keptBefore) {
+            sender->Offer(beacons[3]);
+        }
+        ASSERT_TRUE(WaitFor([&] {
+            return server.Posts() >= c.posts && sender->Status().waiting == 0;
+        })) << c.file;
+        EXPECT_EQ(server.Posts(), c.posts) << c.file;
+        const std::string news = AllNews(*sender);
+        EXPECT_EQ(Count(news, c.problem + spool), 1) << c.file << ": " << news;
+        EXPECT_EQ(Count(news, "set aside in"), c.answers.empty() ? 0 : 1) << c.file << ": " << news;
+        sender.reset();
+        const std::string rejected = std::filesystem::exists(spool + "/rejected.log")
+                                         ? testkit::ReadBytes(spool + "/rejected.log")
+                                         : "";
+        EXPECT_EQ(std::count(rejected.begin(), rejected.end(), '\n'), c.answers.empty() ? 0 : 1)
+            << c.file;
+        // Nothing is sent again by the next run either.
+        sender = ShareSender::Start(QuickSetup(server.Url(), spool)).sender;
+        ASSERT_TRUE(sender);
+        EXPECT_EQ(sender->Status().waiting, 0u) << c.file;
+    }
 }
 
 TEST(ShareSender, RetriesComeSoonThenLessOften) {

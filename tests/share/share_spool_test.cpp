@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <filesystem>
 #include <string>
 
 #include "file_size_limit.h"
@@ -73,6 +76,44 @@ TEST(ShareSpool, FullDiskKeepsNothingHalfAndSaysWhy) {
     ASSERT_EQ(spool->Keep(Frame(3)), "");
     spool.reset();
     EXPECT_EQ(ShareSpool::Open(path).spool->Waiting(), 2u);
+}
+
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// A long outage leaves many frames waiting: only a few are held at a time, the rest read from
+// frames.log as sending goes on, in order, none twice, none left out.
+TEST(ShareSpool, ManyWaitingFramesAreReadAsSendingGoesOn) {
+    TempFolder folder;
+    const std::string path = folder.Path("spool");
+    constexpr int kWaiting = 10000;
+    const std::string hex(2 * 246, 'A');
+    std::string lines;
+    for (int n = 1; n <= kWaiting; ++n) {
+        lines += std::to_string(n) + " 99001 2026-03-02T23:06:40.000Z " + hex + "\n";
+    }
+    std::filesystem::create_directories(path);
+    testkit::WriteBytes(path + "/frames.log", lines);
+    testkit::WriteBytes(path + "/done.log", "1\n2\n");
+    const std::size_t heapBefore = HeapInUse();
+    auto spool = ShareSpool::Open(path).spool;
+    ASSERT_TRUE(spool);
+    // All of them would take more than 5 MB.
+    EXPECT_LT(HeapInUse() - heapBefore, 1u << 20);
+    EXPECT_EQ(spool->Waiting(), kWaiting - 2u);
+    ASSERT_EQ(spool->Keep(Frame(1)), "");
+    std::uint64_t expected = 3;
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(spool->Oldest());
+        ASSERT_EQ(spool->Oldest()->number, expected++);
+        ASSERT_EQ(spool->Oldest()->frame.hex, hex);
+        ASSERT_EQ(i % 2 ? spool->Done() : spool->SetAside("400"), "");
+    }
+    EXPECT_LT(HeapInUse() - heapBefore, 1u << 20);
+    spool.reset();
+    spool = ShareSpool::Open(path).spool;
+    ASSERT_TRUE(spool);
+    EXPECT_EQ(spool->Waiting(), kWaiting - 301u);
+    EXPECT_EQ(spool->Oldest()->number, expected);
 }
 
 TEST(ShareSpool, FolderThatCannotBeMadeIsSaid) {
