@@ -45,3 +45,14 @@ for pair in 0000 ffff 8000 7fff 07ff 0800; do
     printf "$(printf '\\x%s\\x%s' "${pair:0:2}" "${pair:2:2}")%.0s" $(seq 123) \
         >fuzz/corpus/archive_view/fields_$pair
 done
+mkdir -p fuzz/corpus/{sids_form,share_spool}
+# SiDS form: NORAD number, milliseconds, latitude and longitude (doubles), stamp, call sign, frame
+printf '\x01\x00\xb9\x83\x15\x00\x0e\x2d\xb2\x9d\xef\x0e\x49\x40\x86\x38\xd6\xc5\x6d\x5c\x21\x40%s\0%s\0\x08\x00\xc0\xff' \
+    '2026-03-02 23:06:40' 'DL1ABC' >fuzz/corpus/sids_form/plain
+printf '\x01\x00\xb9\x83\xe8\x03\x01\x00\x00\x00\x00\x00\x00\x80\x00\x00\x00\x00\x00\x80\x66\xc0%s\0%s\0\x26\x00' \
+    '2016-12-31 23:59:60.5' 'dl1abc-2 & co=%' >fuzz/corpus/sids_form/leap_second
+# spool: operations, each a choice byte (high bit: a full disk) and what it takes
+printf '\x00\x10\x00\x20\x03\x04\x05\x02\x50\x03\x06\x01\x05\x00\x07\x00\x10\x03\x83\x02\x00\x04' \
+    >fuzz/corpus/share_spool/steps
+printf '\x02\x90\x05\x03\x03\x86\x00\x00\x03\x05\x02\x90\x06\x00\x30\x00\x04' \
+    >fuzz/corpus/share_spool/many
