@@ -209,6 +209,14 @@ TEST(SidsForm, LocatorsAreWrittenToSixPlaces) {
     }
 }
 
+// A value whose text would not fit is not written at all, rather than written in part.
+TEST(HemisphereDegrees, ValuesThatCannotBeWrittenGiveNothing) {
+    for (const double degrees : {1e300, -1e100, std::nan(""), HUGE_VAL}) {
+        EXPECT_EQ(HemisphereDegrees(degrees, 'E', 'W'), std::nullopt) << degrees;
+    }
+    EXPECT_EQ(HemisphereDegrees(-180, 'E', 'W'), "180W");
+}
+
 // What a real server takes from the wire, field by field.
 TEST(SidsForm, ServerReceivesEveryFieldAsPosted) {
     FormServer server;
