@@ -129,22 +129,6 @@ struct EngineArchive {
     std::function<std::string(const std::string&)> query;
 };
 
-std::string SqliteQuery(const std::string& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    std::string result;
-    if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
-        sqlite3_exec(
-            db, sql.c_str(),
-            [](void* out, int, char** values, char**) {
-                *static_cast<std::string*>(out) += values[0] ? values[0] : "NULL";
-                return 0;
-            },
-            &result, nullptr);
-    }
-    sqlite3_close(db);
-    return result;
-}
-
 std::string PostgresQuery(const std::string& url, const std::string& sql) {
     pqxx::connection connection(url);
     std::string result;
@@ -161,7 +145,7 @@ std::vector<EngineArchive> ArchivesOfBothEngines(const testkit::TempFolder& fold
     const std::string file = folder.Path("beacons.db");
     const std::string url = testkit::SharedPostgresServer().NewDatabaseUrl();
     return {{"SQLite", file, "beacon_words",
-             [file](const std::string& sql) { return SqliteQuery(file, sql); }},
+             [file](const std::string& sql) { return ArchiveQuery(file, sql, true); }},
             {"PostgreSQL", url, "beacons",
              [url](const std::string& sql) { return PostgresQuery(url, sql); }}};
 }

@@ -7,11 +7,14 @@
 namespace hk::testkit {
 
 // What a query on an SQLite archive gives, its rows' first values run together ("NULL" for
-// none); "" when the file cannot be opened. Waits for a writer for up to 20 s.
-inline std::string ArchiveQuery(const std::string& path, const std::string& sql) {
+// none); "" when the file cannot be opened. Waits for a writer for up to 20 s. Only a query
+// asked to write may change the archive.
+inline std::string ArchiveQuery(const std::string& path, const std::string& sql,
+                                bool write = false) {
     sqlite3* db = nullptr;
     std::string result;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
+                        nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db, 20000);
         sqlite3_exec(
             db, sql.c_str(),
