@@ -54,6 +54,9 @@ TEST_F(HostileInputTest, LogsAreReadOrPassedOverWithTheReasonOnOneLine) {
             expected += " is not a regular file";
         } else if (!row.readError.empty()) {
             expected += " could not be read: " + QString::fromStdString(row.readError);
+        } else if (loading.Logs().front().result.counts.frames == 0) {
+            // Read to its end, a log without a single frame is said to have none.
+            expected = "no KISS frames in " + expected;
         }
         EXPECT_EQ(Status(), expected) << row.what;
         EXPECT_FALSE(Status().contains(QLatin1Char('\n'))) << row.what;

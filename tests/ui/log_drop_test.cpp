@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QChartView>
+#include <QDir>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,6 +112,14 @@ TEST_F(LogDropTest, AMissingLogDroppedAfterALoadingLeavesNothingOfItOnView) {
         EXPECT_TRUE(label->text().isEmpty()) << label->objectName().toStdString();
     }
     EXPECT_EQ(form->chart().Rows(), 0);
+}
+
+TEST_F(LogDropTest, ADroppedFileWithoutKissFramesIsSaidToHaveNone) {
+    const std::string words = "not a receive log\n";
+    const QString notes = folder.Write("notes.kss", testkit::Bytes(words.begin(), words.end()));
+    ASSERT_TRUE(Drop(form->grid().Text1[3], *FilesOf({notes})));
+    EXPECT_EQ(Status(), "no KISS frames in " + QDir::toNativeSeparators(notes));
+    EXPECT_EQ(loading.BeaconCount(), 0);
 }
 
 TEST_F(LogDropTest, WhatBringsNoLogIsRefused) {

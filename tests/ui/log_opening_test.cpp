@@ -5,6 +5,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -200,11 +201,40 @@ TEST_F(LogOpeningTest, ALogThatCannotBeReadIsPassedOverAndTheStatusLineSaysWhatB
     }
 }
 
+// A file read to its end without one frame is no receive log: the status line says so, of the
+// file alone or among others, as it names files elsewhere.
+TEST_F(LogOpeningTest, AFileWithoutKissFramesIsSaidToHaveNone) {
+    const QString empty = folder.Write("empty.kss", {});
+    const std::string words = "a text with no frame end\n";
+    const QString text = folder.Write("notes.txt", testkit::Bytes(words.begin(), words.end()));
+    const QString good = Log("good.kss", NumberedLog(1, 2));
+    struct Case {
+        QStringList chosen;
+        QString status;
+    };
+    const Case cases[] = {
+        {.chosen = {empty}, .status = "no KISS frames in " + QDir::toNativeSeparators(empty)},
+        {.chosen = {text}, .status = "no KISS frames in " + QDir::toNativeSeparators(text)},
+        {.chosen = {good}, .status = QDir::toNativeSeparators(good)},
+        {.chosen = {text, good, empty},
+         .status = "3 logs read (2 beacons); no KISS frames in empty.kss, notes.txt"},
+        {.chosen = {empty, folder.PathOf("gone.kss")},
+         .status = "2 logs: 1 read (0 beacons); no KISS frames in empty.kss; 1 not read: gone.kss "
+                   "(no such file or directory)"},
+    };
+    for (const Case& c : cases) {
+        OpenLogs(c.chosen);
+        EXPECT_EQ(Status(), c.status);
+    }
+}
+
 TEST(OpeningSummary, CountsTheLogsNamesThoseNotReadAndKeepsShortWithMany) {
     const auto log = [](const char* name, std::uint64_t beacons, std::string error = {},
                         bool reached = true) {
         LogOutcome outcome{.path = std::string("/logs/") + name, .result = {}, .reached = reached};
         outcome.result.counts.beacons = beacons;
+        // Every log read here holds its time stamp at least.
+        outcome.result.counts.frames = beacons + 1;
         outcome.result.error = std::move(error);
         return outcome;
     };

@@ -37,6 +37,15 @@ QString Why(const ReadResult& result) {
     return why;
 }
 
+// Read to its end without finding a single frame: not a receive log, or an empty one.
+bool NoFrames(const LogOutcome& log) {
+    return log.reached && log.result.ok() && log.result.counts.frames == 0;
+}
+
+QString NoFramesIn(const QString& names) {
+    return QStringLiteral("no KISS frames in %1").arg(names);
+}
+
 QString OneLog(const LogOutcome& log, std::int32_t notStored) {
     const QString path = ShownPath(log);
     if (!log.reached) {
@@ -52,18 +61,24 @@ QString OneLog(const LogOutcome& log, std::int32_t notStored) {
     if (log.result.cancelled) {
         return QStringLiteral("%1 (%2)").arg(path, QString::fromLatin1(kStopped));
     }
+    if (NoFrames(log)) {
+        return NoFramesIn(path);
+    }
     return notStored > 0 ? QStringLiteral("%1 (%2)").arg(path, NotStoredNote(notStored)) : path;
 }
 
-// "2 not read: a.kss (why), b.kss (why)", the names after the first few counted.
-QString Group(const QString& what, const QStringList& entries) {
-    const QStringList named = entries.mid(0, kLogsNamedInSummary);
-    QString text =
-        QStringLiteral("%1 %2: %3").arg(entries.size()).arg(what, named.join(QStringLiteral(", ")));
+// "a.kss, b.kss, c.kss and 2 more": the first few named, the rest counted.
+QString FewNamed(const QStringList& entries) {
+    QString text = entries.mid(0, kLogsNamedInSummary).join(QStringLiteral(", "));
     if (entries.size() > kLogsNamedInSummary) {
         text += QStringLiteral(" and %1 more").arg(entries.size() - kLogsNamedInSummary);
     }
     return text;
+}
+
+// "2 not read: a.kss (why), b.kss (why)".
+QString Group(const QString& what, const QStringList& entries) {
+    return QStringLiteral("%1 %2: %3").arg(entries.size()).arg(what, FewNamed(entries));
 }
 
 }  // namespace
@@ -79,8 +94,12 @@ QString OpeningSummary(std::span<const LogOutcome> logs, std::int32_t beaconsNot
     std::uint64_t beacons = 0;
     QStringList notRead;
     QStringList notReached;
+    QStringList withoutFrames;
     for (const LogOutcome& log : logs) {
         beacons += log.result.counts.beacons;
+        if (NoFrames(log)) {
+            withoutFrames.append(FileName(log));
+        }
         if (!log.reached) {
             notReached.append(FileName(log));
         } else if (log.result.ok()) {
@@ -94,12 +113,18 @@ QString OpeningSummary(std::span<const LogOutcome> logs, std::int32_t beaconsNot
         found += QStringLiteral(", ") + NotStoredNote(beaconsNotStored);
     }
     const qsizetype total = std::ssize(logs);
+    const QString noFrames =
+        withoutFrames.isEmpty() ? QString() : NoFramesIn(FewNamed(withoutFrames));
     if (read == total) {
-        return QStringLiteral("%1 logs read (%2)").arg(total).arg(found);
+        const QString all = QStringLiteral("%1 logs read (%2)").arg(total).arg(found);
+        return noFrames.isEmpty() ? all : QStringLiteral("%1; %2").arg(all, noFrames);
     }
     QStringList parts;
     if (read > 0) {
         parts.append(QStringLiteral("%1 read (%2)").arg(read).arg(found));
+    }
+    if (!noFrames.isEmpty()) {
+        parts.append(noFrames);
     }
     if (!notRead.isEmpty()) {
         parts.append(Group(QStringLiteral("not read"), notRead));
