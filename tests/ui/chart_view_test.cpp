@@ -12,6 +12,7 @@
 #include <QStackedBarSeries>
 #include <QTest>
 #include <QValueAxis>
+#include <QXYSeries>
 
 #include "channel_chart.h"
 #include "limits_file.h"
@@ -148,6 +149,52 @@ TEST_F(ChartViewTest, ValuesBeyondABoundTakeItsColourAndAnOutlierLeavesTheBounds
     EXPECT_EQ(chart().BarSet(3)->at(6), loading.Beacons()[7].Values[kCdh15V]);
     EXPECT_EQ(chart().BarSet(0)->at(6), 0);
     EXPECT_EQ(chart().BarSet(4)->at(7), loading.Beacons()[8].Values[kCdh15V]);
+}
+
+// Whatever empties the chart, it draws no line, mark or bound of the plot before: only what
+// holds values of the plot now has points.
+TEST_F(ChartViewTest, AnEmptiedChartDrawsNoStrayLine) {
+    form->SetLimits(ParseLimits("RXCount = 50, 60, 200, 300\n").limits);
+    testkit::LogBuilder others;
+    // Another sender's beacons in two passes: the chart leaves them out.
+    for (const char* stamp :
+         {"2026-03-02 10:00:00", "2026-03-02 10:00:30", "2026-03-02 14:00:00"}) {
+        others.TimeStamp(stamp).Beacon(NumberedBeacon(100, "DL1XYZ"));
+    }
+    const QString otherSenders = Log("others.kss", others);
+    const QString none = Log("none.kss", testkit::LogBuilder());
+    struct Case {
+        const char* what;
+        QString log;
+        bool bars;
+    };
+    const Case cases[] = {
+        {"no beacon, bars", none, true},
+        {"no beacon, line", none, false},
+        {"only other senders, bars", otherSenders, true},
+        {"only other senders, line", otherSenders, false},
+    };
+    for (const Case& c : cases) {
+        OpenLogs({MixedLog(9)});
+        if (form->ui().Check1->isChecked() != c.bars) {
+            ClickCheck1();
+        }
+        QTest::keyClick(form.get(), Qt::Key_End);
+        OpenLogs({c.log});
+        ASSERT_EQ(form->SelectedChannel(), kRxCount) << c.what;
+        // A series emptied but left visible may still draw its last line.
+        for (QAbstractSeries* series : chart().MSChart1->chart()->series()) {
+            if (const auto* xy = qobject_cast<QXYSeries*>(series)) {
+                EXPECT_FALSE(xy->isVisible()) << c.what << ": " << xy->name().toStdString()
+                                              << " with " << xy->count() << " points";
+            }
+        }
+        for (QBarSet* set : chart().Bars()->barSets()) {
+            for (int row = 0; row < set->count(); ++row) {
+                EXPECT_EQ(set->at(row), 0) << c.what << ": " << set->label().toStdString();
+            }
+        }
+    }
 }
 
 }  // namespace

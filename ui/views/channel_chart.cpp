@@ -41,6 +41,12 @@ QString Visible(const QString& label) {
     return text;
 }
 
+// A series with no points is hidden: an emptied chart shows nothing of the plot before.
+void ShowPoints(QXYSeries* series, const QList<QPointF>& points, bool shown = true) {
+    series->replace(points);
+    series->setVisible(shown && !points.isEmpty());
+}
+
 constexpr int kValueTicks = 5;
 // Zoomed in no further than this many rows across the plot.
 constexpr qreal kFewestRowsShown = 5;
@@ -177,6 +183,12 @@ ChannelChart::ChannelChart(QWidget* frame, const QFont& font, const std::string&
         bound->attachAxis(axisY_);
         boundLines_[i] = bound;
     }
+    // Nothing is drawn before the first plot.
+    for (QAbstractSeries* series : chart_->series()) {
+        if (qobject_cast<QXYSeries*>(series) != nullptr) {
+            series->setVisible(false);
+        }
+    }
     ShowLegendFor(true, false);
 }
 
@@ -266,6 +278,9 @@ bool ChannelChart::PlaceRows(const QStringList& labels) {
             boundValues.push_back(*bound);
         }
     }
+    // A chart with no value shown (no beacon, or only those left out) draws no bound, pass
+    // or mark: a line there would stand for nothing plotted.
+    nothingShown_ = scaled.empty();
     SetRowLabels(labels, LabelStep(rows), stamps_);
     const QValueAxis* before = axisY_;
     const ValueScale scale = ScaleFor(scaled, boundValues);
@@ -273,8 +288,8 @@ bool ChannelChart::PlaceRows(const QStringList& labels) {
         scale.low, scale.high, plottedBar_,
         kChannels[static_cast<std::size_t>(plottedChannel_)].form == DisplayForm::Integer);
     const bool sameScale = axisY_ == before;
-    DrawBounds(plottedBounds_, rows);
-    std::vector<int> starts = hk::PassStarts(stamps_);
+    DrawBounds(nothingShown_ ? ChannelLimits{} : plottedBounds_, rows);
+    std::vector<int> starts = nothingShown_ ? std::vector<int>() : hk::PassStarts(stamps_);
     if (!sameScale || starts != passStarts_) {
         passStarts_ = std::move(starts);
         DrawPassStarts();
@@ -321,18 +336,12 @@ void ChannelChart::DrawRows(std::optional<int> fromRow, int gaveWay) {
         }
     }
     bars_->setVisible(bar);
-    for (int i = 0; i < kSenders; ++i) {
-        lines_[i]->setVisible(!bar);
-    }
-    for (QScatterSeries* beyond : beyond_) {
-        beyond->setVisible(!bar);
-    }
     if (bar) {
         for (QLineSeries* line : lines_) {
-            line->clear();
+            ShowPoints(line, {});
         }
         for (QScatterSeries* beyond : beyond_) {
-            beyond->clear();
+            ShowPoints(beyond, {});
         }
         bool sameSets = fromRow.has_value();
         for (std::size_t i = 0; sameSets && i < barSets_.size(); ++i) {
@@ -380,18 +389,19 @@ void ChannelChart::DrawRows(std::optional<int> fromRow, int gaveWay) {
             set->remove(0, set->count());
         }
         for (int i = 0; i < kSenders; ++i) {
-            lines_[i]->replace(linePoints[i]);
+            ShowPoints(lines_[i], linePoints[i],
+                       i != static_cast<int>(Sender::Other) || otherSendersShown_);
             // A line of one point draws nothing; its point is shown instead.
             lines_[i]->setPointsVisible(linePoints[i].size() == 1);
         }
         for (int level = 0; level < 2; ++level) {
-            beyond_[level]->replace(beyondPoints[level]);
+            ShowPoints(beyond_[level], beyondPoints[level]);
         }
     }
     if (clipped_->points() != clippedPoints) {
         clipped_->replace(clippedPoints);
     }
-    lines_[static_cast<int>(Sender::Other)]->setVisible(!bar && otherSendersShown_);
+    clipped_->setVisible(!clippedPoints.isEmpty());
     ShowLegendFor(bar, otherSendersShown_ && present[static_cast<int>(Sender::Other)]);
     PlaceMarker();
 }
@@ -423,11 +433,11 @@ void ChannelChart::MarkRow(int row) {
 }
 
 void ChannelChart::PlaceMarker() {
-    if (!markedRow_ || *markedRow_ < 0 || *markedRow_ >= Rows()) {
-        marker_->clear();
+    if (!markedRow_ || *markedRow_ < 0 || *markedRow_ >= Rows() || nothingShown_) {
+        ShowPoints(marker_, {});
         return;
     }
-    marker_->replace({QPointF(*markedRow_, axisY_->min()), QPointF(*markedRow_, axisY_->max())});
+    ShowPoints(marker_, {QPointF(*markedRow_, axisY_->min()), QPointF(*markedRow_, axisY_->max())});
 }
 
 void ChannelChart::DrawPassStarts() {
@@ -440,7 +450,7 @@ void ChannelChart::DrawPassStarts() {
         const qreal x = start - 0.5;
         points.append({QPointF(x, bottom), QPointF(x, axisY_->max()), QPointF(x, bottom)});
     }
-    passLines_->replace(points);
+    ShowPoints(passLines_, points);
 }
 
 void ChannelChart::DrawBounds(const ChannelLimits& bounds, int rows) {
@@ -449,11 +459,9 @@ void ChannelChart::DrawBounds(const ChannelLimits& bounds, int rows) {
     // Across every row, however far the time axis is zoomed.
     const qreal end = std::max(rows, 1) - 0.5;
     for (std::size_t i = 0; i < boundLines_.size(); ++i) {
-        if (values[i]) {
-            boundLines_[i]->replace({QPointF(-0.5, *values[i]), QPointF(end, *values[i])});
-        } else {
-            boundLines_[i]->clear();
-        }
+        ShowPoints(boundLines_[i],
+                   values[i] ? QList<QPointF>{QPointF(-0.5, *values[i]), QPointF(end, *values[i])}
+                             : QList<QPointF>{});
     }
 }
 

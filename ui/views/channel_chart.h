@@ -159,6 +159,8 @@ class ChannelChart {
     int plottedChannel_ = -1;
     bool plottedBar_ = true;
     bool plottedOthers_ = false;
+    // The last plot shows no value at all.
+    bool nothingShown_ = true;
     ChannelLimits plottedBounds_;
 };
 
