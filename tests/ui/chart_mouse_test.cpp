@@ -59,8 +59,14 @@ class ChartMouseTest : public WindowTest {
     }
 };
 
-TEST_F(ChartMouseTest, ThePointerOverABarOrPointTellsItsBeacon) {
-    OpenLogs({Log("pass.kss", NumberedLog(41, 10))});
+TEST_F(ChartMouseTest, ThePointerOverABarOrPointTellsItsBeaconAndSpacecraft) {
+    testkit::LogBuilder log;
+    for (int number = 41; number <= 50; ++number) {
+        // Velmorra's beacons among Perivane's.
+        log.TimeStamp(StampOf(number))
+            .Beacon(NumberedBeacon(number, number % 4 == 1 ? "QX0VLM" : "QX0PRV"));
+    }
+    OpenLogs({Log("pass.kss", log)});
     struct Case {
         bool bar;
         int channel;
@@ -69,10 +75,10 @@ TEST_F(ChartMouseTest, ThePointerOverABarOrPointTellsItsBeacon) {
     };
     const QString sep = QString::fromStdString(form->DecimalSeparator());
     const Case cases[] = {
-        {true, 3, 4, QStringLiteral("#5\n2017-07-28 10:00:45\n45")},
-        {false, 3, 0, QStringLiteral("#1\n2017-07-28 10:00:41\n41")},
-        {true, 4, 2, QStringLiteral("#3\n2017-07-28 10:00:43\n0%1%2 V").arg(sep, "43")},
-        {false, 4, 9, QStringLiteral("#10\n2017-07-28 10:00:50\n0%1%2 V").arg(sep, "50")},
+        {true, 3, 4, QStringLiteral("#5\nVelmorra\n2017-07-28 10:00:45\n45")},
+        {false, 3, 0, QStringLiteral("#1\nVelmorra\n2017-07-28 10:00:41\n41")},
+        {true, 4, 2, QStringLiteral("#3\nPerivane\n2017-07-28 10:00:43\n0%1%2 V").arg(sep, "43")},
+        {false, 4, 9, QStringLiteral("#10\nPerivane\n2017-07-28 10:00:50\n0%1%2 V").arg(sep, "50")},
     };
     for (const Case& c : cases) {
         SetBarMode(c.bar);

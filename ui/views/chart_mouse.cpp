@@ -21,6 +21,19 @@ constexpr qsizetype kRxTimeLength = 19;
 constexpr qreal kZoomPerNotch = 0.8;
 constexpr qreal kAnglePerNotch = 120;
 
+// Who sent the beacon: a spacecraft as the legend names it, another sender by its address.
+QString SenderText(const BeaconRecord& beacon) {
+    switch (SenderOf(beacon)) {
+        case Sender::Perivane:
+            return QStringLiteral("Perivane");
+        case Sender::Velmorra:
+            return QStringLiteral("Velmorra");
+        case Sender::Other:
+            break;
+    }
+    return FromLatin1(beacon.Address).simplified();
+}
+
 }  // namespace
 
 ChartMouse::ChartMouse(ChannelChart& chart, std::string decimalSeparator, ChartMouseHooks hooks,
@@ -50,7 +63,7 @@ QString ChartMouse::RowText(int row) const {
         value += QLatin1Char(' ') + FromLatin1(std::string(unit));
     }
     const std::int64_t number = hooks_.beaconNumber ? hooks_.beaconNumber(row + 1) : row + 1;
-    QStringList lines = {QStringLiteral("#%1").arg(number)};
+    QStringList lines = {QStringLiteral("#%1").arg(number), SenderText(beacon)};
     const QString received = FromLatin1(beacon.RxText).left(kRxTimeLength);
     if (!received.isEmpty()) {
         lines.append(received);
