@@ -564,6 +564,20 @@ TEST_F(FollowTest, AppendedPiecesJoinAndAFrameCutByTheWriterIsCompleted) {
     EXPECT_EQ(loading.BeaconCount(), 8);
 }
 
+TEST_F(FollowTest, FollowingStartsOnTheNewestBeaconAndStaysThere) {
+    const QString log = Log("pass.kss", NumberedLog(1, 5));
+    OpenLogs({log});
+    ASSERT_EQ(Position(), "#1 / 5");
+    form->live().MnuFollow->trigger();
+    EXPECT_EQ(Position(), "#5 / 5");
+    EXPECT_EQ(ValueText(3), "5");
+    EXPECT_EQ(form->chart().MarkedRow(), 4);
+    Append(PathBytes(log), NumberedLog(6, 2).bytes());
+    ASSERT_TRUE(WaitForBeacons(7));
+    EXPECT_EQ(Position(), "#7 / 7");
+    EXPECT_EQ(ValueText(3), "7");
+}
+
 TEST_F(FollowTest, NothingToFollowBeforeALogIsOpened) {
     form->live().MnuFollow->trigger();
     EXPECT_FALSE(form->live().MnuFollow->isChecked());

@@ -59,6 +59,10 @@ void FollowLastLog::SetFollowing(bool on) {
     const QSignalBlocker blocker(MnuFollow);
     MnuFollow->setChecked(true);
     poll_->start(timing_.followPoll);
+    // What the writer appends comes after the newest: the view goes there and moves on with it.
+    if (hooks_.showNewest) {
+        hooks_.showNewest();
+    }
     ReadFollowed();
 }
 

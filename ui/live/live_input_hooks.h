@@ -24,6 +24,8 @@ struct LiveInputHooks {
     // way to them); they are held from slot firstJoined to the last. A log opened as the
     // loading tells its beacons with firstJoined past the last slot: none of them is live.
     std::function<void(std::int32_t countBefore, std::int32_t firstJoined)> beaconsJoined;
+    // Puts the view on the newest beacon held, where following a log begins.
+    std::function<void()> showNewest;
     // Connected or trying to be: logs are not opened meanwhile, as the loading is the pass
     // being recorded.
     std::function<void(bool active)> connectionActive;

@@ -158,6 +158,7 @@ void Form1::BuildLiveInput() {
                                    archive_->BeaconsJoined(firstJoined);
                                }
                            },
+                       .showNewest = [this] { ui_.HScroll1->setValue(loading_.BeaconCount()); },
                        .connectionActive = [this](bool) { SetBatchRunning(false); },
                        .beaconArrived = [this](const BeaconRecord& record) { ShareBeacon(record); },
                        .statusAddition = [this] { return SharingStatus(); }},
