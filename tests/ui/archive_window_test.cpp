@@ -1,20 +1,29 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QAreaSeries>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineSeries>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <chrono>
 
 #include "archive_commands.h"
 #include "archive_store.h"
+#include "channel_chart.h"
+#include "channel_grid.h"
 #include "channel_table.h"
 #include "live_archiving.h"
 #include "loading_archiving.h"
 #include "log_opening.h"
+#include "program_settings.h"
 #include "stations_tooltip.h"
 #include "trend_chart.h"
 #include "trend_range.h"
@@ -119,6 +128,35 @@ TEST_F(ArchiveWindowTest, AnArchiveThatCannotBeAddedToIsSaidAndTheWindowGoesOn) 
     // The window still opens logs.
     OpenLogs({Log("two.kss", NumberedLog(1, 2))});
     EXPECT_EQ(loading.BeaconCount(), 2);
+}
+
+// The default archive lies in the program's folder in the user's data folder, which is made
+// when the archive is first added to; a folder that cannot be made is said with the reason.
+TEST_F(ArchiveWindowTest, TheDefaultArchivesFolderIsMadeOnFirstUse) {
+    struct RestoreDataHome {
+        QByteArray value = qgetenv("XDG_DATA_HOME");
+        ~RestoreDataHome() { qputenv("XDG_DATA_HOME", value); }
+    } restore;
+    folder.Write("in-the-way", testkit::Bytes{'x'});
+    const struct {
+        const char* what;
+        QString dataHome;
+        const char* said;
+    } cases[] = {
+        {"a data folder not there yet", folder.PathOf("home/data"), "5 new, 0 already there"},
+        {"a file where the data folder should be", folder.PathOf("in-the-way"),
+         "in-the-way/hkdecoder could not be made: Not a directory"},
+    };
+    OpenLogs({Log("five.kss", NumberedLog(1, 5))});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(c.dataHome));
+        ASSERT_EQ(DefaultArchiveUrl(), c.dataHome + "/hkdecoder/archive.sqlite");
+        UseArchive(DefaultArchiveUrl().toStdString());
+        AddLoadingAndWait();
+        EXPECT_TRUE(Status().contains(c.said)) << Status().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(folder.PathOf("home/data/hkdecoder/archive.sqlite")));
 }
 
 TEST_F(ArchiveWindowTest, ThePasswordOfAServerIsNeitherKeptNorShown) {

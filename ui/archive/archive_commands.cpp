@@ -3,20 +3,17 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <QStandardPaths>
 
 #include "archive_settings_dialog.h"
 #include "live_archiving.h"
 #include "loading_archiving.h"
+#include "program_folders.h"
 #include "stations_tooltip.h"
 #include "trends_window.h"
 
 namespace hk {
 
-QString ArchivedLogFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/hkdecoder/from-archive");
-}
+QString ArchivedLogFolder() { return ProgramDataFolder() + QStringLiteral("/from-archive"); }
 
 ArchiveCommands::ArchiveCommands(const Loading& loading, QMenu* fileMenu, QAction* before,
                                  QMenu* viewMenu, QLabel* spacecraftLabel, ArchiveWindowHooks hooks,

@@ -1,8 +1,34 @@
 #include "archive_thread.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <exception>
+#include <stdexcept>
+
+#include "archive_url.h"
+#include "program_folders.h"
 
 namespace hk {
+
+namespace {
+
+// The default archive lives in the program's data folder, made when it is first added to; a
+// folder the user named for an archive is the user's to make.
+void MakeOwnArchiveFolder(const std::string& url) {
+    const archive::ArchiveLocation location = archive::ParseArchiveUrl(url);
+    if (location.engine != archive::ArchiveEngine::Sqlite) {
+        return;
+    }
+    const QString folder = QFileInfo(QFile::decodeName(location.target.c_str())).absolutePath();
+    if (!InProgramDataFolder(folder)) {
+        return;
+    }
+    if (const QString why = MakeFolder(folder); !why.isEmpty()) {
+        throw std::runtime_error(why.toStdString());
+    }
+}
+
+}  // namespace
 
 ArchiveThread::ArchiveThread(archive::ArchiveAccess access, QObject* parent)
     : QObject(parent), access_(access), worker_(new QObject) {
@@ -43,6 +69,9 @@ QString ArchiveThread::RunOnThread(const std::string& url, const Work& work) {
     try {
         if (!store_ || storeUrl_ != url) {
             store_.reset();
+            if (access_ == archive::ArchiveAccess::Add) {
+                MakeOwnArchiveFolder(url);
+            }
             store_ = archive::OpenArchive(url, access_);
             storeUrl_ = url;
         }

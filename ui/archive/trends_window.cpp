@@ -15,7 +15,9 @@
 #include "channel_table.h"
 #include "display_text.h"
 #include "loading.h"
+#include "program_folders.h"
 #include "trend_chart.h"
+#include "ui_colours.h"
 
 namespace hk {
 
@@ -299,7 +301,7 @@ void TrendsWindow::ShowLog(const std::vector<archive::StoredBeacon>& beacons,
         return;
     }
     file.close();
-    if (const QString refused = hooks_.openLog(path); !refused.isEmpty()) {
+    if (const QString refused = hooks_.openLog(path, channel); !refused.isEmpty()) {
         fail(refused);
         return;
     }

@@ -8,6 +8,7 @@
 #include "archive_store.h"
 
 #include "channel_table.h"
+#include "program_folders.h"
 
 namespace hk {
 
@@ -15,6 +16,7 @@ namespace {
 
 const QString kLogFolderKey = QStringLiteral("open/logFolder");
 const QString kRedNotificationsKey = QStringLiteral("live/redLimitNotifications");
+const QString kLimitsFileKey = QStringLiteral("window/limitsFile");
 
 QString NoradKey(const char* spacecraft) {
     return QStringLiteral("sharing/norad/") + QString::fromLatin1(spacecraft);
@@ -102,10 +104,19 @@ void SetRedLimitNotificationsOn(bool on) {
     settings.sync();
 }
 
-QString DefaultArchiveUrl() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/hkdecoder/archive.sqlite");
+QString SavedLimitsFile() { return ProgramSettings().value(kLimitsFileKey).toString(); }
+
+void SaveLimitsFile(const QString& path) {
+    QSettings settings = ProgramSettings();
+    if (path.isEmpty()) {
+        settings.remove(kLimitsFileKey);
+    } else {
+        settings.setValue(kLimitsFileKey, path);
+    }
+    settings.sync();
 }
+
+QString DefaultArchiveUrl() { return ProgramDataFolder() + QStringLiteral("/archive.sqlite"); }
 
 ArchiveSettings SavedArchiveSettings() {
     const QSettings settings = ProgramSettings();

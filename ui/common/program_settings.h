@@ -29,6 +29,11 @@ void SaveSharing(const SavedSharing& sharing);
 bool RedLimitNotificationsOn();
 void SetRedLimitNotificationsOn(bool on);
 
+// View > Limits…: the limits file chosen; empty until one is (limits.ini is looked for then,
+// where conf.ini is). An empty path forgets the choice.
+QString SavedLimitsFile();
+void SaveLimitsFile(const QString& path);
+
 // Where beacons are archived and under which station name. Nothing is added on its own until
 // the user turns live adding on.
 struct ArchiveSettings {
