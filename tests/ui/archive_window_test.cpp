@@ -59,15 +59,25 @@ class ArchiveWindowTest : public WindowTest {
     // Beacons of Perivane every ten minutes (over six hours for 36) from the day's start,
     // CDH 1.5V rising by 0.01 V each.
     void FillArchive(int count = 36) {
-        archive::BeaconBatch batch{.station = "DK0FILL", .source = "fill.kss", .beacons = {}};
+        std::vector<int> minutes;
         for (int number = 0; number < count; ++number) {
+            minutes.push_back(number * 10);
+        }
+        FillArchiveAt(minutes);
+    }
+    // A beacon of Perivane at each of the minutes after the day's start, numbered from 0.
+    void FillArchiveAt(const std::vector<int>& minutes) { FillArchiveAt(minutes, archivePath()); }
+    void FillArchiveAt(const std::vector<int>& minutes, const std::string& path) {
+        archive::BeaconBatch batch{.station = "DK0FILL", .source = "fill.kss", .beacons = {}};
+        for (int number = 0; number < static_cast<int>(minutes.size()); ++number) {
             testkit::BeaconBuilder beacon = NumberedBeacon(number);
-            beacon.ObcSeconds(static_cast<std::uint32_t>(kDayStart2000 + number * 600));
+            beacon.ObcSeconds(static_cast<std::uint32_t>(
+                kDayStart2000 + minutes[static_cast<std::size_t>(number)] * 60));
             const auto& payload = beacon.Payload();
             batch.beacons.push_back({.payload = {payload.begin(), payload.end()},
                                      .rxText = "2017-07-28 12:00:" + std::to_string(10 + number)});
         }
-        archive::OpenArchive(archivePath(), archive::ArchiveAccess::Add)->AddBeacons(batch);
+        archive::OpenArchive(path, archive::ArchiveAccess::Add)->AddBeacons(batch);
     }
     TrendsWindow& OpenTrends() {
         form->archive().MnuTrends->trigger();
@@ -228,6 +238,8 @@ TEST_F(ArchiveWindowTest, AClickOnABucketOpensItsBeaconsInTheMainWindow) {
     TrendChart& chart = *window.chart();
     const archive::TrendBucket bucket = chart.Buckets().front();
     QSignalSpy opened(&window, &TrendsWindow::bucketOpened);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
     QTest::mouseClick(chart.viewport(), Qt::LeftButton, {}, chart.PlaceOf(0));
     QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 15000);
@@ -236,6 +248,12 @@ TEST_F(ArchiveWindowTest, AClickOnABucketOpensItsBeaconsInTheMainWindow) {
         << window.statusLabel()->text().toStdString();
     EXPECT_TRUE(path.startsWith(ArchivedLogFolder())) << path.toStdString();
     WaitForOpening();
+    // The main window comes to the front on the bucket's first beacon, the trend's channel
+    // selected.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form.get(); }));
+    EXPECT_EQ(form->ui().HScroll1->value(), 1);
+    EXPECT_EQ(form->SelectedChannel(), kVolts);
+    EXPECT_TRUE(form->grid().Option1[kVolts]->isChecked());
 
     ASSERT_EQ(static_cast<std::uint64_t>(loading.BeaconCount()), bucket.count);
     for (std::int32_t slot = 1; slot <= loading.BeaconCount(); ++slot) {
@@ -251,6 +269,107 @@ TEST_F(ArchiveWindowTest, AClickOnABucketOpensItsBeaconsInTheMainWindow) {
     EXPECT_NE(opened.at(1).at(0).toString(), path);
     EXPECT_TRUE(QFileInfo::exists(path));
     WaitForOpening();
+}
+
+// The runs of the trend drawn unbroken: a band and a mean line each.
+std::vector<QLineSeries*> MeanRuns(const TrendChart& chart) {
+    std::vector<QLineSeries*> runs;
+    for (QAbstractSeries* series : chart.chart()->series()) {
+        if (series->objectName() == "TrendMean") {
+            runs.push_back(qobject_cast<QLineSeries*>(series));
+        }
+    }
+    return runs;
+}
+
+TEST_F(ArchiveWindowTest, TheTrendBreaksWhereNoBeaconCameForLongerThanAPass) {
+    const struct {
+        const char* what;
+        std::vector<int> minutes;
+        std::size_t runs;
+    } cases[] = {
+        {"a beacon every ten minutes", {0, 10, 20, 30, 40, 50, 60}, 1},
+        {"two passes three hours apart", {0, 5, 10, 15, 195, 200, 205, 210}, 2},
+        {"three passes", {0, 5, 10, 100, 105, 300, 305, 310}, 3},
+    };
+    int archives = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (folder.path() / ("gaps" + std::to_string(++archives))).string();
+        FillArchiveAt(c.minutes, path);
+        UseArchive(path);
+        TrendsWindow& window = OpenTrends();
+        window.channelChooser()->setCurrentIndex(kVolts);
+        window.spanChooser()->setCurrentIndex(window.spanChooser()->findText("All"));
+        window.Redraw();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), 15000);
+        const TrendChart& chart = *window.chart();
+        const std::vector<QLineSeries*> runs = MeanRuns(chart);
+        ASSERT_EQ(runs.size(), c.runs);
+        // Every bucket is drawn once, in time order over the runs; a pass's buckets stay
+        // together.
+        std::vector<qreal> drawn;
+        for (const QLineSeries* run : runs) {
+            for (const QPointF& point : run->points()) {
+                drawn.push_back(point.x());
+            }
+        }
+        ASSERT_EQ(drawn.size(), chart.Buckets().size());
+        for (std::size_t run = 1; run < runs.size(); ++run) {
+            const qreal before = runs[run - 1]->points().back().x();
+            const qreal after = runs[run]->points().front().x();
+            EXPECT_GT(after - before, 15 * 60);
+        }
+    }
+}
+
+TEST_F(ArchiveWindowTest, TheTrendTakesTheSpacecraftsColourOfTheMainChart) {
+    FillArchive(3);
+    TrendsWindow& window = OpenTrends();
+    OpenLogs({Log("three.kss", NumberedLog(1, 3))});
+    const struct {
+        const char* shown;
+        QColor colour;
+    } cases[] = {
+        {"Velmorra", form->chart().LineOf(Sender::Velmorra)->color()},
+        {"Perivane", form->chart().LineOf(Sender::Perivane)->color()},
+        {"Other senders", form->chart().LineOf(Sender::Other)->color()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        window.spacecraftChooser()->setCurrentIndex(window.spacecraftChooser()->findText(c.shown));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), 15000);
+        for (QLineSeries* mean : MeanRuns(*window.chart())) {
+            EXPECT_EQ(mean->color(), c.colour);
+        }
+        EXPECT_EQ(window.chart()->Band()->color().rgb(), c.colour.rgb());
+    }
+}
+
+TEST_F(ArchiveWindowTest, FromAndToFollowTheRangeChosen) {
+    FillArchive();
+    TrendsWindow& window = OpenTrends();
+    DrawVoltsOverAll(window);
+    EXPECT_EQ(window.fromEdit()->dateTime().toSecsSinceEpoch(), kDayStartUnix);
+    EXPECT_EQ(window.toEdit()->dateTime().toSecsSinceEpoch(), kDayStartUnix + 35 * 600 + 1);
+
+    window.spanChooser()->setCurrentIndex(window.spanChooser()->findText("Last week"));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), 15000);
+    EXPECT_EQ(window.fromEdit()->dateTime().secsTo(window.toEdit()->dateTime()), 7 * 86400);
+    EXPECT_FALSE(window.fromEdit()->isEnabled());
+
+    // Chosen, From … to … starts from the range on view and draws what the boxes say.
+    window.spanChooser()->setCurrentIndex(window.spanChooser()->findText("All"));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), 15000);
+    window.spanChooser()->setCurrentIndex(window.spanChooser()->findText("From … to …"));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), 15000);
+    EXPECT_TRUE(window.fromEdit()->isEnabled());
+    EXPECT_EQ(window.fromEdit()->dateTime().toSecsSinceEpoch(), kDayStartUnix);
+    std::uint64_t beacons = 0;
+    for (const archive::TrendBucket& bucket : window.chart()->Buckets()) {
+        beacons += bucket.count;
+    }
+    EXPECT_EQ(beacons, 36u);
 }
 
 TEST_F(ArchiveWindowTest, OneBeaconIsCountedInTheSingular) {

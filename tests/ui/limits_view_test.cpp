@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -129,7 +131,11 @@ TEST_F(LimitsView, DoubleClickOnAMinimumOrMaximumShowsItsBeacon) {
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, shown.center());
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, shown.center());
     };
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     doubleClick(StatisticsModel::kMaxColumn);
+    // The main window comes to the front on the beacon.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form.get(); }));
     EXPECT_EQ(form->ui().HScroll1->value(), 3);
     EXPECT_EQ(form->SelectedChannel(), kCdh15);
     EXPECT_EQ(ValueText(kCdh15), "0.03");
@@ -138,7 +144,10 @@ TEST_F(LimitsView, DoubleClickOnAMinimumOrMaximumShowsItsBeacon) {
     doubleClick(StatisticsModel::kMeanColumn);
     EXPECT_EQ(form->ui().HScroll1->value(), 1);
 
-    // The same from the keyboard: Enter on the maximum, then Escape closes the table.
+    // The same from the keyboard, back in the table: Enter on the maximum, then Escape closes
+    // the table.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }));
     table->setFocus();
     QTest::keyClick(table, Qt::Key_Right);  // from the mean to the last value: nothing shown
     QTest::keyClick(table, Qt::Key_Return);

@@ -27,8 +27,9 @@ class TrendsWindow;
 struct ArchiveWindowHooks {
     std::function<void(const QString&)> showStatus;
     std::function<void(const QString& title, const QString& text)> showError;
-    // Opens a receive log as the loading; why it cannot now, or empty.
-    std::function<QString(const QString& path)> openLog;
+    // Opens a receive log as the loading and brings the window to the front on its first
+    // beacon with the channel selected; why it cannot now, or empty.
+    std::function<QString(const QString& path, int channel)> openLog;
     std::function<const BeaconRecord*()> beaconOnView;
     // What live beacons come from now: HOST:PORT of a server, or the followed log's path.
     std::function<std::string()> liveSource;

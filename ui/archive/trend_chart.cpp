@@ -9,16 +9,20 @@
 #include <QToolTip>
 #include <QValueAxis>
 #include <algorithm>
+#include <chrono>
 
 #include "display_text.h"
+#include "red_alerts.h"
+#include "ui_colours.h"
 
 namespace hk {
 
 namespace {
 
 constexpr int kTimeLabels = 5;
-const QColor kBandColour(120, 160, 220, 110);
-const QColor kMeanColour(20, 60, 150);
+// The band lets the mean and the grid show through.
+constexpr int kBandAlpha = 90;
+constexpr qint64 kPassGapSeconds = std::chrono::seconds(kPassGap).count();
 
 qreal Middle(const archive::TrendBucket& bucket) {
     return (static_cast<qreal>(bucket.start) + static_cast<qreal>(bucket.end)) / 2;
@@ -43,7 +47,7 @@ QString BucketText(const archive::TrendBucket& bucket, const QString& unit) {
              withUnit.arg(NumberText(bucket.mean)));
 }
 
-TrendChart::TrendChart(QWidget* parent) : QChartView(parent) {
+TrendChart::TrendChart(QWidget* parent) : QChartView(parent), colour_(kSeriesColour) {
     setObjectName(QStringLiteral("TrendChart"));
     setMouseTracking(true);
     setRenderHint(QPainter::Antialiasing);
@@ -55,34 +59,55 @@ TrendChart::TrendChart(QWidget* parent) : QChartView(parent) {
     chart->setMargins(QMargins(4, 4, std::max(12, halfLabel + 4), 4));
     setChart(chart);
 
-    upper_ = new QLineSeries(this);
-    lower_ = new QLineSeries(this);
-    band_ = new QAreaSeries(upper_, lower_);
-    band_->setObjectName(QStringLiteral("TrendBand"));
-    band_->setName(QStringLiteral("min to max"));
-    band_->setColor(kBandColour);
-    band_->setBorderColor(kBandColour.darker(120));
-    mean_ = new QLineSeries;
-    mean_->setObjectName(QStringLiteral("TrendMean"));
-    mean_->setName(QStringLiteral("mean"));
-    QPen meanPen(kMeanColour);
-    meanPen.setWidthF(1.5);
-    mean_->setPen(meanPen);
-    mean_->setPointsVisible(true);
-    mean_->setMarkerSize(3);
-    chart->addSeries(band_);
-    chart->addSeries(mean_);
-
     timeAxis_ = new QCategoryAxis;
     timeAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     valueAxis_ = new QValueAxis;
     chart->addAxis(timeAxis_, Qt::AlignBottom);
     chart->addAxis(valueAxis_, Qt::AlignLeft);
+    runs_.push_back(AddRun());
+}
+
+void TrendChart::SetColour(const QColor& colour) { colour_ = colour; }
+
+TrendChart::Run TrendChart::AddRun() {
+    Run run;
+    run.upper = new QLineSeries(this);
+    run.lower = new QLineSeries(this);
+    run.band = new QAreaSeries(run.upper, run.lower);
+    run.band->setObjectName(QStringLiteral("TrendBand"));
+    run.band->setName(QStringLiteral("min to max"));
+    QColor band = colour_;
+    band.setAlpha(kBandAlpha);
+    run.band->setColor(band);
+    band.setAlpha(2 * kBandAlpha);
+    run.band->setBorderColor(band);
+    run.mean = new QLineSeries;
+    run.mean->setObjectName(QStringLiteral("TrendMean"));
+    run.mean->setName(QStringLiteral("mean"));
+    QPen meanPen(colour_);
+    meanPen.setWidthF(1.5);
+    run.mean->setPen(meanPen);
+    run.mean->setPointsVisible(true);
+    run.mean->setMarkerSize(3);
     for (QAbstractSeries* series :
-         {static_cast<QAbstractSeries*>(band_), static_cast<QAbstractSeries*>(mean_)}) {
+         {static_cast<QAbstractSeries*>(run.band), static_cast<QAbstractSeries*>(run.mean)}) {
+        chart()->addSeries(series);
         series->attachAxis(timeAxis_);
         series->attachAxis(valueAxis_);
     }
+    return run;
+}
+
+void TrendChart::RemoveRuns() {
+    for (const Run& run : runs_) {
+        chart()->removeSeries(run.band);
+        chart()->removeSeries(run.mean);
+        delete run.band;
+        delete run.mean;
+        delete run.upper;
+        delete run.lower;
+    }
+    runs_.clear();
 }
 
 void TrendChart::Show(std::vector<archive::TrendBucket> buckets, TrendRange range,
@@ -90,22 +115,36 @@ void TrendChart::Show(std::vector<archive::TrendBucket> buckets, TrendRange rang
     buckets_ = std::move(buckets);
     unit_ = unit;
     hovered_.reset();
-    QList<QPointF> upper;
-    QList<QPointF> lower;
-    QList<QPointF> mean;
+    RemoveRuns();
+    struct Points {
+        QList<QPointF> upper;
+        QList<QPointF> lower;
+        QList<QPointF> mean;
+    };
+    std::vector<Points> runs(1);
     double low = 0;
     double high = 0;
-    for (const archive::TrendBucket& bucket : buckets_) {
+    for (std::size_t i = 0; i < buckets_.size(); ++i) {
+        const archive::TrendBucket& bucket = buckets_[i];
+        // No beacon for longer than a pass: the next pass begins a run of its own.
+        if (i > 0 && bucket.start - buckets_[i - 1].end > kPassGapSeconds) {
+            runs.emplace_back();
+        }
+        Points& run = runs.back();
         const qreal x = Middle(bucket);
-        upper.append({x, bucket.max});
-        lower.append({x, bucket.min});
-        mean.append({x, bucket.mean});
-        low = upper.size() == 1 ? bucket.min : std::min(low, bucket.min);
-        high = upper.size() == 1 ? bucket.max : std::max(high, bucket.max);
+        run.upper.append({x, bucket.max});
+        run.lower.append({x, bucket.min});
+        run.mean.append({x, bucket.mean});
+        low = i == 0 ? bucket.min : std::min(low, bucket.min);
+        high = i == 0 ? bucket.max : std::max(high, bucket.max);
     }
-    upper_->replace(upper);
-    lower_->replace(lower);
-    mean_->replace(mean);
+    for (const Points& points : runs) {
+        const Run run = AddRun();
+        run.upper->replace(points.upper);
+        run.lower->replace(points.lower);
+        run.mean->replace(points.mean);
+        runs_.push_back(run);
+    }
     // A flat channel still gets a value axis with room above and below.
     const double room = high > low ? (high - low) * 0.05 : std::max(1.0, std::abs(high) * 0.05);
     valueAxis_->setRange(low - room, high + room);
@@ -145,7 +184,7 @@ std::optional<std::size_t> TrendChart::BucketAt(QPoint place) const {
     if (!chart()->plotArea().contains(chartPlace) || buckets_.empty()) {
         return std::nullopt;
     }
-    const qreal time = chart()->mapToValue(chartPlace, mean_).x();
+    const qreal time = chart()->mapToValue(chartPlace, Mean()).x();
     // The bucket the time falls in; else the nearest whose middle is drawn within a bucket's
     // width, as short buckets are narrower than a pointer's aim.
     std::optional<std::size_t> nearest;
@@ -156,7 +195,7 @@ std::optional<std::size_t> TrendChart::BucketAt(QPoint place) const {
             return i;
         }
         const qreal pixels =
-            std::abs(chart()->mapToPosition({Middle(bucket), 0}, mean_).x() - chartPlace.x());
+            std::abs(chart()->mapToPosition({Middle(bucket), 0}, Mean()).x() - chartPlace.x());
         if (pixels <= nearestPixels) {
             nearest = i;
             nearestPixels = pixels;
@@ -167,7 +206,7 @@ std::optional<std::size_t> TrendChart::BucketAt(QPoint place) const {
 
 QPoint TrendChart::PlaceOf(std::size_t bucket) const {
     const archive::TrendBucket& shown = buckets_.at(bucket);
-    const QPointF inChart = chart()->mapToPosition({Middle(shown), shown.mean}, mean_);
+    const QPointF inChart = chart()->mapToPosition({Middle(shown), shown.mean}, Mean());
     return mapFromScene(chart()->mapToScene(inChart));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChartView>
+#include <QColor>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -18,8 +19,9 @@ QT_END_NAMESPACE
 namespace hk {
 
 // A channel over a time range: the mean of each bucket as a line inside the band from its
-// minimum to its maximum. The pointer over a bucket tells its count, minimum, maximum and mean;
-// a click on it asks for its beacons.
+// minimum to its maximum, in the spacecraft's colour. Band and line break where no beacon came
+// for longer than a pass, so that a gap is not drawn over. The pointer over a bucket tells
+// its count, minimum, maximum and mean; a click on it asks for its beacons.
 class TrendChart : public QChartView {
     Q_OBJECT
 
@@ -31,14 +33,18 @@ class TrendChart : public QChartView {
 
     // Draws the buckets (in time order) over the range; unit goes beside the values.
     void Show(std::vector<archive::TrendBucket> buckets, TrendRange range, const QString& unit);
+    // The colour of band and mean from the next Show on.
+    void SetColour(const QColor& colour);
     // How many buckets fill the plot's width.
     int BucketsWanted() const;
 
     const std::vector<archive::TrendBucket>& Buckets() const { return buckets_; }
-    QAreaSeries* Band() const { return band_; }
-    QLineSeries* Mean() const { return mean_; }
-    QLineSeries* Upper() const { return upper_; }
-    QLineSeries* Lower() const { return lower_; }
+    // The runs of buckets drawn unbroken; at least one, empty when there are no buckets.
+    std::size_t Runs() const { return runs_.size(); }
+    QAreaSeries* Band(std::size_t run = 0) const { return runs_.at(run).band; }
+    QLineSeries* Mean(std::size_t run = 0) const { return runs_.at(run).mean; }
+    QLineSeries* Upper(std::size_t run = 0) const { return runs_.at(run).upper; }
+    QLineSeries* Lower(std::size_t run = 0) const { return runs_.at(run).lower; }
     // The bucket drawn at a place of the view, if any.
     std::optional<std::size_t> BucketAt(QPoint place) const;
     // Where the middle of a bucket is drawn, in view coordinates.
@@ -55,14 +61,21 @@ class TrendChart : public QChartView {
     void leaveEvent(QEvent* event) override;
 
   private:
+    // The band and mean of buckets drawn unbroken.
+    struct Run {
+        QLineSeries* upper = nullptr;
+        QLineSeries* lower = nullptr;
+        QAreaSeries* band = nullptr;
+        QLineSeries* mean = nullptr;
+    };
+    Run AddRun();
+    void RemoveRuns();
     void LabelTimeAxis(TrendRange range);
 
     std::vector<archive::TrendBucket> buckets_;
     QString unit_;
-    QLineSeries* upper_ = nullptr;
-    QLineSeries* lower_ = nullptr;
-    QAreaSeries* band_ = nullptr;
-    QLineSeries* mean_ = nullptr;
+    QColor colour_;
+    std::vector<Run> runs_;
     QCategoryAxis* timeAxis_ = nullptr;
     QValueAxis* valueAxis_ = nullptr;
     std::optional<std::size_t> hovered_;

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -26,10 +27,12 @@ namespace {
 struct SpacecraftChoice {
     const char* shown;
     const char* name;  // as the archive keeps it
+    QColor colour;     // as the main window's chart draws it
 };
-constexpr SpacecraftChoice kSpacecraftChoices[] = {{"Perivane", "PERIVANE"},
-                                                   {"Velmorra", "VELMORRA"},
-                                                   {"Other senders", archive::kOtherSpacecraft}};
+constexpr SpacecraftChoice kSpacecraftChoices[] = {
+    {"Perivane", "PERIVANE", kSeriesColour},
+    {"Velmorra", "VELMORRA", kSecondSpacecraftColour},
+    {"Other senders", archive::kOtherSpacecraft, kOtherSendersColour}};
 
 struct SpanChoice {
     const char* shown;
@@ -168,6 +171,14 @@ void TrendsWindow::BuildControls() {
     connect(chart_, &TrendChart::bucketClicked, this, &TrendsWindow::OpenBucket);
 }
 
+void TrendsWindow::ShowRangeInEdits(TrendRange range) {
+    // The range drawn, not a new choice: no redraw.
+    const QSignalBlocker fromBlocked(from_);
+    const QSignalBlocker toBlocked(to_);
+    from_->setDateTime(QDateTime::fromSecsSinceEpoch(range.from, Qt::UTC));
+    to_->setDateTime(QDateTime::fromSecsSinceEpoch(range.to, Qt::UTC));
+}
+
 std::string TrendsWindow::ChosenSpacecraft() const {
     return spacecraft_->currentData().toString().toStdString();
 }
@@ -184,6 +195,7 @@ void TrendsWindow::AskForTrend() {
     redrawWanted_ = false;
     const int channel = channel_->currentIndex();
     const std::string spacecraft = ChosenSpacecraft();
+    chart_->SetColour(kSpacecraftChoices[std::max(0, spacecraft_->currentIndex())].colour);
     const auto span = static_cast<TrendSpan>(span_->currentData().toInt());
     std::optional<TrendRange> range =
         span == TrendSpan::FromTo
@@ -220,12 +232,15 @@ void TrendsWindow::AskForTrend() {
                                               answer->range->to, buckets);
             }
         },
-        [this, answer, unit](const QString& error) {
+        [this, answer, unit, rangeOfSpan = span != TrendSpan::FromTo](const QString& error) {
             if (redrawWanted_) {
                 AskForTrend();
                 return;
             }
             const TrendRange range = answer->range.value_or(TrendRange{});
+            if (answer->range && rangeOfSpan) {
+                ShowRangeInEdits(range);
+            }
             chart_->Show(std::move(answer->buckets), range, unit);
             if (!error.isEmpty()) {
                 status_->setText(QStringLiteral("The archive could not be read: %1").arg(error));
@@ -249,6 +264,7 @@ void TrendsWindow::AskForTrend() {
 
 void TrendsWindow::OpenBucket(const archive::TrendBucket& bucket) {
     const std::string spacecraft = ChosenSpacecraft();
+    const int channel = channel_->currentIndex();
     auto beacons = std::make_shared<std::vector<archive::StoredBeacon>>();
     const archive::BeaconFilter filter{
         .since = bucket.start, .until = bucket.end - 1, .spacecraft = spacecraft};
@@ -262,24 +278,25 @@ void TrendsWindow::OpenBucket(const archive::TrendBucket& bucket) {
                 return beacons->size() < static_cast<std::size_t>(kStoreCapacity);
             });
         },
-        [this, beacons, bucket, spacecraft](const QString& error) {
+        [this, beacons, bucket, spacecraft, channel](const QString& error) {
             if (!error.isEmpty()) {
                 status_->setText(QStringLiteral("The archive could not be read: %1").arg(error));
                 emit bucketOpened({}, status_->text());
                 return;
             }
-            ShowLog(*beacons, bucket, spacecraft);
+            ShowLog(*beacons, bucket, spacecraft, channel);
         });
 }
 
 void TrendsWindow::ShowLog(const std::vector<archive::StoredBeacon>& beacons,
-                           const archive::TrendBucket& bucket, const std::string& spacecraft) {
+                           const archive::TrendBucket& bucket, const std::string& spacecraft,
+                           int channel) {
     const auto fail = [this](const QString& text) {
         status_->setText(text);
         emit bucketOpened({}, text);
     };
-    if (!QDir().mkpath(hooks_.logFolder)) {
-        fail(QStringLiteral("The folder %1 could not be made").arg(hooks_.logFolder));
+    if (const QString why = MakeFolder(hooks_.logFolder); !why.isEmpty()) {
+        fail(why);
         return;
     }
     const QString path = NewLogPath(hooks_.logFolder, spacecraft, bucket.start);

@@ -21,8 +21,9 @@ class TrendChart;
 
 struct TrendsHooks {
     std::function<ArchiveSettings()> settings;
-    // Opens a receive log as the main window's loading; why it cannot now, or empty.
-    std::function<QString(const QString& path)> openLog;
+    // Opens a receive log as the main window's loading and brings that window to the front on
+    // its first beacon with the channel selected; why it cannot now, or empty.
+    std::function<QString(const QString& path, int channel)> openLog;
     // Where a bucket's beacons are written as a receive log to open.
     QString logFolder;
 };
@@ -30,7 +31,7 @@ struct TrendsHooks {
 // View > Trends…: a channel of one spacecraft over a time range of the archive, computed by the
 // database a bucket per few pixels on a thread of its own (only the newest question is asked
 // once the one running is answered). A click (or Enter) on a bucket opens its beacons in the
-// main window.
+// main window, which comes to the front with the channel selected.
 class TrendsWindow : public QWidget {
     Q_OBJECT
 
@@ -67,8 +68,10 @@ class TrendsWindow : public QWidget {
     void BuildControls();
     void AskForTrend();
     void ShowLog(const std::vector<archive::StoredBeacon>& beacons,
-                 const archive::TrendBucket& bucket, const std::string& spacecraft);
+                 const archive::TrendBucket& bucket, const std::string& spacecraft, int channel);
     std::string ChosenSpacecraft() const;
+    // From and To show the range of the span chosen, which a choice of From … to … starts from.
+    void ShowRangeInEdits(TrendRange range);
 
     TrendsHooks hooks_;
     ArchiveThread* thread_;  // a child

@@ -176,9 +176,10 @@ void Form1::BuildArchive() {
                     messages_->Show(this,
                                     {.title = title, .text = text, .icon = QMessageBox::Warning});
                 },
-            .openLog = [this](const QString& path) -> QString {
+            .openLog = [this](const QString& path, int channel) -> QString {
                 // The loading of a connection is the pass being recorded.
-                if (live_->Active() || !opening_->OpenGiven({path})) {
+                if (live_->Active() ||
+                    !opening_->OpenGiven({path}, [this, channel] { ShowInFront(1, channel); })) {
                     return QStringLiteral(
                                "%1 is not opened now: the window is busy with other "
                                "logs or a connection")
@@ -235,15 +236,7 @@ void Form1::BuildRedAlerts() {
     redAlerts_ = new RedAlertNotices(
         loading_, viewMenu,
         RedAlertHooks{.showStatus = [this](const QString& text) { SetStatus(text); },
-                      .showBeacon =
-                          [this](int slot, int channel) {
-                              ui_.HScroll1->setValue(slot);
-                              SelectChannelAsIfClicked(channel);
-                              setWindowState(windowState() & ~Qt::WindowMinimized);
-                              show();
-                              raise();
-                              activateWindow();
-                          }},
+                      .showBeacon = [this](int slot, int channel) { ShowInFront(slot, channel); }},
         this, decimalSeparator_);
     redAlerts_->SetLimits(statistics_.limits());
 }
@@ -268,6 +261,15 @@ void Form1::SelectChannel(int index) {
     grid_->Highlight(index);
     view_->ShowBeacon();
     PlotChannel(index);
+}
+
+void Form1::ShowInFront(int slot, int channel) {
+    ui_.HScroll1->setValue(slot);
+    SelectChannelAsIfClicked(channel);
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 void Form1::StepChannel(int step) {
@@ -367,11 +369,7 @@ void Form1::SetLimits(const Limits& limits) {
 void Form1::ShowStatistics() {
     if (statisticsWindow_ == nullptr) {
         statisticsWindow_ = new StatisticsWindow(statistics_, loading_, decimalSeparator_, this);
-        connect(statisticsWindow_, &StatisticsWindow::beaconRequested, this,
-                [this](int slot, int channel) {
-                    ui_.HScroll1->setValue(slot);
-                    SelectChannelAsIfClicked(channel);
-                });
+        connect(statisticsWindow_, &StatisticsWindow::beaconRequested, this, &Form1::ShowInFront);
     }
     if (!statisticsWindow_->isVisible()) {
         // The spacecraft on view; another sender's beacons are shown only when asked for.

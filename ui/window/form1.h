@@ -132,6 +132,9 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     // As a click on the channel's option does, from elsewhere: the channel selected, its
     // option on and its tab shown.
     void SelectChannelAsIfClicked(int index);
+    // Asked for from another window (a notification, the statistics, a trend): the beacon in
+    // the slot with the channel selected, the window brought to the front.
+    void ShowInFront(int slot, int channel);
 
     // What the opening tells the window.
     void LoadingBegun() override;
