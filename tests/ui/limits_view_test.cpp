@@ -15,6 +15,7 @@
 #include "channel_chart.h"
 #include "channel_grid.h"
 #include "limits_file.h"
+#include "program_settings.h"
 #include "start_up.h"
 #include "statistics_model.h"
 #include "statistics_window.h"
@@ -94,6 +95,52 @@ TEST_F(LimitsView, TheChartDrawsTheSelectedChannelsBoundsDashed) {
     EXPECT_EQ(lines[3]->points()[1], QPointF(2.5, 0.025));
     ClickOption(kGreyChannel);
     EXPECT_TRUE(lines[3]->points().isEmpty());
+}
+
+// View > Limits… chooses the limits file, reads it at once and keeps the choice for the next
+// start; a file that cannot be read is said and leaves the limits as they were.
+TEST_F(LimitsView, ViewLimitsReadsTheChosenFileAndKeepsTheChoice) {
+    struct ForgetTheChoice {
+        ~ForgetTheChoice() { SaveLimitsFile({}); }
+    } forget;
+    const std::string bounds = "CDH 1.5V = , , 0.015, 0.025\n";
+    const QString chosen =
+        folder.Write("station/limits.ini", testkit::Bytes(bounds.begin(), bounds.end()));
+    OpenLogs({Log("three.kss", NumberedLog(1, 3))});
+    ShowBeacon(3);
+    ClickOption(kCdh15);
+    ASSERT_EQ(Box(kCdh15)->palette().color(QPalette::Text), QColor(Qt::black));
+
+    auto* item = form->findChild<QAction*>(QStringLiteral("MnuLimits"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), "&Limits…");
+    chooser->limitsFiles.push_back(chosen);
+    item->trigger();
+    EXPECT_EQ(Status(), "Limits read from " + QDir::toNativeSeparators(chosen));
+    EXPECT_EQ(Box(kCdh15)->palette().color(QPalette::Text), kRedLimitText);
+    EXPECT_EQ(form->chart().BoundLines()[3]->points().value(0).y(), 0.025);
+    EXPECT_EQ(form->statistics().BeaconsOutOfLimits(), 2u);
+    EXPECT_EQ(SavedLimitsFile(), chosen);
+
+    // The dialog starts at the file in force; one that cannot be read changes nothing.
+    const QString gone = folder.PathOf("station/gone.ini");
+    chooser->limitsFiles.push_back(gone);
+    item->trigger();
+    EXPECT_EQ(chooser->limitsShownFirst.value(1), chosen);
+    EXPECT_EQ(Status(), QDir::toNativeSeparators(gone) +
+                            " could not be read: No such file or directory; the limits stay as "
+                            "they were");
+    EXPECT_EQ(Box(kCdh15)->palette().color(QPalette::Text), kRedLimitText);
+    EXPECT_EQ(SavedLimitsFile(), chosen);
+    // Cancelled, nothing changes either.
+    item->trigger();
+    EXPECT_EQ(Box(kCdh15)->palette().color(QPalette::Text), kRedLimitText);
+
+    // The next start reads the file chosen.
+    Loading nextLoading;
+    Form1 next(nextLoading);
+    StartUp(next, folder.PathOf("program"));
+    EXPECT_EQ(next.statistics().limits().For(kCdh15).redHigh, 0.025);
 }
 
 TEST_F(LimitsView, DoubleClickOnAMinimumOrMaximumShowsItsBeacon) {

@@ -46,6 +46,16 @@ ChooserResult ScriptedChooser::ChooseLogs(QWidget*) {
     return answer;
 }
 
+QString ScriptedChooser::ChooseLimitsFile(QWidget*, const QString& current) {
+    limitsShownFirst.append(current);
+    if (limitsFiles.empty()) {
+        return {};
+    }
+    QString answer = limitsFiles.front();
+    limitsFiles.pop_front();
+    return answer;
+}
+
 void RecordingMessages::Show(QWidget*, const Message& message) { shown.push_back(message); }
 
 testkit::BeaconBuilder NumberedBeacon(int number, std::string_view source) {

@@ -45,8 +45,12 @@ class TempFolder {
 class ScriptedChooser : public FileChooser {
   public:
     ChooserResult ChooseLogs(QWidget* parent) override;
+    QString ChooseLimitsFile(QWidget* parent, const QString& current) override;
     std::deque<ChooserResult> answers;
     int calls = 0;
+    // The limits files chosen, one a call; an empty script cancels.
+    std::deque<QString> limitsFiles;
+    QStringList limitsShownFirst;
 };
 
 class RecordingMessages : public MessageBoxes {

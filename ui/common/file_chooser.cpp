@@ -20,4 +20,9 @@ ChooserResult DialogFileChooser::ChooseLogs(QWidget* parent) {
     return {.outcome = ChooserResult::Outcome::Chosen, .paths = paths};
 }
 
+QString DialogFileChooser::ChooseLimitsFile(QWidget* parent, const QString& current) {
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Limits File"), current,
+                                        QStringLiteral("Limits Files (*.ini);;All Files (*)"));
+}
+
 }  // namespace hk

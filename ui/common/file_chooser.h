@@ -17,17 +17,21 @@ struct ChooserResult {
     QStringList paths;
 };
 
-// Asks the user for receive logs. The window uses the real dialog; tests script the answers.
+// Asks the user for receive logs and for the limits file. The window uses the real dialogs;
+// tests script the answers.
 class FileChooser {
   public:
     virtual ~FileChooser() = default;
     virtual ChooserResult ChooseLogs(QWidget* parent) = 0;
+    // One limits file, starting at the one in force; empty when cancelled.
+    virtual QString ChooseLimitsFile(QWidget* parent, const QString& current) = 0;
 };
 
-// The multi-select open dialog with the log filters.
+// The multi-select open dialog with the log filters, and the open dialog for a limits file.
 class DialogFileChooser : public FileChooser {
   public:
     ChooserResult ChooseLogs(QWidget* parent) override;
+    QString ChooseLimitsFile(QWidget* parent, const QString& current) override;
 };
 
 }  // namespace hk

@@ -34,6 +34,7 @@
 #include "elided_text.h"
 #include "file_chooser.h"
 #include "keyboard_steps.h"
+#include "limits_command.h"
 #include "live_input.h"
 #include "log_drop.h"
 #include "log_opening.h"
@@ -229,6 +230,11 @@ void Form1::ConnectMenus() {
     connect(ui_.MnuInfo, &QAction::triggered, this, &Form1::infoRequested);
     MnuStatistics = AddStatisticsMenu(this, ui_.MnuInfo);
     connect(MnuStatistics, &QAction::triggered, this, &Form1::ShowStatistics);
+    limits_ = new LimitsCommand(
+        *chooser_, menuBar()->findChild<QMenu*>(QStringLiteral("MnuView")),
+        LimitsHooks{.apply = [this](const Limits& limits) { SetLimits(limits); },
+                    .showStatus = [this](const QString& text) { SetStatus(text); }},
+        this);
 }
 
 void Form1::BuildRedAlerts() {

@@ -20,6 +20,7 @@ class ChannelChart;
 class ChartMouse;
 class ChannelGrid;
 class LiveInput;
+class LimitsCommand;
 class LiveSharing;
 class LogOpening;
 class RedAlertNotices;
@@ -84,6 +85,7 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     LiveSharing& sharing() { return *sharing_; }
     RedAlertNotices& redAlerts() { return *redAlerts_; }
     ArchiveCommands& archive() { return *archive_; }
+    LimitsCommand& limitsCommand() { return *limits_; }
     const Loading& loading() const { return loading_; }
     const StoreStatistics& statistics() const { return statistics_; }
     // The statistics window once it was opened, else nullptr.
@@ -172,6 +174,7 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     // The beacons that had given way when the chart was last plotted.
     std::int64_t givenWayPlotted_ = 0;
     ArchiveCommands* archive_ = nullptr;  // a child of the window
+    LimitsCommand* limits_ = nullptr;     // a child of the window
 };
 
 }  // namespace hk

@@ -4,7 +4,7 @@
 
 #include "config_file.h"
 #include "form1.h"
-#include "limits_file.h"
+#include "limits_command.h"
 #include "live_input.h"
 #include "live_settings.h"
 #include "qt_texts.h"
@@ -27,14 +27,11 @@ void StartUp(Form1& form, const QString& programFolder) {
     }
     form.ShowScreenshotButton(settings.screenshotButton.value_or(true));
 
-    const LimitsFile limits =
-        ReadLimitsFile(PathBytes(SettingsFilePath(programFolder, QStringLiteral("limits.ini"))));
-    form.SetLimits(limits.parsed.limits);
-
     QStringList problems;
-    for (const std::string& problem : {settings.problem, LimitsFileProblem(limits, "limits.ini")}) {
-        if (!problem.empty()) {
-            problems.append(QString::fromStdString(problem));
+    for (const QString& problem : {QString::fromStdString(settings.problem),
+                                   form.limitsCommand().ReadAtStart(programFolder)}) {
+        if (!problem.isEmpty()) {
+            problems.append(problem);
         }
     }
     if (!problems.isEmpty()) {

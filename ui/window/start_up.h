@@ -10,7 +10,8 @@ class Form1;
 
 // The window's load handler: captions and units of the grid, the default image folder, then
 // conf.ini from the program folder or the user's configuration folder (image folder and
-// whether "S" is shown), and limits.ini found the same way.
+// whether "S" is shown), and the limits file chosen in View > Limits…, else limits.ini found
+// the same way.
 void StartUp(Form1& form, const QString& programFolder);
 
 // Connects at start (a station started at boot), as File > Connect to KISS Server… does,
