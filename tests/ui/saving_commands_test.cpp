@@ -233,18 +233,24 @@ TEST_F(SavingCommandsTest, InfoIsOneWindowWithTheVersion) {
     EXPECT_TRUE(form->saving().info()->isVisible());
 }
 
-TEST_F(SavingCommandsTest, AboutShowsPlainTextThatLeadsNowhereAndEscapeClosesIt) {
+// The program has no homepage or e-mail address (the README names none): the About window
+// names none either, and leads nowhere.
+TEST_F(SavingCommandsTest, AboutNamesNoHomepageOrMailAndEscapeClosesIt) {
     form->ui().MnuInfo->trigger();
     Info* info = form->saving().info();
     ASSERT_NE(info, nullptr);
-    const QColor text = info->Label6->palette().color(QPalette::WindowText);
-    for (QLabel* label : {info->Label4, info->Label5}) {
-        EXPECT_EQ(label->text(), "see README.md");
-        EXPECT_FALSE(label->font().underline());
-        EXPECT_EQ(label->palette().color(QPalette::WindowText), text);
-        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    const QStringList unknown = {
+        "homepage", "home page", "e-mail", "email", "mail:", "@", "http", "www.", "see README"};
+    for (const QLabel* label : info->findChildren<QLabel*>()) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        for (const QString& word : unknown) {
+            EXPECT_FALSE(label->text().contains(word, Qt::CaseInsensitive))
+                << label->text().toStdString();
+        }
+        EXPECT_NE(label->textFormat(), Qt::RichText);
         EXPECT_FALSE(label->openExternalLinks());
     }
+    EXPECT_EQ(info->Label4->text(), "README.md, man hkdecoder");
 
     QTest::keyClick(info, Qt::Key_Escape);
     EXPECT_FALSE(info->isVisible());

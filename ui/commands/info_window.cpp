@@ -62,13 +62,12 @@ Info::Info(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialog) {
     Label2 = PlacedLabel(Frame1, "Label2", {8, 16, 209, 17}, QString());
     Label2->setAlignment(Qt::AlignCenter);
 
-    Label6 = PlacedLabel(this, "Label6", {8, 152, 57, 17}, QStringLiteral("Homepage:"));
-    Label4 = PlacedLabel(this, "Label4", {72, 152, 121, 17}, QStringLiteral("see README.md"));
-    Label7 = PlacedLabel(this, "Label7", {8, 168, 41, 17}, QStringLiteral("e-mail:"));
-    Label5 = PlacedLabel(this, "Label5", {72, 168, 121, 17}, QStringLiteral("see README.md"));
-    // Plain words, not links: there is no web or mail address to lead to.
+    // The program has no homepage or e-mail address of its own: the window names where its
+    // documents are, in plain words, not links.
+    Label6 = PlacedLabel(this, "Label6", {8, 152, 57, 17}, QStringLiteral("Manual:"));
+    Label4 =
+        PlacedLabel(this, "Label4", {72, 152, 121, 17}, QStringLiteral("README.md, man hkdecoder"));
     Label4->setTextFormat(Qt::PlainText);
-    Label5->setTextFormat(Qt::PlainText);
 
     Label11 = PlacedLabel(this, "Label11", {8, 216, 633, 81}, QString());
     Label11->setWordWrap(true);
@@ -98,15 +97,11 @@ void Info::FitToTexts() {
         label->resize(std::max(label->width(), LabelWidthFor(*label, label->text())),
                       label->height());
     };
-    for (QLabel* label : {Label1, Label3, Label10, Label8, Label6, Label7}) {
+    for (QLabel* label : {Label1, Label3, Label10, Label8, Label6}) {
         widen(label);
     }
-    const int addressX = std::max({Label4->x(), Label6->geometry().right() + 1 + kGap,
-                                   Label7->geometry().right() + 1 + kGap});
-    for (QLabel* address : {Label4, Label5}) {
-        address->move(addressX, address->y());
-        widen(address);
-    }
+    Label4->move(std::max(Label4->x(), Label6->geometry().right() + 1 + kGap), Label4->y());
+    widen(Label4);
     const int versionWidth = LabelWidthFor(*Label2, Label2->text());
     Frame1->resize(std::max(Frame1->width(), versionWidth + 2 * Label2->x()), Frame1->height());
     Label2->resize(Frame1->width() - 2 * Label2->x(), Label2->height());
@@ -114,8 +109,7 @@ void Info::FitToTexts() {
     int textsRight = 0;
     for (const QWidget* text : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label3),
                                 static_cast<QWidget*>(Label10), static_cast<QWidget*>(Label8),
-                                static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Label4),
-                                static_cast<QWidget*>(Label5)}) {
+                                static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Label4)}) {
         textsRight = std::max(textsRight, text->geometry().right() + 1);
     }
     Image1->move(std::max(Image1->x(), textsRight + kGap), Image1->y());

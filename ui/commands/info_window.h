@@ -26,8 +26,6 @@ class Info : public QWidget {
     QLabel* Label2 = nullptr;
     QLabel* Label6 = nullptr;
     QLabel* Label4 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label5 = nullptr;
     QLabel* Label11 = nullptr;
     QSvgWidget* Image1 = nullptr;
 
