@@ -1,6 +1,7 @@
 #include "red_alerts.h"
 
 #include "beacon_decoder.h"
+#include "crossing_text.h"
 #include "digit_pattern.h"
 
 namespace hk {
@@ -83,6 +84,7 @@ std::vector<RedAlert> RedAlertTracker::Add(const BeaconRecord& record, std::uint
              .value = value,
              .valueText = ChannelDisplayText(channel, value, decimalSeparator_),
              .bound = check.crossed,
+             .crossing = CrossingText(channel, value, check, decimalSeparator_),
              .beacon = beacon,
              .rxTime = stamped ? record.RxText.substr(0, kStampPattern.size()) : std::string()});
     }

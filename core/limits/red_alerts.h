@@ -24,8 +24,10 @@ struct RedAlert {
     double value = 0;
     std::string valueText;      // as the grid shows it
     Bound bound = Bound::None;  // RedLow or RedHigh
-    std::uint64_t beacon = 0;   // the number the caller gave the beacon
-    std::string rxTime;  // "yyyy-MM-dd HH:mm:ss", empty when the beacon came before any stamp
+    // "0.4999 V is below red low 0.50 V" (CrossingText).
+    std::string crossing;
+    std::uint64_t beacon = 0;  // the number the caller gave the beacon
+    std::string rxTime;        // "yyyy-MM-dd HH:mm:ss", empty when the beacon came before any stamp
 };
 
 // The receive time a beacon's stamp begins with, or nothing when it begins with no valid date

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "decimals_text.h"
+
 namespace hk {
 
 namespace {
@@ -49,43 +51,7 @@ char* PutIntegerText(char* out, double value) {
 }
 
 std::string TwoDecimalsText(double value, std::string_view decimalSeparator) {
-    if (!std::isfinite(value)) {
-        return {};
-    }
-    // Rounds the shortest decimal form of the value, the number a person would see and round
-    // by hand: 6.275 (computed as 6.27499999999999947) shows 6.28, and an exact half such as
-    // 0.625 goes away from zero.
-    char buffer[400];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
-    const std::string_view shortest(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    const auto point = shortest.find('.');
-    const std::string_view whole = shortest.substr(0, point);
-    std::string decimals =
-        point == std::string_view::npos ? std::string() : std::string(shortest.substr(point + 1));
-    decimals.resize(std::max<std::size_t>(decimals.size(), 3), '0');
-
-    // The hundredths as one run of digits, with room for a carry at the front.
-    std::string digits(1, '0');
-    digits.append(whole);
-    digits.append(decimals, 0, 2);
-    if (decimals[2] >= '5') {
-        std::size_t i = digits.size() - 1;
-        while (digits[i] == '9') {
-            digits[i--] = '0';
-        }
-        ++digits[i];
-    }
-    const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size() - 3);
-    const std::string_view hundredths = std::string_view(digits).substr(first);
-    std::string text;
-    if (std::signbit(value) && hundredths.find_first_not_of('0') != std::string_view::npos) {
-        text += '-';
-    }
-    text.append(hundredths.substr(0, hundredths.size() - 2));
-    text += '.';
-    text.append(hundredths.substr(hundredths.size() - 2));
-    return WithSeparator(std::move(text), decimalSeparator);
+    return DecimalsText(value, 2, decimalSeparator);
 }
 
 std::string ShortestFixedText(double value, std::string_view decimalSeparator) {

@@ -84,7 +84,7 @@ TEST_F(RedAlertTest, AFirstRedCrossingNotifiesAndItsShowActionShowsTheBeacon) {
     EXPECT_EQ(call.replacesId, 0u);
     EXPECT_EQ(call.summary, "PERIVANE: RXCount red high");
     EXPECT_EQ(call.body,
-              "RXCount 95 is above red high, received " + QString::fromStdString(StampOf(95)));
+              "RXCount 95 is above red high 90, received " + QString::fromStdString(StampOf(95)));
     EXPECT_EQ(call.actions, (QStringList{"show", "Show"}));
     EXPECT_EQ(call.hints.value("urgency").toInt(), 2);
 
@@ -111,6 +111,26 @@ TEST_F(RedAlertTest, AFirstRedCrossingNotifiesAndItsShowActionShowsTheBeacon) {
     Append(LaterPass(12, 5), 1);
     ASSERT_TRUE(WaitUntil([&] { return service.calls().size() == 2; }));
     EXPECT_EQ(service.calls()[1].summary, "PERIVANE: RXCount red low");
+}
+
+// A value the grid rounds onto its bound is told with the digits that set it apart.
+TEST_F(RedAlertTest, TheNotificationTellsTheValueFromTheBoundWithItsUnit) {
+    TestDesktopBus bus;
+    ASSERT_FALSE(bus.Address().isEmpty()) << "dbus-daemon did not start";
+    TestNotificationService service;
+    ASSERT_TRUE(service.Start(bus.Address()));
+    form->SetLimits(ParseLimits("CDH 1.5V = 0.5, 0.6, , \n").limits);
+    Follow(NumberedLog(50, 1));
+
+    LogBuilder log;
+    // 819 counts of 2.5 V / 4096: 0.49988 V, which the grid shows as 0.50.
+    log.TimeStamp(StampOf(51)).Beacon(NumberedBeacon(51).ChannelRaw(4, 819));
+    Append(log, 1);
+    ASSERT_TRUE(WaitUntil([&] { return !service.calls().empty(); }));
+    EXPECT_EQ(ValueText(4), "0.50");
+    EXPECT_EQ(service.calls()[0].summary, "PERIVANE: CDH 1.5V red low");
+    EXPECT_EQ(service.calls()[0].body, "CDH 1.5V 0.4999 V is below red low 0.50 V, received " +
+                                           QString::fromStdString(StampOf(51)));
 }
 
 // Without a notification service the status line says so once; beacons go on joining.

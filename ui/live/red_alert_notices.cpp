@@ -25,12 +25,8 @@ QString Summary(const RedAlert& alert) {
 }
 
 QString Body(const RedAlert& alert) {
-    const bool low = alert.bound == Bound::RedLow;
-    QString body =
-        QStringLiteral("%1 %2 is %3 %4")
-            .arg(QString::fromLatin1(alert.caption), QString::fromLatin1(alert.valueText),
-                 low ? QStringLiteral("below") : QStringLiteral("above"),
-                 QString::fromLatin1(BoundName(alert.bound)));
+    QString body = QStringLiteral("%1 %2").arg(QString::fromLatin1(alert.caption),
+                                               QString::fromLatin1(alert.crossing));
     if (!alert.rxTime.empty()) {
         body += QStringLiteral(", received %1").arg(QString::fromLatin1(alert.rxTime));
     }
