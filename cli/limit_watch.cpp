@@ -1,6 +1,7 @@
 #include "limit_watch.h"
 
 #include "channel_table.h"
+#include "crossing_text.h"
 #include "display_text.h"
 #include "limits_file.h"
 #include "one_line_text.h"
@@ -15,16 +16,13 @@ constexpr std::size_t kRxTimeLength = 19;
 
 std::string CrossingLine(const BeaconRecord& record, std::uint64_t index, int channel,
                          const LimitCheck& check) {
-    const bool low = check.crossed == Bound::RedLow || check.crossed == Bound::YellowLow;
     const std::string received =
         record.RxText.empty()
             ? std::string("at no known time")
             : OneLineText(std::string_view(record.RxText).substr(0, kRxTimeLength));
     return "beacon " + std::to_string(index) + ", received " + received + ": " +
            std::string(kChannels[static_cast<std::size_t>(channel)].caption) + ' ' +
-           ShortestFixedText(record.Values[static_cast<std::size_t>(channel)], ".") +
-           (low ? " below " : " above ") + BoundName(check.crossed) + ' ' +
-           ShortestFixedText(check.bound, ".");
+           CrossingText(channel, record.Values[static_cast<std::size_t>(channel)], check, ".");
 }
 
 void LimitWatch::Check(const BeaconRecord& record, std::uint64_t index) {

@@ -30,7 +30,8 @@ class LimitWatch {
     bool redCrossed_ = false;
 };
 
-// "beacon 17, received 2026-03-02 10:15:03: EPS1 VBatSat 7.1 below red low 7.2" (no line end);
+// "beacon 17, received 2026-03-02 10:15:03: EPS1 VBatSat 7.10 V is below red low 7.20 V" (no
+// line end; the value as the window shows it, CrossingText);
 // the receive time is the date and time the beacon's receive stamp begins with, and
 // "received at no known time" stands for a beacon that came before any stamp.
 std::string CrossingLine(const BeaconRecord& record, std::uint64_t index, int channel,

@@ -125,22 +125,22 @@ TEST(BatchLimits, EveryCrossingIsToldAndARedOneSetsTheExitStatus) {
          .limits = "eps1 vbatsat = 7, 7.9, , \n",
          .status = 0,
          .err = p +
-                "beacon 2, received 2026-03-02 23:06:40: EPS1 VBatSat 7.8125 below yellow low "
-                "7.9\n" +
+                "beacon 2, received 2026-03-02 23:06:40: EPS1 VBatSat 7.81 V is below yellow "
+                "low 7.90 V\n" +
                 p +
-                "beacon 3, received 2026-03-02 23:07:10: EPS1 VBatSat 7.8125 below yellow low "
-                "7.9\n"},
+                "beacon 3, received 2026-03-02 23:07:10: EPS1 VBatSat 7.81 V is below yellow "
+                "low 7.90 V\n"},
         {.name = "red",
          .limits = "EPS1 VBatSat = 7, 7.5, 7.9, 8\n",
          .status = 3,
-         .err = p + "beacon 1, received 2026-03-02 23:06:40: EPS1 VBatSat 8.056640625 above red "
-                    "high 8\n"},
+         .err = p + "beacon 1, received 2026-03-02 23:06:40: EPS1 VBatSat 8.06 V is above red "
+                    "high 8.00 V\n"},
         {.name = "bad line",
          .limits = "# red\nBattery = 1, 2, 3, 4\nEPS1 VBatSat = 7, 7.5, 7.9, 8\n",
          .status = 3,
          .err = p + "LIMITS line 2: no channel is called \"Battery\": the line is ignored\n" + p +
-                "beacon 1, received 2026-03-02 23:06:40: EPS1 VBatSat 8.056640625 above red "
-                "high 8\n"},
+                "beacon 1, received 2026-03-02 23:06:40: EPS1 VBatSat 8.06 V is above red "
+                "high 8.00 V\n"},
         {.name = "too long",
          .limits = std::string(kMaxLimitsBytes - 20, '#') + "\nEPS1 VBatSat = 7, 7.5, 7.9, 8\n",
          .status = 0,
