@@ -99,7 +99,7 @@ int main(int argc, char* argv[]) {
             [&] {
                 return hk::ArchiveSettings{.url = QString::fromStdString(path), .station = "bench"};
             },
-        .openLog = [](const QString&) { return QString(); },
+        .openLog = [](const QString&, int) { return QString(); },
         .logFolder = QString::fromStdString(folder.string())});
     window.resize(900, 500);
     window.show();
