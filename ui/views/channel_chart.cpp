@@ -18,6 +18,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "beacon_decoder.h"
 #include "channel_table.h"
@@ -44,7 +45,22 @@ QString Visible(const QString& label) {
 // A series with no points is hidden: an emptied chart shows nothing of the plot before.
 void ShowPoints(QXYSeries* series, const QList<QPointF>& points, bool shown = true) {
     series->replace(points);
-    series->setVisible(shown && !points.isEmpty());
+    const bool visible = shown && !points.isEmpty();
+    if (series->isVisible() == visible) {
+        return;
+    }
+    // Showing a series shows its legend marker too; the legend names only the senders, as
+    // ShowLegendFor left it.
+    const QList<QLegendMarker*> markers =
+        series->chart() ? series->chart()->legend()->markers(series) : QList<QLegendMarker*>();
+    std::vector<bool> markerShown;
+    for (const QLegendMarker* marker : markers) {
+        markerShown.push_back(marker->isVisible());
+    }
+    series->setVisible(visible);
+    for (qsizetype i = 0; i < markers.size(); ++i) {
+        markers[i]->setVisible(markerShown[static_cast<std::size_t>(i)]);
+    }
 }
 
 constexpr int kValueTicks = 5;
