@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <latch>
 #include <pqxx/pqxx>
 #include <set>
@@ -609,6 +610,24 @@ TEST(ArchiveFaults, WhatIsNotAnArchiveIsSaidClearly) {
     }
 }
 
+// Runs read in a child process as another user, since root may write whatever the modes say;
+// gives the exit status read returned (3 when the user could not be changed), or -1.
+int ExitStatusAsAnotherUser(const std::function<int()>& read) {
+    const pid_t reader = fork();
+    if (reader < 0) {
+        return -1;
+    }
+    if (reader == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(3);
+        }
+        _exit(read());
+    }
+    int status = 0;
+    waitpid(reader, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // An archive this user may only read is read all the same: in a folder it may write (where
 // the log's shared memory can be made) and in one it may not (another user's, read-only media).
 TEST(ArchiveFaults, AnArchiveThatCannotBeWrittenIsStillRead) {
@@ -620,25 +639,17 @@ TEST(ArchiveFaults, AnArchiveThatCannotBeWrittenIsStillRead) {
             ->AddBeacons({"GS", "a.kss", {Heard(kStart, 1), Heard(kStart + 60, 5)}});
         chmod(path.c_str(), 0444);
         chmod(folder.path().c_str(), folderMode);
-        // Root may write whatever the modes say: the reading is done as another user.
-        const pid_t reader = fork();
-        ASSERT_GE(reader, 0);
-        if (reader == 0) {
-            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-                _exit(3);
-            }
+        const int status = ExitStatusAsAnotherUser([&] {
             try {
                 auto store = OpenArchive(path, ArchiveAccess::Read);
-                _exit(ReadAll(*store).size() == 2 ? 0 : 2);
+                return ReadAll(*store).size() == 2 ? 0 : 2;
             } catch (const ArchiveError& error) {
                 std::fprintf(stderr, "%s\n", error.what());
-                _exit(1);
+                return 1;
             }
-        }
-        int status = 0;
-        waitpid(reader, &status, 0);
+        });
         chmod(folder.path().c_str(), 0700);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(status, 0);
     }
 }
 
@@ -677,29 +688,21 @@ TEST(ArchiveFaults, ALogLeftBehindWhereTheReaderCannotWriteIsNeverReadInPart) {
             chmod(folder.Path(file).c_str(), 0444);
         }
         chmod(folder.path().c_str(), 0555);
-        // Root may write whatever the modes say: the reading is done as another user. Exits
-        // 0 when read whole, 1 when refused for the log, 2 when read in part, 3 otherwise.
-        const pid_t reader = fork();
-        ASSERT_GE(reader, 0);
-        if (reader == 0) {
-            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-                _exit(3);
-            }
+        // Exits 0 when read whole, 1 when refused for the log, 2 when read in part, 3 otherwise.
+        const int readerStatus = ExitStatusAsAnotherUser([&] {
             try {
                 auto store = OpenArchive(path, ArchiveAccess::Read);
                 const std::size_t read = ReadAll(*store).size();
                 std::fprintf(stderr, "%zu beacons read\n", read);
-                _exit(read == kInFile + kInLog ? 0 : 2);
+                return read == kInFile + kInLog ? 0 : 2;
             } catch (const ArchiveError& error) {
                 std::fprintf(stderr, "%s\n", error.what());
-                _exit(std::string(error.what()).find("write-ahead log") != std::string::npos ? 1
-                                                                                             : 3);
+                return std::string(error.what()).find("write-ahead log") != std::string::npos ? 1
+                                                                                              : 3;
             }
-        }
-        waitpid(reader, &status, 0);
+        });
         chmod(folder.path().c_str(), 0700);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1) << WEXITSTATUS(status);
+        EXPECT_TRUE(readerStatus == 0 || readerStatus == 1) << readerStatus;
         // Where it may write, the same files are read whole.
         EXPECT_EQ(ReadAll(*OpenArchive(path, ArchiveAccess::Read)).size(),
                   static_cast<std::size_t>(kInFile + kInLog));
