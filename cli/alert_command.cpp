@@ -147,36 +147,54 @@ void AlertCommand::Run(const RedAlert& alert) {
         }
         ++shared_->running;
     }
-    // Each running command has a thread that starts it, waits for its end (so that none is
-    // left a zombie while the reading waits for beacons) and then starts the next one waiting;
-    // the reading never waits for it. The thread blocks every signal, so that a stop signal
-    // interrupts the reading, not the wait.
+    // The alert's own command starts here, on the reading thread: a stop right after the
+    // alert still leaves it running to its end.
+    int error = 0;
+    const pid_t pid = StartCommand(shared_->command, variables, error);
+    if (pid == 0) {
+        const std::lock_guard lock(shared_->mutex);
+        --shared_->running;
+        if (shared_->failure.empty()) {
+            shared_->failure =
+                std::string("the alert command could not be started: ") + std::strerror(error);
+        }
+        TellFailureLocked();
+        return;
+    }
+    // Each running command has a thread that waits for its end (so that none is left a zombie
+    // while the reading waits for beacons) and then starts the next alert waiting; the reading
+    // never waits for it. The thread blocks every signal, so that a stop signal interrupts the
+    // reading, not the wait.
     sigset_t all;
     sigset_t before;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &before);
-    std::thread([variables = std::move(variables), shared = shared_]() mutable {
+    std::thread([pid, shared = shared_] {
+        pid_t running = pid;
+        int startError = 0;
         for (;;) {
-            int error = 0;
-            const pid_t pid = StartCommand(shared->command, variables, error);
             int status = 0;
-            if (pid != 0) {
-                while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            if (running != 0) {
+                while (waitpid(running, &status, 0) < 0 && errno == EINTR) {
                 }
             }
-            const std::lock_guard lock(shared->mutex);
-            if (shared->failure.empty() && pid == 0) {
-                shared->failure =
-                    std::string("the alert command could not be started: ") + std::strerror(error);
-            } else if (shared->failure.empty() && Failed(status)) {
-                shared->failure = "the alert command " + EndText(status);
+            std::vector<std::string> next;
+            {
+                const std::lock_guard lock(shared->mutex);
+                if (shared->failure.empty() && running == 0) {
+                    shared->failure = std::string("the alert command could not be started: ") +
+                                      std::strerror(startError);
+                } else if (shared->failure.empty() && Failed(status)) {
+                    shared->failure = "the alert command " + EndText(status);
+                }
+                if (shared->waiting.empty()) {
+                    --shared->running;
+                    return;
+                }
+                next = std::move(shared->waiting.front());
+                shared->waiting.pop_front();
             }
-            if (shared->waiting.empty()) {
-                --shared->running;
-                return;
-            }
-            variables = std::move(shared->waiting.front());
-            shared->waiting.pop_front();
+            running = StartCommand(shared->command, next, startError);
         }
     }).detach();
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
