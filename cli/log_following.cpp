@@ -3,7 +3,6 @@
 #include <poll.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "display_text.h"
 #include "log_follower.h"
@@ -37,8 +36,9 @@ ReadResult FollowLog(Loading& loading, const std::string& path, const ReadObserv
     if (StopRequested(environment)) {
         // A stop ends following as the end of a log ends reading it; a read it broke off too.
         log.result.cancelled = false;
-        if (log.result.error == std::strerror(EINTR)) {
+        if (log.result.errorNumber == EINTR) {
             log.result.error.clear();
+            log.result.errorNumber = 0;
         }
     }
     // What was appended to a file up to the stop is read too; a pipe is not waited on.

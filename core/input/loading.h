@@ -48,8 +48,10 @@ struct ReadCounts {
 
 struct ReadResult {
     ReadCounts counts;
-    // Empty when the whole file was read; otherwise why it could not be opened or read.
+    // Empty when the whole file was read; otherwise why it could not be opened or read, and
+    // the system's error number behind that when there is one (else 0).
     std::string error;
+    int errorNumber = 0;
     bool cancelled = false;
     // The log became shorter than it was seen to be while it was read (cut short, as by
     // logrotate's copytruncate): error says so; what was read before stands.

@@ -20,7 +20,8 @@ OpenedLog OpenLogFile(const std::string& path, bool readSpecialFiles) {
     }
     const int descriptor = open(path.c_str(), flags);
     if (descriptor < 0) {
-        opened.error = std::strerror(errno);
+        opened.errorNumber = errno;
+        opened.error = std::strerror(opened.errorNumber);
         return opened;
     }
     struct stat info {};
@@ -35,7 +36,8 @@ OpenedLog OpenLogFile(const std::string& path, bool readSpecialFiles) {
     }
     opened.file.reset(fdopen(descriptor, "rb"));
     if (!opened.file) {
-        opened.error = std::strerror(errno);
+        opened.errorNumber = errno;
+        opened.error = std::strerror(opened.errorNumber);
         close(descriptor);
     }
     return opened;

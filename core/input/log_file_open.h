@@ -12,8 +12,10 @@ struct FileCloser {
 
 struct OpenedLog {
     std::unique_ptr<std::FILE, FileCloser> file;
-    // Why the log could not be opened (kNotRegularFile for a refused pipe or device).
+    // Why the log could not be opened (kNotRegularFile for a refused pipe or device), and the
+    // system's error number behind it (0 for a refused pipe or device).
     std::string error;
+    int errorNumber = 0;
 };
 
 // Opens a receive log for reading. A pipe or device is opened only when readSpecialFiles is

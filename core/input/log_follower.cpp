@@ -62,7 +62,7 @@ LogFollower::LogFollower(Loading& loading, LogOutcome& log, From from)
       ownReading_(from == From::Start),
       opened_(OpenLogFile(log.path, loading.options().readSpecialFiles)) {
     if (!opened_.file) {
-        Fail(opened_.error);
+        Fail(opened_.error, opened_.errorNumber);
         // The log has its place in the lists all the same, as a log without frames.
         if (ownReading_) {
             reading_.emplace(loading, log);
@@ -75,7 +75,7 @@ LogFollower::LogFollower(Loading& loading, LogOutcome& log, From from)
         sizeSeen_ = read;
         start_ = read;
         if (regular_ && !GoBackToLastFend(opened_.file.get(), read, start_)) {
-            Fail(std::strerror(errno));
+            FailWith(errno);
             return;
         }
     }
@@ -87,12 +87,15 @@ bool LogFollower::ok() const {
            !log_.result.cancelled;
 }
 
-void LogFollower::Fail(std::string why) {
+void LogFollower::Fail(std::string why, int errorNumber) {
     error_ = std::move(why);
     if (ownReading_ && log_.result.error.empty()) {
         log_.result.error = error_;
+        log_.result.errorNumber = errorNumber;
     }
 }
+
+void LogFollower::FailWith(int errorNumber) { Fail(std::strerror(errorNumber), errorNumber); }
 
 bool LogFollower::NoteSize(std::uint64_t size) {
     if (size < Position() || size < sizeSeen_) {
@@ -123,7 +126,7 @@ SliceRead LogFollower::ReadSlice(std::uint64_t most, const ReadObserver& observe
     std::uint64_t size = 0;
     if (regular_) {
         if (!SizeNow(file, size)) {
-            Fail(std::strerror(errno));
+            FailWith(errno);
             return slice;
         }
         if (NoteSize(size)) {
@@ -136,7 +139,7 @@ SliceRead LogFollower::ReadSlice(std::uint64_t most, const ReadObserver& observe
             // Not cleared first: a small log touches only the pages it fills.
             block_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockSize);
         } catch (const std::bad_alloc&) {
-            Fail(std::strerror(ENOMEM));
+            FailWith(ENOMEM);
             return slice;
         }
     }
@@ -151,7 +154,7 @@ SliceRead LogFollower::ReadSlice(std::uint64_t most, const ReadObserver& observe
         }
         if (got < want) {
             if (std::ferror(file)) {
-                Fail(std::strerror(errno != 0 ? errno : EIO));
+                FailWith(errno != 0 ? errno : EIO);
             }
             // At the end for now: a later call reads what is appended meanwhile. A log cut
             // short while it was read ends here too.

@@ -81,7 +81,9 @@ class LogFollower {
     bool ok() const;
 
   private:
-    void Fail(std::string why);
+    void Fail(std::string why, int errorNumber = 0);
+    // Fails for the system's error number.
+    void FailWith(int errorNumber);
     // Whether the log, of this size now, became shorter than it was seen to be.
     bool NoteSize(std::uint64_t size);
 

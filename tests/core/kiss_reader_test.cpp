@@ -1,10 +1,10 @@
 #include "kiss_reader.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -238,7 +238,9 @@ TEST_F(ReadKissLogTest, OverlongFrameIsCountedListedInPartAndNotExamined) {
 }
 
 TEST_F(ReadKissLogTest, UnreadableFilesNameTheReason) {
-    EXPECT_EQ(ReadKissLog(*loading, folder.Path("missing.kss")).error, "No such file or directory");
+    const ReadResult missing = ReadKissLog(*loading, folder.Path("missing.kss"));
+    EXPECT_EQ(missing.error, "No such file or directory");
+    EXPECT_EQ(missing.errorNumber, ENOENT);
     EXPECT_EQ(ReadKissLog(*loading, folder.path()).error, "Is a directory");
     const ReadResult empty = Read(Bytes{});
     EXPECT_TRUE(empty.ok());
