@@ -64,7 +64,7 @@ FuzzArchive& Archive() {
 
 // The fuzzer's bytes laid over a beacon's frame; its type byte kept, so that it is one.
 std::vector<std::uint8_t> PayloadOf(std::span<const std::uint8_t> bytes) {
-    std::vector<std::uint8_t> payload(hk::archive::kBeaconPayloadLength, 0);
+    std::vector<std::uint8_t> payload(hk::kBeaconPayloadLength, 0);
     std::memcpy(payload.data(), bytes.data(), std::min(bytes.size(), payload.size()));
     payload[hk::kBeaconTypeOffset] = hk::kBeaconType;
     return payload;

@@ -8,12 +8,10 @@
 #include <string>
 
 #include "archive_store.h"
+#include "beacon_record.h"
 #include "channel_table.h"
 
 namespace hk::archive {
-
-// The payload length of a housekeeping beacon.
-inline constexpr std::size_t kBeaconPayloadLength = 246;
 
 // What the archive keeps of a beacon besides its bytes. A value that is not a finite number
 // is kept as none (NaN here).

@@ -1,5 +1,6 @@
 #include "beacon_decoder.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "channel_table.h"
@@ -122,6 +123,11 @@ const char* SpacecraftName(std::string_view address) {
 void DecodeBeaconHeader(PayloadBytes payload, const std::string& rxStamp, BeaconRecord& record) {
     record.RxText = rxStamp;
     AssignAddressText(record.Address, payload);
+    // Only a beacon's payload is decoded; a shorter one (a damaged row) is padded with zeros.
+    const std::size_t length = std::min(payload.size(), record.Payload.size());
+    std::copy_n(payload.begin(), length, record.Payload.begin());
+    std::fill(record.Payload.begin() + static_cast<std::ptrdiff_t>(length), record.Payload.end(),
+              std::uint8_t{0});
 }
 
 std::optional<std::chrono::sys_seconds> ObcTimeOf(PayloadBytes payload) {

@@ -9,6 +9,9 @@
 
 namespace hk {
 
+// The payload length of a housekeeping beacon: the bytes after the KISS command byte.
+inline constexpr std::size_t kBeaconPayloadLength = 246;
+
 // One decoded housekeeping beacon. Texts hold bytes as received (Latin-1).
 struct BeaconRecord {
     std::array<double, kChannelCount> Values{};
@@ -19,6 +22,9 @@ struct BeaconRecord {
     // The receive time's milliseconds when its stamp had more than RxText shows (a binary
     // stamp's); RxText keeps the form every output prints.
     std::optional<std::uint16_t> RxMilliseconds;
+    // The beacon's own bytes, for the outlets that keep or pass them on; hex text of them is
+    // made only where it is written.
+    std::array<std::uint8_t, kBeaconPayloadLength> Payload{};
 };
 
 }  // namespace hk

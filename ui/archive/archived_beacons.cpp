@@ -7,41 +7,8 @@
 
 namespace hk {
 
-namespace {
-
-int HexDigit(char digit) {
-    if (digit >= '0' && digit <= '9') {
-        return digit - '0';
-    }
-    if (digit >= 'A' && digit <= 'F') {
-        return digit - 'A' + 10;
-    }
-    if (digit >= 'a' && digit <= 'f') {
-        return digit - 'a' + 10;
-    }
-    return -1;
-}
-
-constexpr std::size_t kPayloadLength = kBeaconFrameLength - 1;
-
-}  // namespace
-
-std::optional<archive::HeardBeacon> HeardBeaconOf(const BeaconRecord& record) {
-    const std::string& hex = record.HexText;
-    if (hex.size() != 2 * kPayloadLength) {
-        return std::nullopt;
-    }
-    archive::HeardBeacon beacon{.payload = {}, .rxText = record.RxText};
-    beacon.payload.reserve(kPayloadLength);
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int high = HexDigit(hex[i]);
-        const int low = HexDigit(hex[i + 1]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        beacon.payload.push_back(static_cast<std::uint8_t>(high << 4 | low));
-    }
-    return beacon;
+archive::HeardBeacon HeardBeaconOf(const BeaconRecord& record) {
+    return {.payload = {record.Payload.begin(), record.Payload.end()}, .rxText = record.RxText};
 }
 
 std::vector<archive::BeaconBatch> BatchesOfLoading(const Loading& loading,
@@ -56,9 +23,7 @@ std::vector<archive::BeaconBatch> BatchesOfLoading(const Loading& loading,
         const std::size_t end =
             std::min<std::size_t>(stored.size(), next + log.result.counts.beacons);
         for (; next < end; ++next) {
-            if (std::optional<archive::HeardBeacon> beacon = HeardBeaconOf(stored[next])) {
-                batch.beacons.push_back(std::move(*beacon));
-            }
+            batch.beacons.push_back(HeardBeaconOf(stored[next]));
         }
         if (!batch.beacons.empty()) {
             batches.push_back(std::move(batch));

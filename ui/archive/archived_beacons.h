@@ -12,9 +12,8 @@
 
 namespace hk {
 
-// A beacon of the loading as the archive keeps it: its payload, read back from the hex dump
-// the loading keeps of it, and its receive stamp. None when the record holds no whole dump.
-std::optional<archive::HeardBeacon> HeardBeaconOf(const BeaconRecord& record);
+// A beacon of the loading as the archive keeps it: its payload and its receive stamp.
+archive::HeardBeacon HeardBeaconOf(const BeaconRecord& record);
 
 // The loading's stored beacons as batches to add, one per log they were read from (the
 // source), each beacon under the log it came from.

@@ -47,8 +47,10 @@ QByteArray PayloadKey(const archive::HeardBeacon& beacon) {
 
 void StationsTooltip::Update() {
     const BeaconRecord* record = onView_();
-    const std::optional<archive::HeardBeacon> beacon =
-        record != nullptr ? HeardBeaconOf(*record) : std::nullopt;
+    std::optional<archive::HeardBeacon> beacon;
+    if (record != nullptr) {
+        beacon = HeardBeaconOf(*record);
+    }
     if (!beacon) {
         label_->setToolTip({});
         return;
