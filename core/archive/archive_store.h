@@ -130,6 +130,10 @@ class ArchiveStore {
     // The archive's URL as it may be shown: without a password.
     virtual const std::string& ShownUrl() const = 0;
 
+    // From another thread, while a call is running: makes it give up soon (a wait for a lock
+    // included) with an ArchiveError. The store is not used again afterwards.
+    virtual void Interrupt() {}
+
     // How many beacons of a log to add in one batch: enough to spread the cost of a commit
     // thin, few enough to keep memory low.
     virtual std::size_t LogBatchSize() const = 0;

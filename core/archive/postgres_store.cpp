@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -385,6 +386,15 @@ class PostgresStore final : public ArchiveStore {
 
     std::size_t LogBatchSize() const override { return 20000; }
 
+    void Interrupt() override {
+        interrupted_ = true;
+        try {
+            connection_->cancel_query();
+        } catch (const std::exception&) {
+            // A connection already lost has nothing running to cancel.
+        }
+    }
+
   private:
     // Runs a piece of work, turning the server's refusals and a lost connection into the
     // archive's error; the transaction it began is rolled back as it unwinds.
@@ -411,6 +421,9 @@ class PostgresStore final : public ArchiveStore {
     void GuardedAndRetried(const char* what, Work&& work) {
         Guarded(what, [&] {
             for (int attempt = 1;; ++attempt) {
+                if (interrupted_) {
+                    throw ArchiveError(std::string(what) + " " + shownUrl_ + ": interrupted");
+                }
                 try {
                     work();
                     return;
@@ -697,6 +710,7 @@ class PostgresStore final : public ArchiveStore {
     std::string shownUrl_;
     std::unique_ptr<pqxx::connection> connection_;
     bool staged_ = false;  // the staging tables are made
+    std::atomic<bool> interrupted_ = false;
     std::string idSequence_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -165,7 +166,7 @@ class SqliteStore final : public ArchiveStore {
             throw ArchiveError("cannot open the archive " + shownUrl_ + ": " + why);
         }
         sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        sqlite3_busy_handler(db_, &SqliteStore::WaitWhileBusy, this);
         // SQLite falls back to reading a file it may not write; adding would fail later with
         // a message about the database rather than the user's file.
         if (access == ArchiveAccess::Add && sqlite3_db_readonly(db_, "main") == 1) {
@@ -369,7 +370,28 @@ class SqliteStore final : public ArchiveStore {
     // 60,000 beacons, about 20 MiB, write them a third as often as 20,000 did.
     std::size_t LogBatchSize() const override { return 60000; }
 
+    void Interrupt() override {
+        interrupted_ = true;
+        sqlite3_interrupt(db_);
+    }
+
   private:
+    // Another writer holds the archive: waits for it in short steps, so that an interrupt is
+    // heard at once.
+    static int WaitWhileBusy(void* store, int attempt) {
+        auto& self = *static_cast<SqliteStore*>(store);
+        const auto now = std::chrono::steady_clock::now();
+        if (attempt == 0) {
+            self.busySince_ = now;
+        }
+        if (self.interrupted_ ||
+            now - self.busySince_ >= std::chrono::milliseconds(kBusyTimeoutMs)) {
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return 1;
+    }
+
     enum StatementName { kFindBeacon, kInsertBeacon, kInsertReception, kAddDay, kStatementCount };
 
     // Rolls back unless committed: an exception leaves nothing half-written.
@@ -633,6 +655,8 @@ class SqliteStore final : public ArchiveStore {
     std::vector<Statement> statements_;
     std::unique_ptr<WalCheckpointer> checkpointer_;
     bool lastBatchMostlyNew_ = true;
+    std::atomic<bool> interrupted_ = false;
+    std::chrono::steady_clock::time_point busySince_;
 };
 
 }  // namespace
