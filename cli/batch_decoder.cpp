@@ -3,7 +3,7 @@
 #include <memory>
 #include <set>
 
-#include "archive_filler.h"
+#include "archive_outlet.h"
 #include "archive_summary.h"
 #include "beacon_decoder.h"
 #include "display_text.h"
@@ -11,6 +11,7 @@
 
 #include "alert_command.h"
 #include "cli_sharing.h"
+#include "default_station.h"
 #include "display_text.h"
 #include "kiss_reader.h"
 #include "limit_watch.h"
@@ -147,6 +148,7 @@ class BatchRun {
             if (sharing_) {
                 sharing_->TellNews();
             }
+            TellArchiveNews();
             return StopRequested(environment_);
         };
         return reading;
@@ -187,9 +189,20 @@ class BatchRun {
             return true;
         }
         try {
-            filler_.emplace(
-                archive::OpenArchive(*options_.archive.addTo, archive::ArchiveAccess::Add),
-                options_.station.value_or(DefaultStationName()));
+            const std::string url = *options_.archive.addTo;
+            auto store = archive::OpenArchive(url, archive::ArchiveAccess::Add);
+            const std::string shownUrl = store->ShownUrl();
+            // A live run keeps trying an archive that fails: it comes back, and the beacons
+            // wait for it. Logs read once end the run at the first failure; they can be read
+            // again.
+            ArchiveOutletRules rules;
+            if (!liveInput_) {
+                rules.giveUpAfter = std::chrono::milliseconds(0);
+            }
+            archive_ = std::make_unique<ArchiveOutlet>(
+                std::move(store),
+                [url] { return archive::OpenArchive(url, archive::ArchiveAccess::Add); },
+                options_.station.value_or(DefaultStationName()), shownUrl, rules);
             return true;
         } catch (const archive::ArchiveError& error) {
             err_ << kProgramName << ": " << OneLineText(error.what()) << '\n';
@@ -197,25 +210,61 @@ class BatchRun {
         }
     }
 
-    // Adds what is still held; tells how many beacons were new, or why adding failed.
+    // Adds what is still held (a live run gives it a second after its stop); tells how many
+    // beacons were new, what could not be added, and why.
     bool FinishArchive() {
-        if (!filler_) {
+        if (!archive_) {
             return true;
         }
-        const bool ok = filler_->Flush();
-        if (!ok) {
-            ReportArchiveFailure();
+        bool ok;
+        if (liveInput_) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            ok = archive_->Finish([until] { return std::chrono::steady_clock::now() >= until; });
+        } else {
+            ok = archive_->Finish([this] { return StopRequested(environment_); });
         }
-        (sinks_.empty() ? environment_.out : err_) << filler_->SummaryLine() << '\n';
-        filler_.reset();
+        const OutletHealth health = archive_->Health();
+        const std::uint64_t notAdded = health.waiting + health.failed;
+        if (!health.lastError.empty() && health.state != OutletState::Working) {
+            TellArchiveFailure(health.lastError);
+        }
+        if (notAdded > 0) {
+            err_ << kProgramName << ": archive " << OneLineText(archive_->ShownUrl()) << ": "
+                 << Counted(notAdded, "beacon was", "beacons were")
+                 << " not added; the logs still hold them\n";
+            ok = false;
+        }
+        (sinks_.empty() ? environment_.out : err_) << archive_->SummaryLine() << '\n';
+        archive_.reset();
         return ok;
     }
 
-    void ReportArchiveFailure() {
-        if (!archiveFailureTold_) {
-            err_ << kProgramName << ": " << OneLineText(filler_->error())
+    void TellArchiveFailure(const std::string& error) {
+        if (error != archiveErrorTold_) {
+            err_ << kProgramName << ": " << OneLineText(error)
                  << " (what was added before stays)\n";
-            archiveFailureTold_ = true;
+            archiveErrorTold_ = error;
+        }
+    }
+
+    // Says once when the archive begins to fail (the beacons then wait for it) and when it
+    // takes them again.
+    void TellArchiveNews() {
+        if (!archive_) {
+            return;
+        }
+        const OutletHealth health = archive_->Health();
+        const bool failing = health.state == OutletState::Failing;
+        if (failing) {
+            if (health.lastError != archiveErrorTold_) {
+                err_ << kProgramName << ": " << OneLineText(health.lastError)
+                     << "; the beacons wait and the archive is tried again\n";
+                archiveErrorTold_ = health.lastError;
+            }
+        } else if (!archiveErrorTold_.empty() && health.state != OutletState::Failed) {
+            err_ << kProgramName << ": archive " << OneLineText(archive_->ShownUrl())
+                 << " takes beacons again\n";
+            archiveErrorTold_.clear();
         }
     }
 
@@ -324,12 +373,8 @@ class BatchRun {
         observer.onBeacon = [&](const BeaconRecord& record) {
             ++beaconIndex_;
             summary.AddBeacon(record);
-            if (filler_) {
-                filler_->Add(loading_.frame().Payload(), record.RxText);
-                if (live && filler_->failed()) {
-                    ReportArchiveFailure();
-                    status_ = kExitFailed;
-                }
+            if (archive_) {
+                archive_->OnBeacon({record, beaconIndex_, path, live});
             }
             if (limitWatch_) {
                 limitWatch_->Check(record, beaconIndex_);
@@ -355,11 +400,14 @@ class BatchRun {
             if (progress) {
                 progress->Show(done, size);
             }
-            return !StopRequested(environment_) && !(filler_ && filler_->failed());
+            if (archive_) {
+                archive_->OnBatchEnd();
+                if (archive_->Health().state == OutletState::Failed) {
+                    return false;
+                }
+            }
+            return !StopRequested(environment_);
         };
-        if (filler_) {
-            filler_->BeginSource(path, live);
-        }
         const ReadResult result = Read(path, live, observer);
         progress.reset();
         if (!live && (result.cancelled || StopRequested(environment_))) {
@@ -450,9 +498,9 @@ class BatchRun {
     std::optional<LimitWatch> limitWatch_;
     std::optional<RedAlertTracker> redAlerts_;
     std::optional<AlertCommand> alertCommand_;
-    std::optional<ArchiveFiller> filler_;
+    std::unique_ptr<ArchiveOutlet> archive_;
+    std::string archiveErrorTold_;
     bool archiveFailed_ = false;
-    bool archiveFailureTold_ = false;
     std::set<std::string> archiveSources_;
     ArchiveSummary archiveSummary_;
     std::vector<std::unique_ptr<BeaconSink>> sinks_;

@@ -428,7 +428,11 @@ TEST(ArchiveCli, AFullDiskEndsTheAdditionClearlyAndKeepsWhatWasAddedBefore) {
             std::string::npos;
     EXPECT_TRUE(toldFull) << said;
     EXPECT_EQ(ArchiveQuery(archive, "PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(ArchiveQuery(archive, "SELECT count(*) FROM beacons"), "30");
+    // Whole transactions only: those committed before the disk filled stay, with receptions.
+    const int kept = std::stoi(ArchiveQuery(archive, "SELECT count(*) FROM beacons"));
+    EXPECT_GE(kept, 30);
+    EXPECT_LT(kept, 5030);
+    EXPECT_EQ(ArchiveQuery(archive, "SELECT count(*) FROM receptions"), std::to_string(kept));
     const auto again = RunCli({"--archive", archive, big});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(ArchiveQuery(archive, "SELECT count(*) FROM beacons"), "5030");
@@ -476,8 +480,8 @@ TEST(ArchiveCli, AnArchiveThatCannotBeWrittenIsSaidAndLeftAsItWas) {
     EXPECT_EQ(ArchiveQuery(archive, "SELECT count(*) FROM beacons"), "30");
 }
 
-// The server stops between two batches of a log: the run ends with a clear message, the batch
-// in flight is not kept, and adding the log again after a restart completes it.
+// The server stops while a log is added: the run ends with a clear message, the batch in
+// flight is not kept, and adding the log again after a restart completes it.
 TEST(ArchiveCli, AServerLostWhileAddingEndsTheRunAndAddingAgainCompletesIt) {
     testkit::PostgresServer server;
     ASSERT_EQ(server.Start(), "");
@@ -503,7 +507,8 @@ TEST(ArchiveCli, AServerLostWhileAddingEndsTheRunAndAddingAgainCompletesIt) {
         if (fd >= 0) {
             EXPECT_EQ(write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
             stopped.wait();
-            EXPECT_EQ(write(fd, tail.data(), tail.size()), static_cast<ssize_t>(tail.size()));
+            // The run stops reading once the archive is lost: the tail may find no reader.
+            (void)!write(fd, tail.data(), tail.size());
             close(fd);
         }
     });
@@ -536,8 +541,12 @@ TEST(ArchiveCli, AServerLostWhileAddingEndsTheRunAndAddingAgainCompletesIt) {
               std::string::npos)
         << said;
     ASSERT_EQ(server.Resume(), "");
-    EXPECT_EQ(count("beacons"), kFirstBatch);
-    EXPECT_EQ(count("receptions"), kFirstBatch);
+    // Whole transactions only: what was committed before the loss, no beacon without its
+    // reception.
+    const long kept = count("beacons");
+    EXPECT_GE(kept, kFirstBatch);
+    EXPECT_LT(kept, kBeacons);
+    EXPECT_EQ(count("receptions"), kept);
 
     std::filesystem::remove(log);
     testkit::Bytes whole = head;
@@ -546,7 +555,9 @@ TEST(ArchiveCli, AServerLostWhileAddingEndsTheRunAndAddingAgainCompletesIt) {
         log, std::string_view(reinterpret_cast<const char*>(whole.data()), whole.size()));
     const auto again = RunCli({"--archive", url, "--station", "GS-1", log});
     EXPECT_EQ(again.status, 0) << again.err;
-    EXPECT_NE(again.out.find(": 20000 new beacons, 20000 already there"), std::string::npos)
+    EXPECT_NE(again.out.find(": " + std::to_string(kBeacons - kept) + " new beacons, " +
+                             std::to_string(kept) + " already there"),
+              std::string::npos)
         << again.out;
     EXPECT_EQ(count("beacons"), kBeacons);
     EXPECT_EQ(count("receptions"), kBeacons);

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace hk::testkit {
 
@@ -26,6 +28,19 @@ inline std::string ArchiveQuery(const std::string& path, const std::string& sql,
     }
     sqlite3_close(db);
     return result;
+}
+
+// Whether the archive comes to hold `count` beacons within 20 s: beacons are added beside the
+// reading, so a run's output may show one before the archive does.
+inline bool WaitForArchiveCount(const std::string& path, int count) {
+    const std::string wanted = std::to_string(count);
+    for (int i = 0; i < 400; ++i) {
+        if (ArchiveQuery(path, "SELECT count(*) FROM beacons") == wanted) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 }  // namespace hk::testkit

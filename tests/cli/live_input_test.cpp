@@ -18,6 +18,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <pqxx/pqxx>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,6 +31,7 @@
 #include "form_server.h"
 #include "kiss_reader.h"
 #include "log_builder.h"
+#include "postgres_server.h"
 #include "receive_stamp.h"
 #include "test_files.h"
 
@@ -612,8 +614,8 @@ TEST(AlertCommand, AStormOfAlertsRunsAFewCommandsAtATime) {
               "at a time\n");
 }
 
-// Each live beacon is committed before its line is written: a crash loses none shown, and a
-// stop leaves every one of them kept.
+// Each live beacon reaches the archive as it arrives, without waiting for more, and a stop
+// leaves every one of them kept.
 TEST(LiveArchive, EachBeaconReadIsInTheArchiveAsItArrives) {
     const auto beacon = [](int number) {
         return BeaconBuilder()
@@ -646,8 +648,7 @@ TEST(LiveArchive, EachBeaconReadIsInTheArchiveAsItArrives) {
                 Append(log, frame);
             }
             ASSERT_EQ(Parsed(cli.ReadLine())["values"][3], number);
-            EXPECT_EQ(ArchiveQuery(archive, "SELECT count(*) FROM beacons"),
-                      std::to_string(number));
+            EXPECT_TRUE(testkit::WaitForArchiveCount(archive, number));
         }
         EXPECT_EQ(cli.Stop(SIGINT), 0);
         EXPECT_EQ(ArchiveQuery(archive, "PRAGMA integrity_check"), "ok");
@@ -655,6 +656,60 @@ TEST(LiveArchive, EachBeaconReadIsInTheArchiveAsItArrives) {
         EXPECT_EQ(ArchiveQuery(archive, "SELECT count(*) FROM receptions"),
                   std::to_string(kBeacons));
     }
+}
+
+// The archive's server goes away for a while in a live run: the beacons go on to every other
+// output at once, wait for the archive, and are all added once it is back.
+TEST(LiveArchive, AnArchiveThatGoesAwayCatchesUpWithoutHoldingUpTheReading) {
+    testkit::PostgresServer postgres;
+    ASSERT_EQ(postgres.Start(), "");
+    const std::string url = postgres.NewDatabaseUrl();
+    const auto count = [&]() -> long {
+        try {
+            pqxx::connection connection(url);
+            return pqxx::nontransaction(connection)
+                .exec1("SELECT count(*) FROM beacons")[0]
+                .as<long>();
+        } catch (const std::exception&) {
+            return -1;
+        }
+    };
+    const auto waitForCount = [&](long wanted) {
+        for (int i = 0; i < 600 && count() != wanted; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return count();
+    };
+    TestServer server;
+    TempFolder folder;
+    const std::string errors = folder.Path("err.txt");
+    RunningCli cli(
+        {"--archive", url, "--station", "GS-1", "--jsonl", "-", "--kiss-tcp", server.Address()},
+        errors);
+    ASSERT_TRUE(server.Accept());
+    int sent = 0;
+    const auto send = [&](int beacons) {
+        for (int i = 0; i < beacons; ++i) {
+            ++sent;
+            server.Send(Framed(BeaconBuilder()
+                                   .ObcSeconds(800000000 + 30 * static_cast<std::uint32_t>(sent))
+                                   .U16(32, static_cast<std::uint16_t>(sent))));
+            // Each line comes while the archive is away: the reading does not wait for it.
+            ASSERT_EQ(Parsed(cli.ReadLine())["values"][3], sent);
+        }
+    };
+    send(3);
+    EXPECT_EQ(waitForCount(3), 3);
+    postgres.Halt();
+    send(5);
+    ASSERT_EQ(postgres.Resume(), "");
+    send(2);
+    EXPECT_EQ(waitForCount(10), 10);
+    EXPECT_EQ(cli.Stop(SIGINT), 0);
+    const std::string said = testkit::ReadBytes(errors);
+    EXPECT_NE(said.find("the beacons wait and the archive is tried again"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("takes beacons again"), std::string::npos) << said;
 }
 
 TEST(LiveInputUsage, LiveOptionsThatDoNotFitAreRefused) {

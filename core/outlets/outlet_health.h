@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+namespace hk {
+
+enum class OutletState {
+    Off,      // not in use
+    Working,  // keeping up
+    Waiting,  // holding beacons it will still pass on (the archive busy, a server slow)
+    Failing,  // could not do its work since failingSince; it tries again
+    Failed,   // gave up: what it holds is lost or set aside for a person
+};
+
+using WallClock = std::chrono::system_clock;
+
+// A problem an outlet met, with when.
+struct OutletProblem {
+    WallClock::time_point when;
+    std::string text;
+};
+
+// What an outlet can say of itself at any time, from any thread (it is a copy).
+struct OutletHealth {
+    std::string name;  // "archive", "sharing", …
+    OutletState state = OutletState::Off;
+    std::uint64_t done = 0;      // beacons passed on
+    std::uint64_t waiting = 0;   // beacons held to pass on
+    std::uint64_t setAside = 0;  // refused, kept for a person to look at
+    std::uint64_t failed = 0;    // lost for good
+    std::optional<WallClock::time_point> failingSince;
+    std::string lastError;
+    std::deque<OutletProblem> recent;  // oldest first, a few
+
+    // Keeps the newest problems only: a day of a server down would otherwise fill memory.
+    void NoteProblem(WallClock::time_point when, std::string text);
+};
+
+// "working", "waiting", "failing", "failed", "off".
+const char* StateName(OutletState state);
+
+// One line for a person: "archive: 300 added, 12 waiting; failing since 2026-03-01 12:00:03
+// UTC: the database is locked". doneWord names what done counts ("added", "sent").
+std::string HealthLine(const OutletHealth& health, const char* doneWord);
+
+// "2026-03-01 12:00:03 UTC"
+std::string UtcText(WallClock::time_point when);
+
+}  // namespace hk
