@@ -8,12 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <chrono>
+#include <filesystem>
 
 #include "archive_commands.h"
 #include "archive_store.h"
@@ -24,6 +26,7 @@
 #include "loading_archiving.h"
 #include "log_opening.h"
 #include "program_settings.h"
+#include "station_panel.h"
 #include "stations_tooltip.h"
 #include "trend_chart.h"
 #include "trend_range.h"
@@ -396,16 +399,50 @@ TEST_F(ArchiveWindowTest, LiveBeaconsAreAddedOnlyWhenAsked) {
 
     live.BeaconsJoined(3);
     EXPECT_EQ(live.Waiting(), 0u);
+    EXPECT_EQ(live.Health().state, OutletState::Off);
 
     form->archive().SetSettings({.url = QString::fromStdString(archivePath()),
                                  .station = "DK0LIVE",
                                  .addLiveBeacons = true});
     live.BeaconsJoined(3);
-    EXPECT_EQ(live.Waiting(), 2u);
     QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, 15000);
     EXPECT_EQ(added.at(0).at(0).toULongLong(), 2u);
     EXPECT_EQ(added.at(0).at(2).toString(), QString());
     EXPECT_EQ(archive::OpenArchive(archivePath(), archive::ArchiveAccess::Read)->BeaconCount(), 2u);
+}
+
+// The archive cannot be opened while beacons arrive (its folder is missing), then can: the
+// indicator shows the failure at once and keeps it until every beacon is in the archive.
+TEST_F(ArchiveWindowTest, ALiveArchiveThatFailsShowsItAndCatchesUpWhenItIsBack) {
+    OpenLogs({Log("four.kss", NumberedLog(1, 4))});
+    const std::filesystem::path missing = folder.path() / "not-yet";
+    const std::string url = (missing / "live.sqlite").string();
+    form->archive().SetSettings(
+        {.url = QString::fromStdString(url), .station = "DK0LIVE", .addLiveBeacons = true});
+    LiveArchiving& live = form->archive().live();
+    auto* indicator = form->findChild<QLabel*>(QStringLiteral("IndicatorArchive"));
+    ASSERT_NE(indicator, nullptr);
+
+    live.BeaconsJoined(1);
+    QTRY_VERIFY_WITH_TIMEOUT(indicator->text().startsWith("Archive failing: 4 waiting"), 15000);
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_TRUE(indicator->toolTip().contains("cannot open the archive"))
+        << indicator->toolTip().toStdString();
+    // The message line is the loading's: an outlet's state never takes it.
+    EXPECT_FALSE(form->findChild<QLineEdit*>(QStringLiteral("Text4"))->text().contains("archive"));
+
+    std::filesystem::create_directory(missing);
+    QTRY_COMPARE_WITH_TIMEOUT(indicator->text(), QStringLiteral("Archive: 4 added"), 15000);
+    EXPECT_EQ(archive::OpenArchive(url, archive::ArchiveAccess::Read)->BeaconCount(), 4u);
+
+    // A click opens the station panel, which tells the failure with its time.
+    QTest::mouseClick(indicator, Qt::LeftButton);
+    auto* panel = form->findChild<StationPanel*>(QStringLiteral("StationPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->Text().contains("UTC  cannot open the archive"))
+        << panel->Text().toStdString();
+    EXPECT_TRUE(panel->Text().contains("working again")) << panel->Text().toStdString();
 }
 
 }  // namespace

@@ -10,10 +10,6 @@
 
 namespace hk {
 
-namespace {
-
-// The default archive lives in the program's data folder, made when it is first added to; a
-// folder the user named for an archive is the user's to make.
 void MakeOwnArchiveFolder(const std::string& url) {
     const archive::ArchiveLocation location = archive::ParseArchiveUrl(url);
     if (location.engine != archive::ArchiveEngine::Sqlite) {
@@ -27,8 +23,6 @@ void MakeOwnArchiveFolder(const std::string& url) {
         throw std::runtime_error(why.toStdString());
     }
 }
-
-}  // namespace
 
 ArchiveThread::ArchiveThread(archive::ArchiveAccess access, QObject* parent)
     : QObject(parent), access_(access), worker_(new QObject) {

@@ -11,6 +11,10 @@
 
 namespace hk {
 
+// The default archive's folder is made when it is first added to (the folder of an archive
+// the user named is the user's to make). Throws what keeps it from being made.
+void MakeOwnArchiveFolder(const std::string& url);
+
 // A thread of its own with one archive store, so that the window never waits on a database:
 // work runs there one piece after the other, and its outcome comes back to the window's
 // thread. The store is opened when first needed, for the URL the work names, and opened again

@@ -1,22 +1,49 @@
 #include "live_archiving.h"
 
-#include <memory>
+#include <algorithm>
 
-#include "archived_beacons.h"
+#include "archive_thread.h"
 
 namespace hk {
+
+namespace {
+
+bool SameHealth(const OutletHealth& a, const OutletHealth& b) {
+    return a.state == b.state && a.done == b.done && a.waiting == b.waiting &&
+           a.failed == b.failed && a.lastError == b.lastError && a.recent.size() == b.recent.size();
+}
+
+}  // namespace
 
 LiveArchiving::LiveArchiving(const Loading& loading, ArchiveHooks hooks,
                              std::function<std::string()> source, std::chrono::milliseconds period,
                              QObject* parent)
-    : QObject(parent),
-      loading_(loading),
-      hooks_(std::move(hooks)),
-      source_(std::move(source)),
-      thread_(new ArchiveThread(archive::ArchiveAccess::Add, this)) {
+    : QObject(parent), loading_(loading), hooks_(std::move(hooks)), source_(std::move(source)) {
+    lastHealth_.name = "archive";
     timer_.setInterval(period);
-    timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &LiveArchiving::AddWaiting);
+    connect(&timer_, &QTimer::timeout, this, &LiveArchiving::Look);
+}
+
+LiveArchiving::~LiveArchiving() = default;
+
+ArchiveOutlet& LiveArchiving::OutletFor(const ArchiveSettings& settings) {
+    if (!outlet_ || outletUrl_ != settings.url || outletStation_ != settings.station) {
+        if (outlet_) {
+            retiring_.push_back(std::move(outlet_));
+        }
+        const std::string url = settings.url.toStdString();
+        outlet_ = std::make_unique<ArchiveOutlet>(
+            nullptr,
+            [url] {
+                MakeOwnArchiveFolder(url);
+                return archive::OpenArchive(url, archive::ArchiveAccess::Add);
+            },
+            settings.station.toStdString(), archive::UrlWithoutPassword(url));
+        outletUrl_ = settings.url;
+        outletStation_ = settings.station;
+        told_ = {};
+    }
+    return *outlet_;
 }
 
 void LiveArchiving::BeaconsJoined(std::int32_t firstJoined) {
@@ -24,56 +51,62 @@ void LiveArchiving::BeaconsJoined(std::int32_t firstJoined) {
     if (!settings.addLiveBeacons) {
         return;
     }
-    const std::string station = settings.station.toStdString();
+    ArchiveOutlet& outlet = OutletFor(settings);
     const std::string source = source_();
     for (std::int32_t slot = firstJoined; slot <= loading_.BeaconCount(); ++slot) {
-        std::optional<archive::HeardBeacon> beacon = HeardBeaconOf(loading_.Beacons()[slot]);
-        if (!beacon) {
-            continue;
-        }
-        if (waiting_.empty() || waiting_.back().source != source ||
-            waiting_.back().station != station) {
-            waiting_.push_back({.station = station, .source = source, .beacons = {}});
-        }
-        waiting_.back().beacons.push_back(std::move(*beacon));
+        outlet.OnBeacon({.record = loading_.Beacons()[slot],
+                         .index = static_cast<std::uint64_t>(slot),
+                         .source = source,
+                         .live = true});
     }
-    if (!waiting_.empty() && !timer_.isActive() && adding_ == 0) {
+    outlet.OnBatchEnd();
+    if (!timer_.isActive()) {
         timer_.start();
     }
 }
 
-void LiveArchiving::AddWaiting() {
-    if (waiting_.empty() || adding_ > 0) {
+std::size_t LiveArchiving::Waiting() const {
+    std::size_t waiting = outlet_ ? outlet_->Health().waiting : 0;
+    for (const auto& outlet : retiring_) {
+        waiting += outlet->Health().waiting;
+    }
+    return waiting;
+}
+
+OutletHealth LiveArchiving::Health() const {
+    if (!outlet_) {
+        OutletHealth off;
+        off.name = "archive";
+        return off;
+    }
+    OutletHealth health = outlet_->Health();
+    for (const auto& outlet : retiring_) {
+        health.waiting += outlet->Health().waiting;
+    }
+    return health;
+}
+
+void LiveArchiving::Look() {
+    std::erase_if(retiring_, [](const std::unique_ptr<ArchiveOutlet>& outlet) {
+        const OutletHealth health = outlet->Health();
+        return health.waiting == 0 || health.state == OutletState::Failed;
+    });
+    if (!outlet_) {
+        timer_.stop();
         return;
     }
-    auto batches = std::make_shared<std::vector<archive::BeaconBatch>>(std::move(waiting_));
-    waiting_.clear();
-    for (const archive::BeaconBatch& batch : *batches) {
-        adding_ += batch.beacons.size();
+    const archive::AddCounts counts = outlet_->Counts();
+    const OutletHealth health = Health();
+    if (counts.added != told_.added || counts.alreadyThere != told_.alreadyThere) {
+        emit added(counts.added - told_.added, counts.alreadyThere - told_.alreadyThere,
+                   health.state == OutletState::Failing ? QString::fromStdString(health.lastError)
+                                                        : QString());
+        told_ = counts;
     }
-    auto counts = std::make_shared<archive::AddCounts>();
-    thread_->Run(
-        hooks_.settings().url,
-        [batches, counts](archive::ArchiveStore& store) {
-            for (const archive::BeaconBatch& batch : *batches) {
-                *counts += store.AddBeacons(batch);
-            }
-        },
-        [this, counts](const QString& error) {
-            adding_ = 0;
-            if (!error.isEmpty() && error != lastError_) {
-                // The beacons stay in the loading and its log: Add Loading to Archive takes
-                // them once the archive answers again.
-                hooks_.showStatus(
-                    QStringLiteral("Live beacons could not be added to the archive: %1")
-                        .arg(error));
-            }
-            lastError_ = error;
-            emit added(counts->added, counts->alreadyThere, error);
-            if (!waiting_.empty()) {
-                timer_.start();
-            }
-        });
+    if (!SameHealth(health, lastHealth_)) {
+        lastHealth_ = health;
+        emit healthChanged();
+    }
 }
 
 }  // namespace hk

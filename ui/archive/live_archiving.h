@@ -6,55 +6,58 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "archive_hooks.h"
-#include "archive_store.h"
-#include "archive_thread.h"
+#include "archive_outlet.h"
 #include "loading.h"
 
 namespace hk {
 
-// Beacons that arrive live go to the archive when the user asked for it: the window only
-// copies them aside as they join the loading, and at most once a period they are added on a
-// thread of their own, one transaction at a time, so the window never waits on the database.
+// Beacons that arrive live go to the archive when the user asked for it: they are handed to
+// an archive outlet as they join the loading, which adds them on a thread of its own and keeps
+// those the archive could not take until it takes them. What the outlet does is looked at
+// once a period and told through the signals.
 class LiveArchiving : public QObject {
     Q_OBJECT
 
   public:
     // source: what the beacons now joining come from (HOST:PORT of a server, or a log's path).
     LiveArchiving(const Loading& loading, ArchiveHooks hooks, std::function<std::string()> source,
-                  std::chrono::milliseconds period = std::chrono::seconds(1),
+                  std::chrono::milliseconds period = std::chrono::milliseconds(500),
                   QObject* parent = nullptr);
+    ~LiveArchiving() override;
 
     // Beacons joined the loading live: the held ones from slot firstJoined on.
     void BeaconsJoined(std::int32_t firstJoined);
     // Beacons waiting to be added, and being added.
-    std::size_t Waiting() const {
-        std::size_t beacons = adding_;
-        for (const archive::BeaconBatch& batch : waiting_) {
-            beacons += batch.beacons.size();
-        }
-        return beacons;
-    }
+    std::size_t Waiting() const;
+    // The outlet's state; off while live beacons are not added.
+    OutletHealth Health() const;
 
   signals:
-    // A batch was added (or could not be: error not empty).
+    // Beacons were added since the last signal.
     void added(quint64 added, quint64 alreadyThere, const QString& error);
+    // The state, the figures or the last problem changed.
+    void healthChanged();
 
   private:
-    void AddWaiting();
+    void Look();
+    ArchiveOutlet& OutletFor(const ArchiveSettings& settings);
 
     const Loading& loading_;
     ArchiveHooks hooks_;
     std::function<std::string()> source_;
-    ArchiveThread* thread_;  // a child
     QTimer timer_;
-    std::vector<archive::BeaconBatch> waiting_;
-    std::size_t adding_ = 0;
-    // The last error told, so that a server down is said once, not every second.
-    QString lastError_;
+    std::unique_ptr<ArchiveOutlet> outlet_;
+    QString outletUrl_;
+    QString outletStation_;
+    // Outlets of settings left behind, until they have added what they hold.
+    std::vector<std::unique_ptr<ArchiveOutlet>> retiring_;
+    archive::AddCounts told_;
+    OutletHealth lastHealth_;
 };
 
 }  // namespace hk

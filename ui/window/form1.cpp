@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
 
@@ -35,14 +36,17 @@
 #include "file_chooser.h"
 #include "keyboard_steps.h"
 #include "limits_command.h"
+#include "live_archiving.h"
 #include "live_input.h"
 #include "log_drop.h"
 #include "log_opening.h"
 #include "message_boxes.h"
 #include "one_line_text.h"
+#include "outlet_indicator.h"
 #include "program_info.h"
 #include "red_alert_notices.h"
 #include "saving_commands.h"
+#include "station_panel.h"
 #include "statistics_window.h"
 #include "text_room.h"
 #include "ui_colours.h"
@@ -166,6 +170,35 @@ void Form1::BuildLiveInput() {
         this);
 }
 
+// The status bar shows each outlet in use; a click or View > Station… opens the panel of
+// their figures and recent problems. The message line keeps the loading's result.
+void Form1::BuildStationStatus(QMenu* viewMenu) {
+    archiveIndicator_ = new OutletIndicator(QStringLiteral("Archive"), this);
+    statusBar()->addPermanentWidget(archiveIndicator_);
+    statusBar()->setSizeGripEnabled(false);
+    const auto outlets = [this] { return std::vector<OutletHealth>{archive_->live().Health()}; };
+    const auto openPanel = [this, outlets] {
+        if (stationPanel_ == nullptr) {
+            stationPanel_ = new StationPanel(outlets, this);
+        }
+        stationPanel_->Refresh();
+        stationPanel_->show();
+        stationPanel_->raise();
+        stationPanel_->activateWindow();
+    };
+    connect(archiveIndicator_, &OutletIndicator::clicked, this, openPanel);
+    QAction* station = viewMenu->addAction(QStringLiteral("&Station…"));
+    station->setObjectName(QStringLiteral("MnuStation"));
+    station->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(station, &QAction::triggered, this, openPanel);
+    connect(&archive_->live(), &LiveArchiving::healthChanged, this, [this] {
+        archiveIndicator_->Show(archive_->live().Health());
+        if (stationPanel_ != nullptr && stationPanel_->isVisible()) {
+            stationPanel_->Refresh();
+        }
+    });
+}
+
 void Form1::BuildArchive() {
     auto* viewMenu = menuBar()->findChild<QMenu*>(QStringLiteral("MnuView"));
     archive_ = new ArchiveCommands(
@@ -198,6 +231,7 @@ void Form1::BuildArchive() {
                     return log != nullptr ? *log : std::string();
                 }},
         this);
+    BuildStationStatus(viewMenu);
     connect(ui_.HScroll1, &QScrollBar::valueChanged, archive_,
             &ArchiveCommands::BeaconOnViewChanged);
     connect(opening_.get(), &LogOpening::finished, archive_, &ArchiveCommands::BeaconOnViewChanged);

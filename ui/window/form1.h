@@ -12,6 +12,8 @@
 #include "opening_display.h"
 #include "store_statistics.h"
 
+class QMenu;
+
 namespace hk {
 
 class ArchiveCommands;
@@ -23,6 +25,8 @@ class LiveInput;
 class LimitsCommand;
 class LiveSharing;
 class LogOpening;
+class OutletIndicator;
+class StationPanel;
 class RedAlertNotices;
 class SavingCommands;
 class StatisticsWindow;
@@ -123,6 +127,7 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     QString SharingStatus() const;
     // Adding to the archive, its settings, the Trends window and the stations of a beacon.
     void BuildArchive();
+    void BuildStationStatus(QMenu* viewMenu);
     // Grid options, Check1, the scroll bar, the screenshot button and the channel keys.
     void ConnectControls();
     void ConnectMenus();
@@ -174,7 +179,9 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     // The beacons that had given way when the chart was last plotted.
     std::int64_t givenWayPlotted_ = 0;
     ArchiveCommands* archive_ = nullptr;  // a child of the window
-    LimitsCommand* limits_ = nullptr;     // a child of the window
+    OutletIndicator* archiveIndicator_ = nullptr;
+    StationPanel* stationPanel_ = nullptr;
+    LimitsCommand* limits_ = nullptr;  // a child of the window
 };
 
 }  // namespace hk
