@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "answer_line.h"
 #include "program_info.h"
 
 namespace hk {
@@ -63,14 +64,6 @@ const char* ReasonPhrase(long status) {
     }
 }
 
-std::string StatusText(long status) {
-    std::string text = "the server answers " + std::to_string(status);
-    if (const char* phrase = ReasonPhrase(status); *phrase) {
-        text += std::string(" ") + phrase;
-    }
-    return text;
-}
-
 std::string TransferFault(CURLcode code) {
     switch (code) {
         case CURLE_OPERATION_TIMEDOUT:
@@ -95,6 +88,14 @@ std::string TransferFault(CURLcode code) {
 
 }  // namespace
 
+std::string HttpStatusText(long status) {
+    std::string text = std::to_string(status);
+    if (const char* phrase = ReasonPhrase(status); *phrase) {
+        text += std::string(" ") + phrase;
+    }
+    return text;
+}
+
 PostAnswer::Verdict VerdictOnStatus(long status) {
     using enum PostAnswer::Verdict;
     if (status >= 200 && status < 300) {
@@ -118,7 +119,8 @@ FormPoster::~FormPoster() { curl_easy_cleanup(curl_); }
 
 PostAnswer FormPoster::Post(const std::string& form) {
     if (curl_ == nullptr) {
-        return {PostAnswer::Verdict::TryLater, "the HTTP client could not be made"};
+        return {.verdict = PostAnswer::Verdict::TryLater,
+                .text = "the HTTP client could not be made"};
     }
     std::string answer;
     curl_easy_setopt(curl_, CURLOPT_URL, url_.c_str());
@@ -139,12 +141,12 @@ PostAnswer FormPoster::Post(const std::string& form) {
     curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, &stop_);
     const CURLcode code = curl_easy_perform(curl_);
     if (code != CURLE_OK) {
-        return {PostAnswer::Verdict::TryLater,
-                code == CURLE_ABORTED_BY_CALLBACK ? "stopped" : TransferFault(code)};
+        return {.verdict = PostAnswer::Verdict::TryLater,
+                .text = code == CURLE_ABORTED_BY_CALLBACK ? "stopped" : TransferFault(code)};
     }
     long status = 0;
     curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
-    std::string text = StatusText(status);
+    std::string text = "the server answers " + HttpStatusText(status);
     if (status >= 300 && status < 400) {
         char* location = nullptr;
         curl_easy_getinfo(curl_, CURLINFO_REDIRECT_URL, &location);
@@ -152,7 +154,10 @@ PostAnswer FormPoster::Post(const std::string& form) {
                                "): not followed, the server's address needs changing"
                          : ", sending elsewhere: not followed";
     }
-    return {VerdictOnStatus(status), text};
+    return {.verdict = VerdictOnStatus(status),
+            .text = text,
+            .status = status,
+            .answerLine = FirstAnswerLine(answer)};
 }
 
 }  // namespace hk

@@ -19,6 +19,10 @@ struct PostAnswer {
     // What the server answered or why there was no answer, for messages ("503 Service
     // Unavailable", "connection refused").
     std::string text;
+    long status = 0;  // the HTTP status, 0 when there was no answer
+    // The first line of the answer's body, as FirstAnswerLine gives it: often the server's
+    // own word on what was wrong.
+    std::string answerLine = {};
 };
 
 // Posts forms to one telemetry server over HTTP(S), one connection kept between posts. TLS
@@ -44,5 +48,8 @@ class FormPoster {
 
 // The verdict on an HTTP status (or 0 for no answer).
 PostAnswer::Verdict VerdictOnStatus(long status);
+
+// The status with its reason phrase when it is a common one ("404 Not Found", "299").
+std::string HttpStatusText(long status);
 
 }  // namespace hk
