@@ -23,6 +23,9 @@ constexpr const char* kFramesName = "frames.log";
 constexpr const char* kDoneName = "done.log";
 constexpr const char* kRejectedName = "rejected.log";
 constexpr const char* kLockName = "lock";
+constexpr std::string_view kMovingPrefix = "resending-";
+constexpr std::string_view kMovedPrefix = "resent-";
+constexpr std::string_view kLogEnd = ".log";
 
 std::string Joined(const std::string& folder, const char* name) { return folder + "/" + name; }
 
@@ -32,12 +35,14 @@ int OpenForAppend(const std::string& path) {
     return open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
 }
 
-void SyncFolder(const std::string& folder) {
+bool SyncFolder(const std::string& folder) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
+    if (fd < 0) {
+        return false;
     }
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
 }
 
 // Writes the line whole and syncs it, or leaves the file as it was and gives the reason.
@@ -160,6 +165,56 @@ std::optional<SpooledFrame> ParseFrameLine(std::string_view line) {
     return spooled;
 }
 
+std::string FrameLine(std::uint64_t number, const SharedFrame& frame) {
+    return std::to_string(number) + ' ' + std::to_string(frame.norad) + ' ' + frame.timestamp +
+           ' ' + frame.hex + '\n';
+}
+
+std::optional<SharedFrame> ParseRejectedLine(std::string_view line) {
+    std::istringstream fields{std::string(line)};
+    std::string norad;
+    SharedFrame frame;
+    if (!(fields >> frame.timestamp >> norad >> frame.hex) || !ParseNumber(norad, frame.norad) ||
+        !IsHexText(frame.hex)) {
+        return std::nullopt;
+    }
+    return frame;
+}
+
+bool SameFrame(const SharedFrame& a, const SharedFrame& b) {
+    return a.norad == b.norad && a.timestamp == b.timestamp && a.hex == b.hex;
+}
+
+// Hands each frame of a rejected.log (or a file it was renamed to) to take, in order; last
+// is the frame of its last line. A frame on two lines in a row was set aside twice only
+// because a run ended between its line and done.log: it is handed once, and queued once.
+template <typename Take>
+std::variant<off_t, std::string> ReadSetAside(const std::string& path,
+                                              std::optional<SharedFrame>& last, Take take) {
+    return ReadAllLines(path, [&](std::string_view line, off_t, off_t) {
+        std::optional<SharedFrame> frame = ParseRejectedLine(line);
+        if (!frame) {
+            return;
+        }
+        if (!last || !SameFrame(*last, *frame)) {
+            take(*frame);
+        }
+        last = std::move(frame);
+    });
+}
+
+// The first number of a resending-N.log's frames, from its name.
+std::optional<std::uint64_t> MoveStart(std::string_view name) {
+    std::uint64_t from = 0;
+    if (!name.starts_with(kMovingPrefix) || !name.ends_with(kLogEnd) ||
+        !ParseNumber(
+            name.substr(kMovingPrefix.size(), name.size() - kMovingPrefix.size() - kLogEnd.size()),
+            from)) {
+        return std::nullopt;
+    }
+    return from;
+}
+
 // An answer kept on one line of rejected.log.
 std::string OneLine(std::string text) {
     std::replace_if(
@@ -242,8 +297,42 @@ std::string ShareSpool::Load() {
     if (framesFd_ < 0 || doneFd_ < 0) {
         return SystemError(errno);
     }
+    std::optional<SharedFrame> last;
+    const auto rejectedRead =
+        ReadSetAside(RejectedPath(), last, [&](const SharedFrame&) { ++setAsideCount_; });
+    if (const auto* error = std::get_if<std::string>(&rejectedRead)) {
+        return *error;
+    }
+    lastSetAside_ = std::move(last);
+    if (std::string error = FinishMoves(); !error.empty()) {
+        return error;
+    }
     SyncFolder(folder_);
     EmptyWhenAllDone();
+    return "";
+}
+
+// A move a crash cut short is finished before anything else is kept, or the numbers from N
+// on would no longer tell the moved frames.
+std::string ShareSpool::FinishMoves() {
+    std::vector<std::uint64_t> starts;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder_, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (const auto from = MoveStart(entry->path().filename().string())) {
+            starts.push_back(*from);
+        }
+    }
+    if (error) {
+        return error.message();
+    }
+    std::sort(starts.begin(), starts.end());
+    for (const std::uint64_t from : starts) {
+        moveFrom_ = from;
+        if (Requeued moved = FinishMove(); !moved.error.empty()) {
+            return moved.error;
+        }
+    }
     return "";
 }
 
@@ -281,25 +370,35 @@ const SpooledFrame* ShareSpool::Oldest() {
     return held_.empty() ? nullptr : &held_.front();
 }
 
-std::string ShareSpool::Keep(const SharedFrame& frame) {
-    const std::string framesPath = Joined(folder_, kFramesName);
+std::string ShareSpool::AppendFrames(const std::string& lines) {
     if (framesFd_ < 0) {
-        framesFd_ = OpenForAppend(framesPath);
+        framesFd_ = OpenForAppend(Joined(folder_, kFramesName));
     }
-    const std::string line = std::to_string(nextNumber_) + ' ' + std::to_string(frame.norad) + ' ' +
-                             frame.timestamp + ' ' + frame.hex + '\n';
-    if (std::string error = framesFd_ < 0 ? SystemError(errno) : AppendLine(framesFd_, line);
-        !error.empty()) {
-        return "cannot keep a frame for sharing in " + folder_ + ": " + error;
-    }
+    return framesFd_ < 0 ? SystemError(errno) : AppendLine(framesFd_, lines);
+}
+
+void ShareSpool::Appended(const SpooledFrame& spooled, std::size_t lineSize) {
     const bool allHeld = readFrom_ == framesEnd_;
-    framesEnd_ += static_cast<off_t>(line.size());
+    framesEnd_ += static_cast<off_t>(lineSize);
     if (allHeld && held_.size() < kHeldFrames) {
-        held_.push_back({.number = nextNumber_, .frame = frame});
+        held_.push_back(spooled);
         readFrom_ = framesEnd_;
     }
     ++waiting_;
-    ++nextNumber_;
+    nextNumber_ = spooled.number + 1;
+}
+
+std::string ShareSpool::Keep(const SharedFrame& frame) {
+    if (moveFrom_) {
+        if (Requeued moved = FinishMove(); !moved.error.empty()) {
+            return moved.error;
+        }
+    }
+    const std::string line = FrameLine(nextNumber_, frame);
+    if (std::string error = AppendFrames(line); !error.empty()) {
+        return "cannot keep a frame for sharing in " + folder_ + ": " + error;
+    }
+    Appended({.number = nextNumber_, .frame = frame}, line.size());
     return "";
 }
 
@@ -342,14 +441,125 @@ std::string ShareSpool::SetAside(const std::string& answer) {
             return "cannot set a refused frame aside in " + RejectedPath() + ": " + error;
         }
         setAsideNumber_ = oldest->number;
+        if (!lastSetAside_ || !SameFrame(*lastSetAside_, frame)) {
+            ++setAsideCount_;
+        }
+        lastSetAside_ = frame;
     }
     return Done();
+}
+
+std::string ShareSpool::MovingPath() const {
+    return folder_ + "/" + std::string(kMovingPrefix) + std::to_string(moveFrom_.value_or(0)) +
+           std::string(kLogEnd);
+}
+
+ShareSpool::Requeued ShareSpool::QueueSetAsideAgain() {
+    Requeued requeued;
+    if (moveFrom_) {
+        requeued = FinishMove();
+        if (!requeued.error.empty()) {
+            return requeued;
+        }
+    }
+    if (setAsideCount_ == 0) {
+        return requeued;
+    }
+    const std::string rejected = RejectedPath();
+    moveFrom_ = nextNumber_;
+    const std::string moving = MovingPath();
+    if (rename(rejected.c_str(), moving.c_str()) != 0) {
+        requeued.error =
+            "cannot queue the frames set aside in " + rejected + " again: " + SystemError(errno);
+        moveFrom_.reset();
+        return requeued;
+    }
+    // Were the rename lost to a crash while the frames are in frames.log, rejected.log would
+    // list them again, and a later move would send them twice.
+    if (!SyncFolder(folder_)) {
+        const int error = errno;
+        if (rename(moving.c_str(), rejected.c_str()) == 0) {
+            moveFrom_.reset();
+        }
+        requeued.error =
+            "cannot queue the frames set aside in " + rejected + " again: " + SystemError(error);
+        return requeued;
+    }
+    setAsideCount_ = 0;
+    lastSetAside_.reset();
+    const Requeued moved = FinishMove();
+    requeued.count += moved.count;
+    requeued.error = moved.error;
+    return requeued;
+}
+
+// The moved file is kept under a new name rather than removed: it holds the server's answers
+// and any line that was no frame for a person to look at, and until it is renamed its
+// resending name is what tells a crash that the move was under way.
+ShareSpool::Requeued ShareSpool::FinishMove() {
+    Requeued requeued;
+    const std::string moving = MovingPath();
+    std::uint64_t number = *moveFrom_;
+    std::string lines;
+    std::vector<SpooledFrame> frames;
+    std::string error;
+    // A few hundred frames a write: a day's refusals need not all be in memory at once.
+    const auto write = [&] {
+        if (lines.empty() || !error.empty()) {
+            return;
+        }
+        error = AppendFrames(lines);
+        if (!error.empty()) {
+            return;
+        }
+        for (const SpooledFrame& spooled : frames) {
+            Appended(spooled, FrameLine(spooled.number, spooled.frame).size());
+        }
+        requeued.count += frames.size();
+        lines.clear();
+        frames.clear();
+    };
+    std::optional<SharedFrame> last;
+    const auto read = ReadSetAside(moving, last, [&](const SharedFrame& frame) {
+        const std::uint64_t at = number++;
+        // Below nextNumber_: moved before a crash or an error cut the move short.
+        if (at < nextNumber_ || !error.empty()) {
+            return;
+        }
+        lines += FrameLine(at, frame);
+        frames.push_back({.number = at, .frame = frame});
+        if (lines.size() >= 64 * 1024) {
+            write();
+        }
+    });
+    write();
+    if (const auto* readError = std::get_if<std::string>(&read)) {
+        error = *readError;
+    }
+    if (error.empty()) {
+        std::string moved;
+        for (int k = 1; moved.empty() || std::filesystem::exists(moved); ++k) {
+            moved = folder_ + "/" + std::string(kMovedPrefix) + std::to_string(k) +
+                    std::string(kLogEnd);
+        }
+        if (rename(moving.c_str(), moved.c_str()) != 0) {
+            error = SystemError(errno);
+        } else {
+            SyncFolder(folder_);
+            moveFrom_.reset();
+        }
+    }
+    if (!error.empty()) {
+        requeued.error = "cannot queue the frames set aside in " + moving + " again: " + error;
+    }
+    return requeued;
 }
 
 // When this fails, both files stay as they are: still correct, only longer, and tidied the
 // next time every frame is done.
 void ShareSpool::EmptyWhenAllDone() {
-    if (waiting_ > 0 || !anyDone_) {
+    // The numbers of frames.log tell how far an unfinished move came.
+    if (waiting_ > 0 || !anyDone_ || moveFrom_) {
         return;
     }
     const std::string framesPath = Joined(folder_, kFramesName);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "file_size_limit.h"
 #include "share_spool.h"
@@ -114,6 +115,107 @@ TEST(ShareSpool, ManyWaitingFramesAreReadAsSendingGoesOn) {
     ASSERT_TRUE(spool);
     EXPECT_EQ(spool->Waiting(), kWaiting - 301u);
     EXPECT_EQ(spool->Oldest()->number, expected);
+}
+
+// Drains the spool as a server that takes everything would: the hex of each frame, in order.
+std::vector<std::string> SendAll(ShareSpool& spool) {
+    std::vector<std::string> sent;
+    while (const SpooledFrame* oldest = spool.Oldest()) {
+        sent.push_back(oldest->frame.hex);
+        if (!spool.Done().empty()) {
+            break;
+        }
+    }
+    return sent;
+}
+
+TEST(ShareSpool, SetAsideFramesWaitAgainAfterThoseThatWait) {
+    TempFolder folder;
+    const std::string path = folder.Path("spool");
+    {
+        auto spool = ShareSpool::Open(path).spool;
+        ASSERT_TRUE(spool);
+        for (int n = 1; n <= 4; ++n) {
+            ASSERT_EQ(spool->Keep(Frame(n)), "");
+        }
+        ASSERT_EQ(spool->SetAside("the server answers 404 Not Found"), "");
+        ASSERT_EQ(spool->Done(), "");
+        ASSERT_EQ(spool->SetAside("the server answers 403 Forbidden"), "");
+        EXPECT_EQ(spool->SetAsideCount(), 2u);
+    }
+    // Counted again when the spool is opened again, with those of earlier runs.
+    auto spool = ShareSpool::Open(path).spool;
+    ASSERT_TRUE(spool);
+    EXPECT_EQ(spool->SetAsideCount(), 2u);
+    const std::string rejected = ReadBytes(path + "/rejected.log");
+    const ShareSpool::Requeued requeued = spool->QueueSetAsideAgain();
+    EXPECT_EQ(requeued.error, "");
+    EXPECT_EQ(requeued.count, 2u);
+    EXPECT_EQ(spool->SetAsideCount(), 0u);
+    EXPECT_EQ(spool->Waiting(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(path + "/rejected.log"));
+    EXPECT_EQ(ReadBytes(path + "/resent-1.log"), rejected);
+    ASSERT_EQ(spool->Keep(Frame(5)), "");
+    EXPECT_EQ(SendAll(*spool),
+              (std::vector<std::string>{Frame(4).hex, Frame(1).hex, Frame(3).hex, Frame(5).hex}));
+
+    // Refused again and queued again: the earlier file stays as it was.
+    ASSERT_EQ(spool->Keep(Frame(6)), "");
+    ASSERT_EQ(spool->SetAside("the server answers 404 Not Found"), "");
+    EXPECT_EQ(spool->QueueSetAsideAgain().count, 1u);
+    EXPECT_EQ(ReadBytes(path + "/resent-1.log"), rejected);
+    EXPECT_NE(ReadBytes(path + "/resent-2.log").find(Frame(6).hex), std::string::npos);
+    EXPECT_EQ(SendAll(*spool), (std::vector<std::string>{Frame(6).hex}));
+    // Nothing is set aside: nothing is queued.
+    EXPECT_EQ(spool->QueueSetAsideAgain().count, 0u);
+    EXPECT_EQ(spool->Waiting(), 0u);
+}
+
+// A disk that fills in the middle of a long move: the frames not yet queued are queued before
+// the next frame kept, or by the next run; each once, in the order they were set aside.
+TEST(ShareSpool, MoveStoppedByAFullDiskIsFinishedLater) {
+    for (const bool reopened : {false, true}) {
+        TempFolder folder;
+        const std::string path = folder.Path("spool");
+        constexpr int kRefused = 400;
+        std::vector<std::string> refused;
+        std::string rejected;
+        for (int n = 0; n < kRefused; ++n) {
+            const int last = n % 100;
+            refused.push_back(std::string(490, 'A') + (last < 10 ? "0" : "") +
+                              std::to_string(last));
+            rejected += "2026-03-02T23:06:40.000Z 99001 " + refused.back() + " 404\n";
+        }
+        std::filesystem::create_directories(path);
+        testkit::WriteBytes(path + "/rejected.log", rejected);
+        auto spool = ShareSpool::Open(path).spool;
+        ASSERT_TRUE(spool);
+        ASSERT_EQ(spool->SetAsideCount(), static_cast<std::size_t>(kRefused));
+        {
+            // Room for the first write of frames.log only.
+            const testkit::FileSizeLimit full(100 * 1024);
+            const ShareSpool::Requeued requeued = spool->QueueSetAsideAgain();
+            EXPECT_NE(requeued.error.find("cannot queue the frames set aside in " + path +
+                                          "/resending-1.log again"),
+                      std::string::npos)
+                << requeued.error;
+            EXPECT_GT(requeued.count, 0u) << reopened;
+            EXPECT_LT(requeued.count, static_cast<std::size_t>(kRefused)) << reopened;
+            // Nothing is kept ahead of the frames not yet queued.
+            EXPECT_NE(spool->Keep(Frame(1)), "");
+        }
+        if (reopened) {
+            spool.reset();
+            spool = ShareSpool::Open(path).spool;
+            ASSERT_TRUE(spool);
+        }
+        ASSERT_EQ(spool->Keep(Frame(1)), "");
+        std::vector<std::string> expected = refused;
+        expected.push_back(Frame(1).hex);
+        EXPECT_EQ(SendAll(*spool), expected) << reopened;
+        EXPECT_FALSE(std::filesystem::exists(path + "/resending-1.log")) << reopened;
+        EXPECT_EQ(ReadBytes(path + "/resent-1.log"), rejected) << reopened;
+    }
 }
 
 TEST(ShareSpool, FolderThatCannotBeMadeIsSaid) {
