@@ -15,6 +15,11 @@ using Clock = std::chrono::steady_clock;
 
 std::string Frames(std::size_t count) { return Counted(count, "frame", "frames"); }
 
+// What the server said on refusing a frame, for rejected.log and the news.
+std::string Refusal(const PostAnswer& answer) {
+    return answer.answerLine.empty() ? answer.text : answer.text + ": " + answer.answerLine;
+}
+
 std::string Seconds(std::chrono::milliseconds wait) {
     const auto seconds = (wait.count() + 999) / 1000;
     return std::to_string(seconds) + " s";
@@ -33,14 +38,16 @@ std::string ShareStatusText(const ShareStatus& status) {
     if (!status.spoolProblem.empty()) {
         return "sharing: NOT KEPT: " + status.spoolProblem;
     }
-    if (status.waiting > 0 && !status.reason.empty()) {
-        return "sharing: " + Frames(status.waiting) + " waiting (" + status.reason +
-               "; next try in " + Seconds(status.retryIn) + ")";
-    }
     std::string text = status.waiting > 0 ? "sharing: " + Frames(status.waiting) + " waiting"
                                           : "sharing: " + Frames(status.sent) + " sent";
+    if (status.waiting > 0 && !status.reason.empty()) {
+        text += " (" + status.reason + "; next try in " + Seconds(status.retryIn) + ")";
+    }
     if (status.setAside > 0) {
         text += ", " + std::to_string(status.setAside) + " set aside";
+        if (!status.setAsideReason.empty()) {
+            text += ": " + status.setAsideReason;
+        }
     }
     return text;
 }
@@ -56,7 +63,19 @@ ShareSender::Started ShareSender::Start(ShareSetup setup) {
         started.error = opened.error;
         return started;
     }
+    std::optional<ShareSpool::Requeued> requeued;
+    if (setup.queueSetAsideAgain) {
+        requeued = opened.spool->QueueSetAsideAgain();
+        if (!requeued->error.empty()) {
+            started.error = requeued->error;
+            return started;
+        }
+    }
     started.sender.reset(new ShareSender(std::move(setup), std::move(opened.spool)));
+    if (requeued) {
+        const std::lock_guard lock(started.sender->mutex_);
+        started.sender->TellRequeued(*requeued);
+    }
     return started;
 }
 
@@ -65,8 +84,10 @@ ShareSender::ShareSender(ShareSetup setup, std::unique_ptr<ShareSpool> spool)
       retries_(std::move(setup.retries)),
       postTimeout_(setup.postTimeout),
       spoolFolder_(std::move(setup.spoolFolder)),
+      rejectedPath_(spool->RejectedPath()),
       spool_(std::move(spool)) {
     status_.waiting = spool_->Waiting();
+    status_.setAsideInSpool = spool_->SetAsideCount();
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -119,6 +140,14 @@ ShareStatus ShareSender::Status() const {
     return status;
 }
 
+void ShareSender::QueueSetAsideAgain() {
+    {
+        const std::lock_guard lock(mutex_);
+        requeueAsked_ = true;
+    }
+    wake_.notify_one();
+}
+
 std::vector<std::string> ShareSender::TakeNews() {
     const std::lock_guard lock(mutex_);
     return std::exchange(news_, {});
@@ -128,7 +157,8 @@ void ShareSender::Tell(std::string news) { news_.push_back("sharing: " + std::mo
 
 void ShareSender::Settle(const std::function<bool()>& stop) {
     std::unique_lock lock(mutex_);
-    while (!(offered_.empty() && !busy_ && (status_.waiting == 0 || failures_ > 0)) &&
+    while (!(offered_.empty() && !requeueAsked_ && !busy_ &&
+             (status_.waiting == 0 || failures_ > 0)) &&
            !(stop && stop()) && thread_.joinable() && !stopping_) {
         settled_.wait_for(lock, std::chrono::milliseconds(100));
     }
@@ -137,6 +167,8 @@ void ShareSender::Settle(const std::function<bool()>& stop) {
 void ShareSender::Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
+        // Before the offers: a requeue asked for before a run's first offer goes first.
+        Requeue(lock);
         KeepOffered(lock);
         if (stopping_) {
             break;
@@ -146,7 +178,7 @@ void ShareSender::Run() {
             continue;
         }
         settled_.notify_all();
-        const auto woken = [this] { return stopping_ || !offered_.empty(); };
+        const auto woken = [this] { return stopping_ || !offered_.empty() || requeueAsked_; };
         if (status_.waiting > 0) {
             wake_.wait_until(lock, nextTry_, woken);
         } else {
@@ -183,12 +215,41 @@ void ShareSender::KeepOffered(std::unique_lock<std::mutex>& lock) {
     }
 }
 
+void ShareSender::Requeue(std::unique_lock<std::mutex>& lock) {
+    if (!requeueAsked_) {
+        return;
+    }
+    requeueAsked_ = false;
+    busy_ = true;
+    lock.unlock();
+    const ShareSpool::Requeued requeued = spool_->QueueSetAsideAgain();
+    lock.lock();
+    busy_ = false;
+    TellRequeued(requeued);
+}
+
+void ShareSender::TellRequeued(const ShareSpool::Requeued& requeued) {
+    status_.waiting = spool_->Waiting();
+    status_.setAsideInSpool = spool_->SetAsideCount();
+    if (!requeued.error.empty()) {
+        Tell(requeued.error);
+        return;
+    }
+    // What this run set aside waits again: none of it is set aside any longer.
+    status_.setAside = 0;
+    status_.setAsideReason.clear();
+    Tell(requeued.count == 0
+             ? std::string("no frames are set aside to be sent again")
+             : Frames(requeued.count) + " set aside " + (requeued.count == 1 ? "is" : "are") +
+                   " queued to be sent again");
+}
+
 std::string ShareSender::Note(const PostAnswer& answer) {
     switch (answer.verdict) {
         case PostAnswer::Verdict::Taken:
             return spool_->Done();
         case PostAnswer::Verdict::Refused:
-            return spool_->SetAside(answer.text);
+            return spool_->SetAside(Refusal(answer));
         case PostAnswer::Verdict::TryLater:
             break;
     }
@@ -221,8 +282,8 @@ void ShareSender::SendOldest(std::unique_lock<std::mutex>& lock) {
     const PostAnswer answer = noted ? *noted : [&] {
         const std::optional<std::string> form = SidsForm(frame.frame, settings_);
         if (!form) {
-            return PostAnswer{PostAnswer::Verdict::TryLater,
-                              "the station's position cannot be written"};
+            return PostAnswer{.verdict = PostAnswer::Verdict::TryLater,
+                              .text = "the station's position cannot be written"};
         }
         // A fresh poster for each frame keeps no state across failures; the connection cost
         // is small beside a frame every few seconds.
@@ -253,9 +314,12 @@ void ShareSender::SendOldest(std::unique_lock<std::mutex>& lock) {
             break;
         case PostAnswer::Verdict::Refused:
             ++status_.setAside;
+            status_.setAsideReason = "the server answered " + HttpStatusText(answer.status) +
+                                     (answer.answerLine.empty() ? "" : ": " + answer.answerLine);
+            status_.setAsideInSpool = spool_->SetAsideCount();
             Tell("the server refused the frame received " + frame.frame.timestamp + " (NORAD " +
-                 std::to_string(frame.frame.norad) + "): " + answer.text + "; set aside in " +
-                 spool_->RejectedPath());
+                 std::to_string(frame.frame.norad) + "): " + Refusal(answer) + "; set aside in " +
+                 rejectedPath_);
             failures_ = 0;
             status_.reason.clear();
             break;

@@ -33,13 +33,20 @@ struct ShareSetup {
     std::string spoolFolder;
     RetrySchedule retries;
     std::chrono::milliseconds postTimeout{std::chrono::seconds(20)};
+    // The frames set aside, also by earlier runs, wait again at the start, before any offered.
+    bool queueSetAsideAgain = false;
 };
 
 // What a front end shows of the sharing.
 struct ShareStatus {
     std::size_t waiting = 0;     // kept, not yet taken by the server
     std::uint64_t sent = 0;      // taken by the server since the start
-    std::uint64_t setAside = 0;  // refused by the server since the start
+    std::uint64_t setAside = 0;  // refused by the server since the start or the last requeue
+    // What the server answered on the last frame set aside ("the server answered 404 Not
+    // Found: no such station").
+    std::string setAsideReason;
+    // Frames in the spool's rejected.log, also those of earlier runs: what can be queued again.
+    std::size_t setAsideInSpool = 0;
     // Why frames wait ("the server answers 503 Service Unavailable"); "" while sending works.
     std::string reason;
     std::chrono::milliseconds retryIn{0};
@@ -73,6 +80,9 @@ class ShareSender {
     void Offer(const BeaconRecord& record);
 
     ShareStatus Status() const;
+    // Every frame set aside waits again after those that wait now, the sending thread's next
+    // step; how many is news.
+    void QueueSetAsideAgain();
     // What happened since the last call that is worth saying once: a spacecraft without a
     // number, the server failing or taking frames again, a frame set aside, the spool full.
     std::vector<std::string> TakeNews();
@@ -83,11 +93,14 @@ class ShareSender {
     void Stop();
 
     const std::string& spoolFolder() const { return spoolFolder_; }
+    const std::string& rejectedPath() const { return rejectedPath_; }
 
   private:
     ShareSender(ShareSetup setup, std::unique_ptr<ShareSpool> spool);
     void Run();
     void KeepOffered(std::unique_lock<std::mutex>& lock);
+    void Requeue(std::unique_lock<std::mutex>& lock);
+    void TellRequeued(const ShareSpool::Requeued& requeued);
     void SendOldest(std::unique_lock<std::mutex>& lock);
     std::string Note(const PostAnswer& answer);
     void BackOff(const std::string& reason);
@@ -97,6 +110,7 @@ class ShareSender {
     const RetrySchedule retries_;
     const std::chrono::milliseconds postTimeout_;
     const std::string spoolFolder_;
+    const std::string rejectedPath_;
     std::unique_ptr<ShareSpool> spool_;  // the sending thread's alone once started
 
     mutable std::mutex mutex_;
@@ -104,6 +118,7 @@ class ShareSender {
     std::condition_variable settled_;
     std::vector<SharedFrame> offered_;
     bool busy_ = false;
+    bool requeueAsked_ = false;
     std::size_t failures_ = 0;
     // The server's answer on the oldest frame while the spool could not note it: the frame
     // is not posted again, only noted on the next try.

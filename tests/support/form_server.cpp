@@ -23,6 +23,9 @@ FormServer::FormServer(int port) : server_(std::make_unique<httplib::Server>()) 
         if (!answers_.empty()) {
             status = answers_.front();
             answers_.pop_front();
+            if (!body_.empty()) {
+                response.set_content(body_, "text/plain");
+            }
         }
         response.status = status;
         if (status >= 300 && status < 400 && !location_.empty()) {
@@ -68,10 +71,11 @@ std::string FormServer::Url() const {
     return "http://127.0.0.1:" + std::to_string(port_) + "/telemetry";
 }
 
-void FormServer::AnswerNext(std::vector<int> statuses, std::string location) {
+void FormServer::AnswerNext(std::vector<int> statuses, std::string location, std::string body) {
     const std::lock_guard lock(mutex_);
     answers_.assign(statuses.begin(), statuses.end());
     location_ = std::move(location);
+    body_ = std::move(body);
 }
 
 void FormServer::HangNext(int count) {

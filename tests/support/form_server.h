@@ -29,8 +29,9 @@ class FormServer {
 
     int port() const { return port_; }
     std::string Url() const;
-    // The next posts are answered with these statuses, in order (a 3xx with a Location).
-    void AnswerNext(std::vector<int> statuses, std::string location = {});
+    // The next posts are answered with these statuses, in order (a 3xx with a Location, any
+    // with body as its text).
+    void AnswerNext(std::vector<int> statuses, std::string location = {}, std::string body = {});
     // The next posts get no answer until the server stops.
     void HangNext(int count);
 
@@ -51,6 +52,7 @@ class FormServer {
     mutable std::condition_variable changed_;
     std::deque<int> answers_;
     std::string location_;
+    std::string body_;
     int hangs_ = 0;
     bool stopping_ = false;
     std::atomic<int> posts_{0};
