@@ -157,6 +157,10 @@ bool TakeSharingOption(const std::vector<std::string>& arguments, std::size_t& i
     if (TakeValue(arguments, i, "--locator", locator, error)) {
         return true;
     }
+    if (arguments[i] == "--sids-resend") {
+        options.resendSetAside = true;
+        return true;
+    }
     if (std::optional<std::string> given = TakeOptionValue(arguments, i, "--sids", error)) {
         if (error.empty() && !options.sharing.serverUrl.empty()) {
             error = "--sids is given more than once";
@@ -190,6 +194,9 @@ std::string SharingProblem(CliOptions& options, const std::optional<std::string>
         }
         if (!options.sharing.norad.empty()) {
             return "--norad numbers the spacecraft for --sids: it needs --sids";
+        }
+        if (options.resendSetAside) {
+            return "--sids-resend sends the frames --sids set aside again: it needs --sids";
         }
         return "";
     }
@@ -343,6 +350,10 @@ Options:
                  $XDG_STATE_HOME/hkdecoder/sids-spool) and are sent again, also
                  by the next run; a frame the server refuses (4xx) is set aside
                  in the spool's rejected.log. Needs --station and --locator
+  --sids-resend  with --sids: the frames set aside in the spool's rejected.log,
+                 also by earlier runs, are sent again (once the server's address
+                 or the station's settings are mended), before this run's own
+                 frames; rejected.log is then kept as resent-N.log beside it
   --station CALL the receiving station's call sign or name (letters, digits, "-",
                  "_", "."), at most 32 characters: for --sids, and for --archive
                  (there the host name when not given)

@@ -31,6 +31,8 @@ struct CliOptions {
     std::optional<std::string> station;
     // --sids: beacons shared with a telemetry server; an empty serverUrl shares nothing.
     ShareSettings sharing;
+    // --sids-resend: the frames the server refused before wait again, before this run's.
+    bool resendSetAside = false;
     // Live input: run through /bin/sh -c for the first red crossing of a channel in a pass.
     std::optional<std::string> alertCommand;
     ArchiveOptions archive;

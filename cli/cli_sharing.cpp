@@ -28,6 +28,7 @@ std::unique_ptr<CliSharing> CliSharing::Start(const CliOptions& options, std::os
         ShareSetup setup;
         setup.settings = options.sharing;
         setup.spoolFolder = SpoolFolder(options);
+        setup.queueSetAsideAgain = options.resendSetAside;
         ShareSender::Started started = ShareSender::Start(std::move(setup));
         if (started.sender) {
             return std::unique_ptr<CliSharing>(new CliSharing(std::move(started.sender), err));
@@ -55,6 +56,12 @@ bool CliSharing::Finish(const std::function<bool()>& stop) {
              << OneLineText(sender_->spoolFolder())
              << (status.reason.empty() ? "" : " (" + OneLineText(status.reason) + ")")
              << ": the next run with --sids sends them\n";
+    }
+    if (status.setAside > 0) {
+        err_ << kProgramName << ": sharing: " << Counted(status.setAside, "frame", "frames")
+             << " set aside in " << OneLineText(sender_->rejectedPath())
+             << (status.setAsideReason.empty() ? "" : ": " + OneLineText(status.setAsideReason))
+             << "; --sids-resend sends them again\n";
     }
     if (status.notKept > 0) {
         err_ << kProgramName << ": sharing: " << Counted(status.notKept, "beacon", "beacons")

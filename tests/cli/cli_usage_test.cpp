@@ -83,7 +83,7 @@ TEST(CliUsage, HelpDocumentsEveryOutputWithAnExample) {
     for (const char* text :
          {"Usage: hkdecoder-cli [options] LOG...", "--jsonl FILE", "--csv FILE", "--tlm FILE",
           "--view N", "--version", "\"-\"", "Exit status", "--alert-command CMD", "HK_RX_TIME",
-          "hkdecoder-cli --csv week.csv --tlm week.tlm --view 12"}) {
+          "--sids-resend", "hkdecoder-cli --csv week.csv --tlm week.tlm --view 12"}) {
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
     }
 }

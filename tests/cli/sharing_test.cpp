@@ -55,6 +55,7 @@ TEST(CliSharing, BadSharingOptionsAreUsageErrors) {
         {{"--station", "DL1 ABC", "x.kss"}, "--station DL1 ABC: a station name holds only"},
         {{"--locator", "50,8", "x.kss"}, "--locator is the station's place for --sids"},
         {{"--norad", "PERIVANE=1", "x.kss"}, "--norad numbers the spacecraft for --sids"},
+        {{"--sids-resend", "x.kss"}, "--sids-resend sends the frames --sids set aside again"},
         {{"--norad", "ISS=25544", "x.kss"}, "NAME=NUMBER, NAME one of PERIVANE VELMORRA"},
         {{"--norad", "PERIVANE=1", "--norad", "perivane=2", "x.kss"},
          "--norad is given more than once for PERIVANE"},
@@ -111,6 +112,66 @@ TEST(CliSharing, LogBeaconsGoWithTheirReceiveTimesAndWaitWhileTheServerIsDown) {
     // Nothing waits any longer: a run that reads no beacon sends nothing.
     EXPECT_EQ(RunCli(arguments).status, 0);
     EXPECT_EQ(server.Posts(), 2);
+}
+
+std::vector<std::string> SentTimestamps(const FormServer& server) {
+    std::vector<std::string> stamps;
+    for (const auto& form : server.Forms()) {
+        stamps.push_back(form.at("timestamp"));
+    }
+    return stamps;
+}
+
+// A server that refused a pass (the wrong address) is mended: --sids-resend sends the pass
+// before the run's own beacons, once.
+TEST(CliSharing, SetAsideFramesGoAgainWithSidsResend) {
+    TempFolder folder;
+    StateFolder state;
+    const std::string pass =
+        folder.Write("pass.kss", LogBuilder()
+                                     .TimeStamp("2026-03-02 23:06:40")
+                                     .Beacon(BeaconBuilder(kSpacecraft[0].callSign))
+                                     .TimeStamp("2026-03-02 23:07:10")
+                                     .Beacon(BeaconBuilder(kSpacecraft[0].callSign).U16(28, 2))
+                                     .bytes());
+    const std::string next =
+        folder.Write("next.kss", LogBuilder()
+                                     .TimeStamp("2026-03-02 23:08:00")
+                                     .Beacon(BeaconBuilder(kSpacecraft[0].callSign).U16(28, 3))
+                                     .bytes());
+    FormServer server;
+    server.AnswerNext({404, 404}, {}, "no such station\nsee /help\n");
+    std::vector<std::string> arguments = SharingArguments(server.Url());
+    arguments.push_back(pass);
+    const auto refused = RunCli(arguments);
+    EXPECT_EQ(refused.status, 0) << refused.err;
+    EXPECT_NE(refused.err.find("sharing: 2 frames set aside in " + state.Spool() +
+                               "/rejected.log: the server answered 404 Not Found: no such "
+                               "station; --sids-resend sends them again\n"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_TRUE(server.Forms().empty());
+
+    arguments.back() = "--sids-resend";
+    arguments.push_back(next);
+    const auto resent = RunCli(arguments);
+    EXPECT_EQ(resent.status, 0) << resent.err;
+    EXPECT_NE(resent.err.find("sharing: 2 frames set aside are queued to be sent again"),
+              std::string::npos)
+        << resent.err;
+    EXPECT_EQ(resent.err.find("set aside in"), std::string::npos) << resent.err;
+    EXPECT_EQ(SentTimestamps(server),
+              (std::vector<std::string>{"2026-03-02T23:06:40.000Z", "2026-03-02T23:07:10.000Z",
+                                        "2026-03-02T23:08:00.000Z"}));
+
+    // Sent once: asking again finds nothing set aside.
+    arguments.back() = folder.Write("empty.kss", "");
+    const auto again = RunCli(arguments);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("sharing: no frames are set aside to be sent again"),
+              std::string::npos)
+        << again.err;
+    EXPECT_EQ(server.Posts(), 5);
 }
 
 TEST(CliSharing, SpoolThatCannotBeMadeEndsTheRun) {
