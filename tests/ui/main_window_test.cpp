@@ -89,7 +89,7 @@ TEST_F(MainWindow, MenuItemsCarryTheirNamesTextsMnemonicsAndShortcuts) {
     EXPECT_TRUE(live.MnuFollow->isCheckable());
     // The live items and sharing, then the archive's, sit between separators before Exit.
     const QList<QAction*> file = ui.MnuFile->actions();
-    ASSERT_EQ(file.size(), 12);
+    ASSERT_EQ(file.size(), 13);
     EXPECT_EQ(file[0], ui.MenuFileOpen);
     EXPECT_EQ(file[1], ui.MnuOpenServerlog);
     EXPECT_TRUE(file[2]->isSeparator());
@@ -97,11 +97,12 @@ TEST_F(MainWindow, MenuItemsCarryTheirNamesTextsMnemonicsAndShortcuts) {
     EXPECT_EQ(file[4], live.MnuDisconnect);
     EXPECT_EQ(file[5], live.MnuFollow);
     EXPECT_EQ(file[6], form->MenuFileSharing);
-    EXPECT_TRUE(file[7]->isSeparator());
-    EXPECT_EQ(file[8], form->archive().MnuAddToArchive);
-    EXPECT_EQ(file[9], form->archive().MnuArchiveSettings);
-    EXPECT_TRUE(file[10]->isSeparator());
-    EXPECT_EQ(file[11], ui.MenuFileExit);
+    EXPECT_EQ(file[7], form->MenuFileSendSetAsideAgain);
+    EXPECT_TRUE(file[8]->isSeparator());
+    EXPECT_EQ(file[9], form->archive().MnuAddToArchive);
+    EXPECT_EQ(file[10], form->archive().MnuArchiveSettings);
+    EXPECT_TRUE(file[11]->isSeparator());
+    EXPECT_EQ(file[12], ui.MenuFileExit);
     EXPECT_EQ(ui.MnuSettings->actions(), (QList<QAction*>{ui.WriteCSVFile, ui.WriteTLMFile}));
     // "Info" is an item of the bar itself, without a menu of its own.
     EXPECT_TRUE(form->menuBar()->actions().contains(ui.MnuInfo));

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -246,6 +247,52 @@ TEST_F(SharingTest, EachBeaconReachesTheServerOnceAcrossAnOutage) {
         ExpectSharedAsReceived(forms[i], 4 + i);
     }
     EXPECT_EQ(telemetry->Posts(), 3);
+}
+
+// A server at an address that refuses a pass is mended: File > Send Set-Aside Frames Again
+// sends the pass once, and the status line tells why they were set aside and how many go.
+TEST_F(SharingTest, SetAsideFramesAreSentAgainFromTheFileMenu) {
+    FormServer telemetry;
+    telemetry.AnswerNext({404, 404}, {}, "no such station\nsee /help\n");
+    EnableSharing(telemetry.Url());
+    QAction* again = form->MenuFileSendSetAsideAgain;
+    EXPECT_FALSE(again->isEnabled());
+    QStringList shown;
+    const QObject watching;  // ends the watch before shown goes
+    QObject::connect(form->ui().Text4, &QLineEdit::textChanged, &watching,
+                     [&](const QString& text) { shown << text; });
+    KissTestServer kiss;
+    ASSERT_TRUE(Connected(kiss));
+    kiss.Send(NumberedLog(1, 2).bytes());
+    ASSERT_TRUE(WaitUntil([&] {
+        return Status().contains(
+            "sharing: 0 frames sent, 2 set aside: the server answered 404 Not Found: no such "
+            "station");
+    })) << Status().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return again->isEnabled(); }));
+    EXPECT_EQ(again->toolTip(), QStringLiteral("2 frames the server refused are set aside in "
+                                               "%1/sids-spool/rejected.log.")
+                                    .arg(RecordFolder()));
+    EXPECT_TRUE(telemetry.Forms().empty());
+
+    // From the keyboard, as a person would: Alt+F, then the item's letter.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keySequence(form.get(), QKeySequence(QStringLiteral("Alt+F")));
+    ASSERT_TRUE(form->ui().MnuFile->isVisible());
+    QTest::keyClick(form->ui().MnuFile, Qt::Key_G);
+    ASSERT_TRUE(telemetry.WaitForForms(2));
+    ASSERT_TRUE(WaitUntil([&] { return Status().contains("sharing: 2 frames sent"); }))
+        << Status().toStdString();
+    EXPECT_TRUE(shown.contains("sharing: 2 frames set aside are queued to be sent again"))
+        << shown.join('\n').toStdString();
+    EXPECT_FALSE(Status().contains("set aside")) << Status().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return !again->isEnabled(); }));
+    const auto forms = telemetry.Forms();
+    ASSERT_EQ(forms.size(), 2u);
+    ExpectSharedAsReceived(forms[0], 1);
+    ExpectSharedAsReceived(forms[1], 2);
+    EXPECT_EQ(telemetry.Posts(), 4);
 }
 
 TEST_F(SharingTest, NothingIsSentWhileSharingIsOff) {

@@ -30,13 +30,17 @@ void LiveSharing::Apply(const SavedSharing& sharing, const QString& recordFolder
     if (!sharing_.enabled) {
         look_->stop();
         lastStatus_.clear();
+        lastSetAside_ = 0;
         emit statusChanged();
+        emit setAsideChanged();
         return;
     }
     // Frames left waiting by an earlier run go first; no folder is made before a beacon comes.
     if (QDir(SpoolIn(recordFolder)).exists()) {
         StartFor(recordFolder);
     }
+    lastSetAside_ = SetAsideInSpool();
+    emit setAsideChanged();
 }
 
 bool LiveSharing::StartFor(const QString& recordFolder) {
@@ -71,12 +75,23 @@ QString LiveSharing::StatusText() const {
     return sender_ ? QString::fromLocal8Bit(ShareStatusText(sender_->Status()).c_str()) : QString();
 }
 
+std::size_t LiveSharing::SetAsideInSpool() const {
+    return sender_ ? sender_->Status().setAsideInSpool : 0;
+}
+
+QString LiveSharing::RejectedPath() const {
+    return sender_ ? PathText(sender_->rejectedPath()) : QString();
+}
+
+void LiveSharing::QueueSetAsideAgain() {
+    if (sender_) {
+        sender_->QueueSetAsideAgain();
+    }
+}
+
 void LiveSharing::Look() {
     if (!sender_) {
         return;
-    }
-    for (const std::string& news : sender_->TakeNews()) {
-        showStatus_(QString::fromLocal8Bit(news.c_str()));
     }
     // The seconds to the next try change on every look: only what waits and why is news.
     ShareStatus status = sender_->Status();
@@ -85,6 +100,14 @@ void LiveSharing::Look() {
     if (shown != lastStatus_) {
         lastStatus_ = shown;
         emit statusChanged();
+    }
+    if (status.setAsideInSpool != lastSetAside_) {
+        lastSetAside_ = status.setAsideInSpool;
+        emit setAsideChanged();
+    }
+    // After the status, which would otherwise take the line from the news at once.
+    for (const std::string& news : sender_->TakeNews()) {
+        showStatus_(QString::fromLocal8Bit(news.c_str()));
     }
 }
 

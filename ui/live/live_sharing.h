@@ -29,11 +29,18 @@ class LiveSharing : public QObject {
     void Offer(const BeaconRecord& record, const QString& recordFolder);
     // For the live status line; "" while not sharing.
     QString StatusText() const;
+    // The frames set aside in the spool, also by earlier runs; 0 while not sharing.
+    std::size_t SetAsideInSpool() const;
+    QString RejectedPath() const;
+    // Every frame set aside waits to be sent again; how many is told on the status line.
+    void QueueSetAsideAgain();
     // When frames are tried again after the server failed; for senders started from now on.
     void SetRetrySchedule(RetrySchedule retries) { retries_ = std::move(retries); }
 
   signals:
     void statusChanged();
+    // SetAsideInSpool() changed.
+    void setAsideChanged();
 
   private:
     void Look();
@@ -45,6 +52,7 @@ class LiveSharing : public QObject {
     std::unique_ptr<ShareSender> sender_;
     QString spoolFolder_;
     QString lastStatus_;
+    std::size_t lastSetAside_ = 0;
     QTimer* look_;
 };
 

@@ -86,6 +86,8 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     SavingCommands& saving() { return *saving_; }
     LiveInput& live() { return *live_; }
     QAction* MenuFileSharing = nullptr;
+    // Enabled while frames the server refused lie set aside in the spool.
+    QAction* MenuFileSendSetAsideAgain = nullptr;
     LiveSharing& sharing() { return *sharing_; }
     RedAlertNotices& redAlerts() { return *redAlerts_; }
     ArchiveCommands& archive() { return *archive_; }
@@ -123,6 +125,7 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     // File > Sharing… and the sharing of live beacons (form1_sharing.cpp).
     void BuildSharing();
     void AskForSharing();
+    void ShowSetAsideFrames();
     void ShareBeacon(const BeaconRecord& record);
     QString SharingStatus() const;
     // Adding to the archive, its settings, the Trends window and the stations of a beacon.
