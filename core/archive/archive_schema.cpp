@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <map>
+#include <utility>
 
 #include "archive_store.h"
 #include "channel_table.h"
@@ -21,6 +22,30 @@ std::string QuotedIdentifier(std::string_view name) {
         }
     }
     return quoted + '"';
+}
+
+std::string QuotedLiteral(std::string_view text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c;
+        if (c == '\'') {
+            quoted += '\'';
+        }
+    }
+    return quoted + "'";
+}
+
+// A channel's column name as it reads, without the quotes.
+std::string ChannelColumnName(int channel) {
+    const std::string& quoted = ChannelColumn(channel);
+    std::string name;
+    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+        name += quoted[i];
+        if (quoted[i] == '"') {
+            ++i;
+        }
+    }
+    return name;
 }
 
 std::array<std::string, kChannelCount> MakeChannelColumns() {
@@ -81,20 +106,25 @@ std::string CreateValuesViewSql() {
         if (channel > 0) {
             sql += " UNION ALL ";
         }
-        std::string name(ChannelColumn(channel));
-        name = name.substr(1, name.size() - 2);
-        std::string literal = "'";
-        for (const char c : name) {
-            literal += c;
-            if (c == '\'') {
-                literal += '\'';
-            }
-        }
-        literal += '\'';
-        sql += "SELECT obc_time AS time, spacecraft, " + literal + " AS channel, " +
-               ChannelColumn(channel) + " AS value FROM beacons";
+        sql += "SELECT obc_time AS time, spacecraft, " + QuotedLiteral(ChannelColumnName(channel)) +
+               " AS channel, " + ChannelColumn(channel) + " AS value FROM beacons";
     }
     return sql;
+}
+
+std::vector<std::string> CreateChannelsStatements() {
+    std::string rows;
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        const Channel& row = kChannels[static_cast<std::size_t>(channel)];
+        rows += std::string(channel > 0 ? ", " : "") + "(" + std::to_string(channel) + ", " +
+                QuotedLiteral(row.caption) + ", " + QuotedLiteral(row.unit) + ", " +
+                QuotedLiteral(ChannelColumnName(channel)) + ")";
+    }
+    return {
+        "CREATE TABLE channels (number INTEGER PRIMARY KEY, caption TEXT NOT NULL, "
+        "unit TEXT NOT NULL, column_name TEXT NOT NULL)",
+        "INSERT INTO channels (number, caption, unit, column_name) VALUES " + rows,
+    };
 }
 
 const std::string& ChannelColumn(int channel) {
@@ -188,6 +218,9 @@ std::vector<std::string> CreateSchemaStatements(const SqlDialect& d) {
         statements.push_back(CreateBeaconsViewSql());
     }
     statements.push_back(CreateValuesViewSql());
+    for (std::string& sql : CreateChannelsStatements()) {
+        statements.push_back(std::move(sql));
+    }
     if (d.tuned) {
         for (std::string& statement : PostgresTuningStatements()) {
             statements.push_back(std::move(statement));
@@ -198,7 +231,10 @@ std::vector<std::string> CreateSchemaStatements(const SqlDialect& d) {
     return statements;
 }
 
-std::vector<std::string> UpgradeStatements(const SqlDialect& d, int fromVersion) {
+namespace {
+
+// From any version before 4 to version 4 at once, as these steps were first taken.
+std::vector<std::string> UpgradeToVersion4(const SqlDialect& d, int fromVersion) {
     std::vector<std::string> statements{"DROP INDEX IF EXISTS beacons_by_time"};
     if (fromVersion == 2) {
         statements.push_back("DROP TABLE hours");
@@ -212,6 +248,28 @@ std::vector<std::string> UpgradeStatements(const SqlDialect& d, int fromVersion)
         for (std::string& statement : PostgresTuningStatements()) {
             statements.push_back(std::move(statement));
         }
+    }
+    return statements;
+}
+
+// The statements of the step from `version` to the next, and the version they reach.
+std::pair<std::vector<std::string>, int> UpgradeStep(const SqlDialect& d, int version) {
+    if (version < 4) {
+        return {UpgradeToVersion4(d, version), 4};
+    }
+    return {CreateChannelsStatements(), 5};
+}
+
+}  // namespace
+
+std::vector<std::string> UpgradeStatements(const SqlDialect& d, int fromVersion) {
+    std::vector<std::string> statements;
+    for (int version = fromVersion; version < kSchemaVersion;) {
+        auto [step, reached] = UpgradeStep(d, version);
+        for (std::string& sql : step) {
+            statements.push_back(std::move(sql));
+        }
+        version = reached;
     }
     statements.push_back("UPDATE archive_info SET value = '" + std::to_string(kSchemaVersion) +
                          "' WHERE name = 'schema_version'");

@@ -11,8 +11,14 @@ namespace hk::archive {
 // version 3 keeps day summaries instead (a tenth of the size: passes are sparse in a day);
 // version 4 keeps SQLite's channel fields as raw words, their values computed when read, and
 // one day summary row a spacecraft and day (a row a channel made a day's summaries outnumber
-// its beacons when passes are days apart).
-inline constexpr int kSchemaVersion = 4;
+// its beacons when passes are days apart); version 5 adds the table `channels`, the channel
+// table's numbers, captions and units for queries to join.
+inline constexpr int kSchemaVersion = 5;
+
+// The oldest version read as it is: what came after it serves queries of the user's own, so
+// reading never writes such an archive (nor needs to be allowed to); an older one is brought
+// up to date even to be read.
+inline constexpr int kOldestVersionReadAsItIs = 4;
 
 // The schema version kept in archive_info: a whole number from 1 on, in plain digits. Throws
 // ArchiveError for any other text: an archive whose version cannot be read is neither made
@@ -69,6 +75,10 @@ inline constexpr SqlDialect kPostgresDialect{"BIGINT GENERATED ALWAYS AS IDENTIT
                                              true,
                                              " COLLATE \"C\""};
 
+// The table `channels`: one row a channel, its number, caption, unit ("" when it has none) and
+// the name of its column in `beacons` and of its channel in `beacon_values`.
+std::vector<std::string> CreateChannelsStatements();
+
 // The beacons table's column of a channel, quoted: its caption, with " #2", " #3"... after a
 // caption that an earlier channel has too.
 const std::string& ChannelColumn(int channel);
@@ -95,8 +105,9 @@ std::vector<std::string> CreateSchemaStatements(const SqlDialect& dialect);
 // is read and added to all the same); each may be made again.
 std::vector<std::string> PostgresTuningStatements();
 
-// The statements that bring an archive of an older version to the current one, in order. An
-// SQLite archive before version 4 has its beacons table rebuilt besides (from the frames).
+// The statements that bring an archive of an older version to the current one, in order, a
+// version at a time from version 4 on. An SQLite archive before version 4 has its beacons
+// table rebuilt besides (from the frames).
 std::vector<std::string> UpgradeStatements(const SqlDialect& dialect, int fromVersion);
 
 // What makes an archive of `version` (0: a new one) the current one; nothing when it is.

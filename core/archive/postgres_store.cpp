@@ -701,6 +701,9 @@ class PostgresStore final : public ArchiveStore {
         if (version == 0 && access == ArchiveAccess::Read) {
             throw ArchiveError(shownUrl_ + " is not an archive (it holds none)");
         }
+        if (access == ArchiveAccess::Read && version >= kOldestVersionReadAsItIs) {
+            return;
+        }
         for (const std::string& sql : StatementsToCurrent(kPostgresDialect, version)) {
             work.exec(sql);
         }

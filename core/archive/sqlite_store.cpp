@@ -609,11 +609,12 @@ class SqliteStore final : public ArchiveStore {
         }
         // A file this program may only read (another user's, or on read-only media) is read
         // as it is: switching it to WAL would be a write.
-        if (sqlite3_db_readonly(db_, "main") == 1 && found == kSchemaVersion) {
+        if (sqlite3_db_readonly(db_, "main") == 1 && found >= kOldestVersionReadAsItIs) {
             return;
         }
         SetWriteMode();
-        if (found == kSchemaVersion) {
+        const bool readAsItIs = access == ArchiveAccess::Read && found >= kOldestVersionReadAsItIs;
+        if (found == kSchemaVersion || readAsItIs) {
             return;
         }
         Transaction transaction(*this);

@@ -20,6 +20,7 @@
 #include "archive_url.h"
 #include "beacon_decoder.h"
 #include "beacon_row.h"
+#include "channel_table.h"
 #include "log_builder.h"
 #include "postgres_server.h"
 #include "test_files.h"
@@ -99,6 +100,36 @@ class ArchiveStoreTest : public ::testing::TestWithParam<Engine> {
         sqlite3_free(error);
         sqlite3_close(db);
         ASSERT_EQ(code, SQLITE_OK) << message;
+    }
+
+    // The rows a query gives, each column as text ("" for NULL).
+    std::vector<std::vector<std::string>> Query(const std::string& sql) {
+        std::vector<std::vector<std::string>> rows;
+        if (GetParam() == Engine::Postgres) {
+            pqxx::connection connection(url_);
+            for (const pqxx::row& row : pqxx::nontransaction(connection).exec(sql)) {
+                std::vector<std::string>& texts = rows.emplace_back();
+                for (const pqxx::field& field : row) {
+                    texts.push_back(field.is_null() ? "" : field.c_str());
+                }
+            }
+            return rows;
+        }
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(folder_.Path("beacons.db").c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
+            std::vector<std::string>& texts = rows.emplace_back();
+            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+                const unsigned char* text = sqlite3_column_text(statement, column);
+                texts.push_back(text ? reinterpret_cast<const char*>(text) : "");
+            }
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return rows;
     }
 
     testkit::TempFolder folder_;
@@ -271,6 +302,51 @@ TEST_P(ArchiveStoreTest, DayBucketsAddUpBeaconsOfManyBatches) {
     EXPECT_EQ(all[0].count, 12u);
 }
 
+// Queries name a channel by joining `channels`: its caption and unit, and the name its values
+// go by in `beacons` and `beacon_values`, where a repeated caption is told apart.
+TEST_P(ArchiveStoreTest, TheChannelsTableNamesEveryChannelForQueries) {
+    Open()->AddBeacons({"GS", "a.kss", {Heard(kStart, 1234)}});
+    const auto rows =
+        Query("SELECT number, caption, unit, column_name FROM channels ORDER BY number");
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kChannelCount));
+    std::set<std::string> columns;
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        SCOPED_TRACE(channel);
+        const auto& row = rows[static_cast<std::size_t>(channel)];
+        const Channel& expected = kChannels[static_cast<std::size_t>(channel)];
+        EXPECT_EQ(row[0], std::to_string(channel));
+        EXPECT_EQ(row[1], expected.caption);
+        EXPECT_EQ(row[2], expected.unit);
+        columns.insert(row[3]);
+    }
+    EXPECT_EQ(columns.size(), static_cast<std::size_t>(kChannelCount));
+
+    const struct {
+        const char* what;
+        std::string sql;
+        std::vector<std::string> row;
+    } queries[] = {
+        {"a channel's values by its caption, with its unit",
+         "SELECT CAST(v.value AS INTEGER), c.unit FROM beacon_values v JOIN channels c ON "
+         "c.column_name = "
+         "v.channel WHERE c.caption = 'Beacon Count'",
+         {"1234", ""}},
+        {"a repeated caption's fourth channel",
+         "SELECT number, column_name FROM channels WHERE caption = 'EPS2 GND' ORDER BY number "
+         "DESC LIMIT 1",
+         {"29", "EPS2 GND #4"}},
+        {"a day summary's columns by the channel's number",
+         "SELECT d.n, c.caption FROM days d JOIN channels c ON c.number = 1",
+         {"1", "Beacon Count"}},
+    };
+    for (const auto& query : queries) {
+        SCOPED_TRACE(query.what);
+        const auto found = Query(query.sql);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0], query.row);
+    }
+}
+
 TEST_P(ArchiveStoreTest, AnArchiveOfANewerVersionIsRefused) {
     Open()->AddBeacons({"GS", "a.kss", {Heard(kStart, 1)}});
     Execute("UPDATE archive_info SET value = '99' WHERE name = 'schema_version'");
@@ -307,7 +383,9 @@ TEST_P(ArchiveStoreTest, ASchemaVersionThatIsNotAPlainNumberIsRefused) {
     EXPECT_EQ(ReadAll(*Open(ArchiveAccess::Read)).size(), 1u);
 }
 
-TEST_P(ArchiveStoreTest, AnArchiveOfAnOlderVersionIsUpgradedWithItsDaySummaries) {
+// Every version before the current one lacked the table `channels`; before version 4 the day
+// summaries were kept otherwise, and SQLite kept values rather than raw words.
+TEST_P(ArchiveStoreTest, AnArchiveOfAnOlderVersionIsUpgradedKeepingEveryRow) {
     struct OlderVersion {
         const char* version;
         const char* summaries;  // what it kept for trends, if anything
@@ -317,12 +395,14 @@ TEST_P(ArchiveStoreTest, AnArchiveOfAnOlderVersionIsUpgradedWithItsDaySummaries)
           OlderVersion{"2",
                        "CREATE TABLE hours (spacecraft TEXT, channel INTEGER, hour BIGINT, "
                        "n BIGINT)"},
-          OlderVersion{"3", "SELECT 1"}}) {
+          OlderVersion{"3", "SELECT 1"}, OlderVersion{"4", "SELECT 1"}}) {
         SCOPED_TRACE(older.version);
         SetUp();
         Open()->AddBeacons({"GS", "a.kss", {Heard(kStart, 1), Heard(kStart + 60, 5)}});
         Open()->AddBeacons({"GS2", "b.kss", {Heard(kStart + 60, 5, "QX0PRV", "later")}});
-        if (GetParam() == Engine::Sqlite) {
+        Execute("DROP TABLE channels");
+        const bool beforeRawWords = std::string_view(older.version) < "4";
+        if (GetParam() == Engine::Sqlite && beforeRawWords) {
             // Before version 4 SQLite kept each channel's value in the table `beacons`.
             Execute(
                 "DROP VIEW beacon_values; CREATE TABLE kept AS SELECT * FROM beacons; "
@@ -330,13 +410,13 @@ TEST_P(ArchiveStoreTest, AnArchiveOfAnOlderVersionIsUpgradedWithItsDaySummaries)
                 "ALTER TABLE kept RENAME TO beacons; "
                 "CREATE INDEX beacons_by_hash ON beacons (hash)");
         }
-        if (!std::string_view(older.version).starts_with("3")) {
+        if (beforeRawWords && !std::string_view(older.version).starts_with("3")) {
             Execute("DROP TABLE days");
         }
         if (older.summaries) {
             Execute(older.summaries);
         }
-        if (GetParam() == Engine::Postgres) {
+        if (GetParam() == Engine::Postgres && beforeRawWords) {
             // Older PostgreSQL archives checked their foreign keys row by row.
             Execute(
                 "ALTER TABLE receptions ADD FOREIGN KEY (beacon) REFERENCES beacons (id); "
@@ -370,6 +450,12 @@ TEST_P(ArchiveStoreTest, AnArchiveOfAnOlderVersionIsUpgradedWithItsDaySummaries)
         EXPECT_EQ(again.added, 1u);
         EXPECT_EQ(again.alreadyThere, 2u);
         Execute("SELECT n FROM days");
+        EXPECT_EQ(Query("SELECT count(*) FROM channels"),
+                  (std::vector<std::vector<std::string>>{{std::to_string(kChannelCount)}}));
+        EXPECT_EQ(Query("SELECT value FROM archive_info WHERE name = 'schema_version'"),
+                  (std::vector<std::vector<std::string>>{{std::to_string(kSchemaVersion)}}));
+        EXPECT_EQ(Query("SELECT count(*) FROM receptions"),
+                  (std::vector<std::vector<std::string>>{{"4"}}));
         if (GetParam() == Engine::Sqlite) {
             std::filesystem::remove(folder_.Path("beacons.db"));
         }
@@ -631,12 +717,24 @@ int ExitStatusAsAnotherUser(const std::function<int()>& read) {
 // An archive this user may only read is read all the same: in a folder it may write (where
 // the log's shared memory can be made) and in one it may not (another user's, read-only media).
 TEST(ArchiveFaults, AnArchiveThatCannotBeWrittenIsStillRead) {
-    for (const mode_t folderMode : {0777, 0555}) {
-        SCOPED_TRACE(folderMode);
+    // Version 4 lacks only the table `channels`, which reading does not need.
+    for (const auto& [folderMode, olderVersion] :
+         {std::pair{0777, false}, std::pair{0555, false}, std::pair{0555, true}}) {
+        SCOPED_TRACE(testing::Message() << folderMode << (olderVersion ? " version 4" : ""));
         testkit::TempFolder folder;
         const std::string path = folder.Path("kept; 'as' it is?.db");
         OpenArchive(path, ArchiveAccess::Add)
             ->AddBeacons({"GS", "a.kss", {Heard(kStart, 1), Heard(kStart + 60, 5)}});
+        if (olderVersion) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+            const int code = sqlite3_exec(db,
+                                          "DROP TABLE channels; UPDATE archive_info SET value = "
+                                          "'4' WHERE name = 'schema_version'",
+                                          nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            ASSERT_EQ(code, SQLITE_OK);
+        }
         chmod(path.c_str(), 0444);
         chmod(folder.path().c_str(), folderMode);
         const int status = ExitStatusAsAnotherUser([&] {
