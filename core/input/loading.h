@@ -66,6 +66,9 @@ struct LogOutcome {
     ReadResult result;
     // False for a log the reading never came to, as it ended at an earlier one.
     bool reached = true;
+    // False for frames of a server that were not recorded: path is then HOST:PORT, no file
+    // holds them, and only the beacons the loading keeps are left of them.
+    bool inFile = true;
 };
 
 // The logs read as one loading, in order, and the beacons they gave: what both programs read

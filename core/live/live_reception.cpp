@@ -55,6 +55,7 @@ std::string LiveReception::Receive(std::span<const std::uint8_t> raw, bool overf
         LogOutcome& log = !reading_ && last != nullptr && last->path == path && last->result.ok()
                               ? *last
                               : loading_.AddLog(path);
+        log.inFile = recorder_ != nullptr;
         reading_ = std::make_unique<StreamReading>(loading_, log, offset);
         readingPath_ = path;
     } else if (recorder_) {
