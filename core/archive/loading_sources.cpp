@@ -4,41 +4,8 @@
 
 namespace hk::archive {
 
-namespace {
-
-int HexDigit(char digit) {
-    if (digit >= '0' && digit <= '9') {
-        return digit - '0';
-    }
-    if (digit >= 'A' && digit <= 'F') {
-        return digit - 'A' + 10;
-    }
-    if (digit >= 'a' && digit <= 'f') {
-        return digit - 'a' + 10;
-    }
-    return -1;
-}
-
-constexpr std::size_t kPayloadLength = kBeaconFrameLength - 1;
-
-}  // namespace
-
-std::optional<HeardBeacon> HeardBeaconOf(const BeaconRecord& record) {
-    const std::string& hex = record.HexText;
-    if (hex.size() != 2 * kPayloadLength) {
-        return std::nullopt;
-    }
-    HeardBeacon beacon{.payload = {}, .rxText = record.RxText};
-    beacon.payload.reserve(kPayloadLength);
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int high = HexDigit(hex[i]);
-        const int low = HexDigit(hex[i + 1]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        beacon.payload.push_back(static_cast<std::uint8_t>(high << 4 | low));
-    }
-    return beacon;
+HeardBeacon HeardBeaconOf(const BeaconRecord& record) {
+    return {.payload = {record.Payload.begin(), record.Payload.end()}, .rxText = record.RxText};
 }
 
 std::vector<LoadingSource> SourcesOfLoading(const Loading& loading) {
@@ -62,9 +29,7 @@ std::vector<LoadingSource> SourcesOfLoading(const Loading& loading) {
         while (source + 1 < sources.size() && number > lastNumbers[source]) {
             ++source;
         }
-        if (std::optional<HeardBeacon> beacon = HeardBeaconOf(loading.Beacons()[slot])) {
-            sources[source].held.push_back(std::move(*beacon));
-        }
+        sources[source].held.push_back(HeardBeaconOf(loading.Beacons()[slot]));
     }
     return sources;
 }

@@ -11,9 +11,8 @@
 
 namespace hk::archive {
 
-// A beacon the loading keeps, as the archive keeps it: its payload, read back from the hex dump
-// kept of it, and its receive stamp. None when the record holds no whole dump.
-std::optional<HeardBeacon> HeardBeaconOf(const BeaconRecord& record);
+// A beacon the loading keeps, as the archive keeps it: its payload and its receive stamp.
+HeardBeacon HeardBeaconOf(const BeaconRecord& record);
 
 // Where the beacons of one log of a loading are taken from to be added to the archive: the log
 // itself, read again, so that beacons the store had no room for are added too; the beacons the

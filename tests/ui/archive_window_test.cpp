@@ -28,6 +28,7 @@
 #include "program_settings.h"
 #include "station_panel.h"
 #include "stations_tooltip.h"
+#include "telemetry_generator.h"
 #include "trend_chart.h"
 #include "trend_range.h"
 #include "trends_window.h"
@@ -115,6 +116,78 @@ TEST_F(ArchiveWindowTest, AddingALoadingTwiceAddsItsBeaconsOnce) {
     QTRY_VERIFY_WITH_TIMEOUT(form->ui().Label6->toolTip().contains("DK0TEST"), 15000);
     EXPECT_TRUE(form->ui().Label6->toolTip().contains(StampOf(1).c_str()))
         << form->ui().Label6->toolTip().toStdString();
+}
+
+// The store keeps the first 1000 beacons of a loading; the archive takes every beacon of its
+// logs, read again from the files, and the beacons the window holds of a log that is gone.
+TEST_F(ArchiveWindowTest, AddingALoadingAddsEveryBeaconOfItsLogs) {
+    // The window reads the logs chosen in alphabetical order: this one first.
+    const QString early = Log("early.kss", NumberedLog(1, 5));
+    const QString large = folder.Write("large.kss", testkit::MakeTelemetryLog(7, 30));
+    const struct {
+        const char* what;
+        QStringList logs;
+        QString removed;
+        // Beacons the archive holds afterwards; -1: every beacon of the loading.
+        std::int64_t kept;
+        const char* said;
+    } cases[] = {
+        {"a log larger than the store", {large}, {}, -1, nullptr},
+        {"a log removed before the command, whose beacons the window holds",
+         {early, large},
+         early,
+         -1,
+         "early.kss could not be read again (no such file or directory): the 5 of its 5 beacons "
+         "the window holds were added instead"},
+        {"a log removed before the command, of whose beacons the window holds some",
+         {early, large},
+         large,
+         kStoreCapacity,
+         "large.kss could not be read again (no such file or directory): the 995 of its "},
+    };
+    int archives = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& log : c.logs) {
+            if (!QFileInfo::exists(log)) {
+                QFile::copy(folder.PathOf("kept-" + QFileInfo(log).fileName().toStdString()), log);
+            }
+        }
+        OpenLogs(c.logs);
+        ASSERT_EQ(loading.BeaconCount(), kStoreCapacity);
+        ASSERT_GT(loading.BeaconsInLoading(), kStoreCapacity);
+        if (!c.removed.isEmpty()) {
+            ASSERT_TRUE(QFile::rename(
+                c.removed, folder.PathOf("kept-" + QFileInfo(c.removed).fileName().toStdString())));
+        }
+        const std::string path = (folder.path() / ("every" + std::to_string(++archives))).string();
+        UseArchive(path);
+        auto* command = form->findChild<QAction*>(QStringLiteral("MnuAddToArchive"));
+        ASSERT_NE(command, nullptr);
+        command->trigger();
+        // A second click while the first runs adds nothing more.
+        EXPECT_FALSE(command->isEnabled());
+        form->archive().adding().AddLoading();
+        QTRY_VERIFY_WITH_TIMEOUT(!form->archive().adding().Running(), 60000);
+        EXPECT_TRUE(command->isEnabled());
+
+        const std::int64_t kept = c.kept < 0 ? loading.BeaconsInLoading() : c.kept;
+        const QString counts = QStringLiteral("%1 new, 0 already there").arg(kept);
+        EXPECT_TRUE(Status().contains(counts)) << Status().toStdString();
+        if (c.said != nullptr) {
+            EXPECT_TRUE(Status().contains(c.said)) << Status().toStdString();
+        }
+        EXPECT_TRUE(messages->shown.empty());
+        const auto store = archive::OpenArchive(path, archive::ArchiveAccess::Read);
+        EXPECT_EQ(store->BeaconCount(), static_cast<std::uint64_t>(kept));
+        // Each beacon came with the stamp its log gave it.
+        std::uint64_t unstamped = 0;
+        store->ReadBeacons({}, [&](const archive::StoredBeacon& beacon) {
+            unstamped += beacon.rxText.empty() ? 1 : 0;
+            return true;
+        });
+        EXPECT_EQ(unstamped, 0u);
+    }
 }
 
 TEST_F(ArchiveWindowTest, AnArchiveThatCannotBeAddedToIsSaidAndTheWindowGoesOn) {

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <memory>
 
-#include "archived_beacons.h"
+#include "loading_sources.h"
 #include "qt_texts.h"
 
 namespace hk {
@@ -49,7 +49,7 @@ void StationsTooltip::Update() {
     const BeaconRecord* record = onView_();
     std::optional<archive::HeardBeacon> beacon;
     if (record != nullptr) {
-        beacon = HeardBeaconOf(*record);
+        beacon = archive::HeardBeaconOf(*record);
     }
     if (!beacon) {
         label_->setToolTip({});
