@@ -55,11 +55,13 @@ class SourcesAdder {
         };
         std::exception_ptr failure;
         bool stop = false;
+        std::uint64_t beacons = 0;
         ReadObserver observer;
         observer.onBeacon = [&](const BeaconRecord& record) {
-            if (failure || stop) {
+            if (failure || stop || (!source.readToItsEnd && beacons == source.beacons)) {
                 return;
             }
+            ++beacons;
             const auto payload = loading_.frame().Payload();
             batch_.beacons.push_back({{payload.begin(), payload.end()}, record.RxText});
             if (batch_.beacons.size() >= perTransaction_) {

@@ -43,10 +43,12 @@ struct LoadingAdded {
 using LoadingAddingCall = std::function<bool(const LoadingAddingProgress&)>;
 
 // Adds every beacon of the sources to the archive: each log read again from its file in order,
-// so that a stamp dates the beacons after it as it did when the logs were read, at most
-// beaconsPerTransaction beacons a transaction, each under its log. The beacons held of a
-// source are added where no file holds it or its file cannot be opened any more. Throws
-// ArchiveError when the archive fails; the transactions done before stand.
+// so that a stamp dates the beacons after it as it did when the logs were read (up to the
+// beacons the loading read of one whose reading was stopped; a log that grew meanwhile gives
+// its new beacons too), at most beaconsPerTransaction beacons a transaction, each under its
+// log. The beacons held of a source are added where no file holds it or its file cannot be
+// opened any more. Throws ArchiveError when the archive fails; the transactions done before
+// stand.
 LoadingAdded AddLoadingSources(ArchiveStore& store, const std::string& station,
                                const std::vector<LoadingSource>& sources,
                                std::size_t beaconsPerTransaction,

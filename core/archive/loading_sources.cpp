@@ -16,10 +16,14 @@ std::vector<LoadingSource> SourcesOfLoading(const Loading& loading) {
     std::vector<std::int64_t> lastNumbers;
     std::int64_t numbered = 0;
     for (const LogOutcome& log : loading.Logs()) {
+        if (!log.reached) {
+            continue;  // gave no beacons
+        }
         sources.push_back({.path = log.path,
                            .inFile = log.inFile,
                            .held = {},
-                           .beacons = log.result.counts.beacons});
+                           .beacons = log.result.counts.beacons,
+                           .readToItsEnd = !log.result.cancelled});
         numbered += static_cast<std::int64_t>(log.result.counts.beacons);
         lastNumbers.push_back(numbered);
     }

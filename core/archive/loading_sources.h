@@ -23,9 +23,12 @@ struct LoadingSource {
     std::vector<HeardBeacon> held;
     // How many beacons the loading had of it, held or not.
     std::uint64_t beacons = 0;
+    // False when the loading's reading of it was stopped: only its first `beacons` belong to
+    // the loading.
+    bool readToItsEnd = true;
 };
 
-// The loading's logs, in the order they were read.
+// The logs the loading's reading came to, in the order they were read.
 std::vector<LoadingSource> SourcesOfLoading(const Loading& loading);
 
 }  // namespace hk::archive

@@ -49,7 +49,8 @@ struct Case {
     const char* what;
     // Fills the loading as the window would, in a folder of the test's own.
     std::function<void(Loading&, const testkit::TempFolder&)> fill;
-    std::uint64_t added;
+    // -1: every beacon of the loading.
+    std::int64_t added;
     std::vector<SourceNotRead> notRead;
 };
 
@@ -85,6 +86,18 @@ TEST(LoadingAdding, EveryBeaconOfTheLoadingGoesToTheArchive) {
            .heldInstead = true,
            .heldAdded = kStoreCapacity,
            .beacons = kMoreThanTheStore}}},
+        {"a log whose reading was stopped, and one not reached",
+         [](Loading& loading, const testkit::TempFolder& folder) {
+             const std::string first = folder.Write("first.kss", Beacons(0, 5000).bytes());
+             ReadObserver stopAtOnce;
+             stopAtOnce.onProgress = [](std::uint64_t, std::uint64_t) { return false; };
+             ReadKissLog(loading, first, stopAtOnce);
+             loading.AddLog(folder.Write("next.kss", Beacons(5000, 5).bytes())).reached = false;
+             ASSERT_TRUE(loading.Logs().front().result.cancelled);
+             ASSERT_LT(loading.BeaconsInLoading(), 5000);
+         },
+         -1,
+         {}},
         {"a log removed since it was read",
          [](Loading& loading, const testkit::TempFolder& folder) {
              ReadKissLog(loading, folder.Write("gone.kss", Beacons(0, 5).bytes()));
@@ -113,10 +126,13 @@ TEST(LoadingAdding, EveryBeaconOfTheLoadingGoesToTheArchive) {
                                                          progress.push_back(now);
                                                          return true;
                                                      });
+        const std::uint64_t expected = c.added < 0
+                                           ? static_cast<std::uint64_t>(loading.BeaconsInLoading())
+                                           : static_cast<std::uint64_t>(c.added);
         EXPECT_FALSE(added.stopped);
-        EXPECT_EQ(added.counts.added, c.added);
+        EXPECT_EQ(added.counts.added, expected);
         EXPECT_EQ(added.counts.alreadyThere, 0u);
-        EXPECT_EQ(store->BeaconCount(), c.added);
+        EXPECT_EQ(store->BeaconCount(), expected);
         std::vector<SourceNotRead> notRead = c.notRead;
         for (SourceNotRead& source : notRead) {
             if (source.path.empty()) {
@@ -126,8 +142,8 @@ TEST(LoadingAdding, EveryBeaconOfTheLoadingGoesToTheArchive) {
         EXPECT_EQ(added.notRead, notRead);
         // Each transaction was told, the last with every count.
         ASSERT_FALSE(progress.empty());
-        EXPECT_GE(progress.size(), c.added / 300);
-        EXPECT_EQ(progress.back().counts.added, c.added);
+        EXPECT_GE(progress.size(), expected / 300);
+        EXPECT_EQ(progress.back().counts.added, expected);
         EXPECT_EQ(progress.back().bytesRead, progress.back().bytesTotal);
         std::uint64_t unstamped = 0;
         store->ReadBeacons({}, [&](const StoredBeacon& beacon) {
