@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableView>
@@ -17,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "archive_commands.h"
+#include "archive_store.h"
 #include "beacon_decoder.h"
 #include "channel_chart.h"
 #include "connect_dialog.h"
@@ -24,6 +27,7 @@
 #include "kiss_reader.h"
 #include "kiss_test_server.h"
 #include "live_input.h"
+#include "loading_archiving.h"
 #include "log_opening.h"
 #include "qt_texts.h"
 #include "receive_stamp.h"
@@ -207,6 +211,34 @@ TEST_F(LiveInputTest, PlayedPassShowsEachBeaconAsItArrivesAndIsRecordedAsSeen) {
     Loading reopened;
     ASSERT_TRUE(ReadKissLog(reopened, RecordedLog()).ok());
     ExpectSameBeacons(reopened, loading);
+}
+
+// While connected the window holds the newest 1000 beacons, and the day's log every one: adding
+// the loading to the archive reads that log again.
+TEST_F(LiveInputTest, AddingALiveLoadingToTheArchiveAddsEveryBeaconOfTheDaysLog) {
+    const Bytes passes = testkit::MakeTelemetryLog(7, 30);
+    Reference reference;
+    reference.reading.Feed(passes, {});
+    const std::int64_t beacons = reference.loading.BeaconsInLoading();
+    ASSERT_GT(beacons, kStoreCapacity);
+    KissTestServer server;
+    ASSERT_TRUE(Connected(server));
+    server.Send(passes);
+    ASSERT_TRUE(WaitUntil([&] { return loading.BeaconsInLoading() == beacons; }));
+    ASSERT_EQ(loading.BeaconCount(), kStoreCapacity);
+
+    const std::string archive = (folder.path() / "live.sqlite").string();
+    form->archive().SetSettings(
+        {.url = QString::fromStdString(archive), .station = "DK0LIVE", .addLiveBeacons = false});
+    QSignalSpy finished(&form->archive().adding(), &LoadingArchiving::finished);
+    form->archive().MnuAddToArchive->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return finished.count() == 1; }));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    const QString summary = finished.at(0).at(1).toString();
+    EXPECT_TRUE(summary.endsWith(QStringLiteral(": %1 new, 0 already there").arg(beacons)))
+        << summary.toStdString();
+    EXPECT_EQ(archive::OpenArchive(archive, archive::ArchiveAccess::Read)->BeaconCount(),
+              static_cast<std::uint64_t>(beacons));
 }
 
 TEST_F(LiveInputTest, TheConnectionsStateComesBackToTheStatusLineAfterAnotherMessage) {
