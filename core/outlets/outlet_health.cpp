@@ -47,8 +47,28 @@ std::string UtcText(WallClock::time_point when) {
     return text;
 }
 
-std::string HealthLine(const OutletHealth& health, const char* doneWord) {
-    std::string line = health.name + ": " + std::to_string(health.done) + ' ' + doneWord;
+OutletHealth OffHealth(std::string name) {
+    OutletHealth health;
+    health.name = std::move(name);
+    return health;
+}
+
+const char* DoneWord(const std::string& name) {
+    if (name == "archive") {
+        return "added";
+    }
+    if (name == "sharing") {
+        return "sent";
+    }
+    if (name == "recording") {
+        return "recorded";
+    }
+    return "frames";
+}
+
+std::string HealthLine(const OutletHealth& health) {
+    std::string line =
+        health.name + ": " + std::to_string(health.done) + ' ' + DoneWord(health.name);
     if (health.waiting > 0) {
         line += ", " + std::to_string(health.waiting) + " waiting";
     }

@@ -40,12 +40,19 @@ struct OutletHealth {
     void NoteProblem(WallClock::time_point when, std::string text);
 };
 
+// An outlet not in use.
+OutletHealth OffHealth(std::string name);
+
+// What an outlet's done counts, in a word: "added" (archive), "sent" (sharing), "frames"
+// (connection), "recorded" (recording).
+const char* DoneWord(const std::string& name);
+
 // "working", "waiting", "failing", "failed", "off".
 const char* StateName(OutletState state);
 
 // One line for a person: "archive: 300 added, 12 waiting; failing since 2026-03-01 12:00:03
-// UTC: the database is locked". doneWord names what done counts ("added", "sent").
-std::string HealthLine(const OutletHealth& health, const char* doneWord);
+// UTC: the database is locked".
+std::string HealthLine(const OutletHealth& health);
 
 // "2026-03-01 12:00:03 UTC"
 std::string UtcText(WallClock::time_point when);

@@ -33,6 +33,7 @@
 #include "info_window.h"
 #include "statistics_window.h"
 #include "text_room.h"
+#include "outlet_indicator.h"
 #include "window_fixture.h"
 
 namespace hk::uitest {
@@ -359,6 +360,28 @@ TEST_F(TextFits, MainWindowShowsEveryTextWhole) {
                 form->grid().ShowLimitLevel(channel, LimitLevel::InRange);
             }
         }
+    }
+}
+
+// Every outlet in use at once, each at its longest text: a day of frames, a failure.
+TEST_F(TextFits, StatusBarIndicatorsShowTheirTextsWhole) {
+    const QList<OutletIndicator*> indicators = form->findChildren<OutletIndicator*>();
+    ASSERT_EQ(indicators.size(), 4);
+    for (const OutletState state :
+         {OutletState::Working, OutletState::Waiting, OutletState::Failing, OutletState::Failed}) {
+        for (OutletIndicator* indicator : indicators) {
+            OutletHealth health;
+            health.name = indicator->objectName().mid(9).toLower().toStdString();
+            health.state = state;
+            health.done = 9999999;
+            // Only the sharing and the archive hold frames back; the archive up to 200,000.
+            const bool holds = health.name == "sharing" || health.name == "archive";
+            health.waiting = holds ? 199999 : 0;
+            health.failed = 999999;
+            indicator->Show(health);
+        }
+        QApplication::processEvents();
+        ExpectWholeTexts(*form, StateName(state));
     }
 }
 

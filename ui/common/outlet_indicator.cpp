@@ -37,6 +37,8 @@ void OutletIndicator::Show(const OutletHealth& health) {
     setToolTip(HealthDetails(health) + QStringLiteral("\nA click opens the station panel."));
     setStyleSheet(QStringLiteral("QLabel { background: %1; padding: 0 6px; border-radius: 3px; }")
                       .arg(StateColour(health.state)));
+    // The status bar gives up its message room first: an indicator is never cut.
+    setMinimumWidth(sizeHint().width());
 }
 
 void OutletIndicator::mouseReleaseEvent(QMouseEvent* event) {
@@ -47,15 +49,19 @@ void OutletIndicator::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 QString IndicatorText(const QString& caption, const OutletHealth& health) {
+    const QString waiting =
+        health.waiting > 0 ? QStringLiteral(": %1 waiting").arg(health.waiting) : QString();
     switch (health.state) {
         case OutletState::Off:
             return caption + QStringLiteral(": off");
         case OutletState::Working:
-            return caption + QStringLiteral(": %1 added").arg(health.done);
+            return caption + QStringLiteral(": %1 %2")
+                                 .arg(health.done)
+                                 .arg(QString::fromLatin1(DoneWord(health.name)));
         case OutletState::Waiting:
-            return caption + QStringLiteral(": %1 waiting").arg(health.waiting);
+            return caption + (waiting.isEmpty() ? QStringLiteral(": waiting") : waiting);
         case OutletState::Failing:
-            return caption + QStringLiteral(" failing: %1 waiting").arg(health.waiting);
+            return caption + QStringLiteral(" failing") + waiting;
         case OutletState::Failed:
             return caption + QStringLiteral(" failed: %1 lost").arg(health.failed);
     }
@@ -63,7 +69,7 @@ QString IndicatorText(const QString& caption, const OutletHealth& health) {
 }
 
 QString HealthDetails(const OutletHealth& health) {
-    QString text = QString::fromStdString(HealthLine(health, "added"));
+    QString text = QString::fromStdString(HealthLine(health));
     for (const OutletProblem& problem : health.recent) {
         text += QStringLiteral("\n%1  %2")
                     .arg(QString::fromStdString(UtcText(problem.when)),

@@ -27,6 +27,9 @@ class LiveSharing : public QObject {
     void Apply(const SavedSharing& sharing, const QString& recordFolder);
     // A beacon that arrived from a server, recorded in recordFolder.
     void Offer(const BeaconRecord& record, const QString& recordFolder);
+    // Whether a sender runs (sharing enabled and its spool open).
+    bool Sharing() const { return sender_ != nullptr; }
+    ShareStatus Status() const { return sender_ ? sender_->Status() : ShareStatus{}; }
     // For the live status line; "" while not sharing.
     QString StatusText() const;
     // The frames set aside in the spool, also by earlier runs; 0 while not sharing.

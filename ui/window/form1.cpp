@@ -38,15 +38,17 @@
 #include "limits_command.h"
 #include "live_archiving.h"
 #include "live_input.h"
+#include "live_sharing.h"
 #include "log_drop.h"
 #include "log_opening.h"
 #include "message_boxes.h"
 #include "one_line_text.h"
-#include "outlet_indicator.h"
 #include "program_info.h"
 #include "red_alert_notices.h"
 #include "saving_commands.h"
-#include "station_panel.h"
+#include "server_input.h"
+#include "station_health.h"
+#include "station_status.h"
 #include "statistics_window.h"
 #include "text_room.h"
 #include "ui_colours.h"
@@ -170,33 +172,23 @@ void Form1::BuildLiveInput() {
         this);
 }
 
-// The status bar shows each outlet in use; a click or View > Station… opens the panel of
-// their figures and recent problems. The message line keeps the loading's result.
+// The status bar shows each outlet in use; the message line keeps the loading's result.
 void Form1::BuildStationStatus(QMenu* viewMenu) {
-    archiveIndicator_ = new OutletIndicator(QStringLiteral("Archive"), this);
-    statusBar()->addPermanentWidget(archiveIndicator_);
-    statusBar()->setSizeGripEnabled(false);
-    const auto outlets = [this] { return std::vector<OutletHealth>{archive_->live().Health()}; };
-    const auto openPanel = [this, outlets] {
-        if (stationPanel_ == nullptr) {
-            stationPanel_ = new StationPanel(outlets, this);
-        }
-        stationPanel_->Refresh();
-        stationPanel_->show();
-        stationPanel_->raise();
-        stationPanel_->activateWindow();
-    };
-    connect(archiveIndicator_, &OutletIndicator::clicked, this, openPanel);
-    QAction* station = viewMenu->addAction(QStringLiteral("&Station…"));
-    station->setObjectName(QStringLiteral("MnuStation"));
-    station->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    connect(station, &QAction::triggered, this, openPanel);
-    connect(&archive_->live(), &LiveArchiving::healthChanged, this, [this] {
-        archiveIndicator_->Show(archive_->live().Health());
-        if (stationPanel_ != nullptr && stationPanel_->isVisible()) {
-            stationPanel_->Refresh();
-        }
-    });
+    station_ = new StationStatus(
+        statusBar(), viewMenu,
+        [this] {
+            std::vector<OutletHealth> outlets;
+            const bool connected = live_ != nullptr && live_->Active();
+            const LiveLinkStatus link = connected ? live_->server().LinkStatus() : LiveLinkStatus{};
+            outlets.push_back(connected ? ConnectionHealth(link) : OffHealth("connection"));
+            outlets.push_back(connected ? RecordingHealth(link) : OffHealth("recording"));
+            outlets.push_back(sharing_ != nullptr && sharing_->Sharing()
+                                  ? SharingHealth(sharing_->Status())
+                                  : OffHealth("sharing"));
+            outlets.push_back(archive_->live().Health());
+            return outlets;
+        },
+        this);
 }
 
 void Form1::BuildArchive() {

@@ -25,8 +25,7 @@ class LiveInput;
 class LimitsCommand;
 class LiveSharing;
 class LogOpening;
-class OutletIndicator;
-class StationPanel;
+class StationStatus;
 class RedAlertNotices;
 class SavingCommands;
 class StatisticsWindow;
@@ -182,9 +181,8 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     // The beacons that had given way when the chart was last plotted.
     std::int64_t givenWayPlotted_ = 0;
     ArchiveCommands* archive_ = nullptr;  // a child of the window
-    OutletIndicator* archiveIndicator_ = nullptr;
-    StationPanel* stationPanel_ = nullptr;
-    LimitsCommand* limits_ = nullptr;  // a child of the window
+    StationStatus* station_ = nullptr;    // a child of the window
+    LimitsCommand* limits_ = nullptr;     // a child of the window
 };
 
 }  // namespace hk
