@@ -401,7 +401,9 @@ Exit status: 0 all logs read and all outputs written, 1 a log could not be
 read (the other logs are still read; when none could, nothing is written),
 the limits file could not be read, an output could not be written, a frame
 could not be recorded or kept for sharing (or the sharing spool cannot be
-used), or a followed log was cut short (what was read is written), 2 bad
+used), the sharing server refused every frame it was sent, beacons could not
+be added to the archive (a live run's archive that failed and came back is
+no failure), or a followed log was cut short (what was read is written), 2 bad
 usage, 3 all else went well but a value crossed a red bound
 of --limits, 128 + N ended by signal N (130 Ctrl+C, 143 SIGTERM, 129 SIGHUP;
 nothing is written, also while a pipe or a reader of the standard output is

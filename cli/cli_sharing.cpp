@@ -68,7 +68,9 @@ bool CliSharing::Finish(const std::function<bool()>& stop) {
              << " could not be kept for sharing\n";
         return false;
     }
-    return true;
+    // A server that refused every frame it was given has failed for good: a wrong address or
+    // station, which no later run mends by itself.
+    return status.setAside == 0 || status.sent > 0;
 }
 
 }  // namespace hk::cli

@@ -144,7 +144,8 @@ TEST(CliSharing, SetAsideFramesGoAgainWithSidsResend) {
     std::vector<std::string> arguments = SharingArguments(server.Url());
     arguments.push_back(pass);
     const auto refused = RunCli(arguments);
-    EXPECT_EQ(refused.status, 0) << refused.err;
+    // Every frame refused: the sharing failed for good.
+    EXPECT_EQ(refused.status, 1) << refused.err;
     EXPECT_NE(refused.err.find("sharing: 2 frames set aside in " + state.Spool() +
                                "/rejected.log: the server answered 404 Not Found: no such "
                                "station; --sids-resend sends them again\n"),
