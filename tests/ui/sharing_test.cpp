@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <chrono>
+#include <fstream>
 #include <memory>
 
 #include "connect_dialog.h"
@@ -21,6 +22,7 @@
 #include "live_input.h"
 #include "live_sharing.h"
 #include "program_settings.h"
+#include "qt_texts.h"
 #include "sharing_dialog.h"
 #include "sids_form.h"
 #include "window_fixture.h"
@@ -293,6 +295,26 @@ TEST_F(SharingTest, SetAsideFramesAreSentAgainFromTheFileMenu) {
     ExpectSharedAsReceived(forms[0], 1);
     ExpectSharedAsReceived(forms[1], 2);
     EXPECT_EQ(telemetry.Posts(), 4);
+}
+
+// A followed log is shared as a server's frames are: each beacon appended goes once.
+TEST_F(SharingTest, BeaconsOfAFollowedLogAreSharedAsTheyArrive) {
+    FormServer telemetry;
+    EnableSharing(telemetry.Url());
+    const QString log = folder.Write("pass.kss", NumberedLog(1, 1).bytes());
+    OpenLogs({log});
+    form->live().SetFollowing(true);
+    const testkit::Bytes more = NumberedLog(2, 2).bytes();
+    std::ofstream(PathBytes(log), std::ios::binary | std::ios::app)
+        .write(reinterpret_cast<const char*>(more.data()),
+               static_cast<std::streamsize>(more.size()));
+    ASSERT_TRUE(WaitUntil([&] { return loading.BeaconCount() == 3; }));
+    ASSERT_TRUE(telemetry.WaitForForms(2));
+    const auto forms = telemetry.Forms();
+    ASSERT_EQ(forms.size(), 2u);
+    ExpectSharedAsReceived(forms[0], 2);
+    ExpectSharedAsReceived(forms[1], 3);
+    form->live().SetFollowing(false);
 }
 
 TEST_F(SharingTest, NothingIsSentWhileSharingIsOff) {

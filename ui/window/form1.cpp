@@ -164,6 +164,14 @@ void Form1::BuildLiveInput() {
                                if (archive_ != nullptr) {
                                    archive_->BeaconsJoined(firstJoined);
                                }
+                               // A server's beacons are offered as they arrive; a followed
+                               // log's as they join, as the batch decoder shares them.
+                               if (live_->Following()) {
+                                   for (std::int32_t slot = firstJoined;
+                                        slot <= loading_.BeaconCount(); ++slot) {
+                                       ShareBeacon(loading_.Beacons()[slot]);
+                                   }
+                               }
                            },
                        .showNewest = [this] { ui_.HScroll1->setValue(loading_.BeaconCount()); },
                        .connectionActive = [this](bool) { SetBatchRunning(false); },
