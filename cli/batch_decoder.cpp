@@ -21,6 +21,7 @@
 #include "output_names.h"
 #include "output_sinks.h"
 #include "program_info.h"
+#include "run_outlets.h"
 #include "server_reception.h"
 #include "sink_fan_out.h"
 #include "standard_output.h"
@@ -94,18 +95,23 @@ class BatchRun {
         const std::vector<std::string> sources = Sources();
         // Live beacons go out one by one as they arrive, never held back in a batch.
         SinkFanOut fanOut(sinks_, environment_.outputsInBackground && !liveInput_);
+        // Every source below feeds this one list.
+        const std::unique_ptr<RunOutlets> outlets = BuildRunOutlets(
+            archive_.get(), limitWatch_ ? &*limitWatch_ : nullptr,
+            redAlerts_ ? &*redAlerts_ : nullptr, alertCommand_ ? &*alertCommand_ : nullptr,
+            sinks_.empty() ? nullptr : &fanOut, sharing_.get());
         if (environment_.standardOutput && liveInput_) {
             environment_.standardOutput->BeginLive();
         }
         if (options_.archive.readFrom) {
-            if (!ReadArchive(fanOut)) {
+            if (!ReadArchive(outlets->list)) {
                 return archiveFailed_ ? kExitFailed : Interrupted();
             }
         }
         for (const std::string& path : sources) {
             // The last source of a live input is read until a stop, which is its normal end.
             const bool live = liveInput_ && &path == &sources.back();
-            if (!ReadSource(path, live, fanOut)) {
+            if (!ReadSource(path, live, outlets->list)) {
                 return FinishArchive() ? Interrupted() : kExitFailed;
             }
         }
@@ -171,17 +177,6 @@ class BatchRun {
             return limitWatch_.has_value();
         }
         return true;
-    }
-
-    // Only the live source alerts: logs read before it tell of passes long over.
-    void Alert(const BeaconRecord& record) {
-        if (!redAlerts_) {
-            return;
-        }
-        for (const RedAlert& alert : redAlerts_->Add(record, beaconIndex_)) {
-            alertCommand_->Run(alert);
-        }
-        alertCommand_->TellFailure();
     }
 
     bool OpenArchive() {
@@ -271,7 +266,7 @@ class BatchRun {
     // Reads the archive's beacons into the outputs as a log's would be read; false when it
     // failed (told) or a stop broke it off. Rows that are not beacons are told and left out,
     // and the run then ends with a failure, as a log with a damaged part does.
-    bool ReadArchive(SinkFanOut& fanOut) {
+    bool ReadArchive(const OutletList& outlets) {
         const ReadOptions& read = loading_.options();
         BeaconRecord record;
         try {
@@ -290,12 +285,12 @@ class BatchRun {
                     }
                     ++beaconIndex_;
                     archiveSummary_.AddBeacon(record, beacon);
-                    if (limitWatch_) {
-                        limitWatch_->Check(record, beaconIndex_);
-                    }
                     // The outputs' threads hold the source's name: it lives as long as the run.
-                    fanOut.OnBeacon(record, beaconIndex_,
-                                    *archiveSources_.insert(beacon.source).first);
+                    outlets.OnBeacon({.record = record,
+                                      .index = beaconIndex_,
+                                      .source = *archiveSources_.insert(beacon.source).first,
+                                      .live = false,
+                                      .fromArchive = true});
                     return !StopRequested(environment_);
                 });
             TellDamagedRows(shownUrl, damaged);
@@ -367,24 +362,15 @@ class BatchRun {
     }
 
     // Reads one log (or the server) into the outputs; false when a stop broke off the reading.
-    bool ReadSource(const std::string& path, bool live, SinkFanOut& fanOut) {
+    bool ReadSource(const std::string& path, bool live, const OutletList& outlets) {
         LogSummary summary;
         ReadObserver observer;
         observer.onBeacon = [&](const BeaconRecord& record) {
             ++beaconIndex_;
             summary.AddBeacon(record);
-            if (archive_) {
-                archive_->OnBeacon({record, beaconIndex_, path, live});
-            }
-            if (limitWatch_) {
-                limitWatch_->Check(record, beaconIndex_);
-            }
-            if (live) {
-                Alert(record);
-            }
-            fanOut.OnBeacon(record, beaconIndex_, path);
+            outlets.OnBeacon(
+                {.record = record, .index = beaconIndex_, .source = path, .live = live});
             if (sharing_) {
-                sharing_->Offer(record);
                 sharing_->TellNews();
             }
             if (live) {
@@ -400,11 +386,9 @@ class BatchRun {
             if (progress) {
                 progress->Show(done, size);
             }
-            if (archive_) {
-                archive_->OnBatchEnd();
-                if (archive_->Health().state == OutletState::Failed) {
-                    return false;
-                }
+            outlets.OnBatchEnd();
+            if (archive_ && archive_->Health().state == OutletState::Failed) {
+                return false;
             }
             return !StopRequested(environment_);
         };

@@ -22,6 +22,7 @@ class CliSharing {
                                              bool& failed);
 
     void Offer(const BeaconRecord& record) { sender_->Offer(record); }
+    ShareStatus Status() const { return sender_->Status(); }
     // Says on err what happened since the last call.
     void TellNews();
     // Lets the frames offered be kept and, unless stop says otherwise, sent while the server

@@ -14,6 +14,7 @@ struct BeaconArrival {
     std::uint64_t index;        // counts the run's beacons from 1
     const std::string& source;  // a log's path, HOST:PORT of a server, or the archive's URL
     bool live;                  // heard now, not read back
+    bool fromArchive = false;   // read back from an archive
 };
 
 // A place beacons go: every source feeds the same list of them. Each call comes from the

@@ -1,0 +1,74 @@
+#include "run_outlets.h"
+
+#include "station_health.h"
+
+namespace hk::cli {
+
+namespace {
+
+OutletHealth WorkingHealth(std::string name, std::uint64_t done) {
+    OutletHealth health;
+    health.name = std::move(name);
+    health.state = OutletState::Working;
+    health.done = done;
+    return health;
+}
+
+}  // namespace
+
+void FileOutputsOutlet::OnBeacon(const BeaconArrival& arrival) {
+    ++handed_;
+    fanOut_.OnBeacon(arrival.record, arrival.index, arrival.source);
+}
+
+OutletHealth FileOutputsOutlet::Health() const { return WorkingHealth("outputs", handed_); }
+
+void LimitsOutlet::OnBeacon(const BeaconArrival& arrival) {
+    ++checked_;
+    watch_.Check(arrival.record, arrival.index);
+    if (!arrival.live || alerts_ == nullptr || command_ == nullptr) {
+        return;
+    }
+    for (const RedAlert& alert : alerts_->Add(arrival.record, arrival.index)) {
+        command_->Run(alert);
+    }
+    command_->TellFailure();
+}
+
+OutletHealth LimitsOutlet::Health() const { return WorkingHealth("limits", checked_); }
+
+void SharingOutlet::OnBeacon(const BeaconArrival& arrival) {
+    if (!arrival.fromArchive) {
+        sharing_.Offer(arrival.record);
+    }
+}
+
+OutletHealth SharingOutlet::Health() const { return SharingHealth(sharing_.Status()); }
+
+void ArchiveAddingOutlet::OnBeacon(const BeaconArrival& arrival) {
+    if (!arrival.fromArchive) {
+        archive_.OnBeacon(arrival);
+    }
+}
+
+std::unique_ptr<RunOutlets> BuildRunOutlets(ArchiveOutlet* archive, LimitWatch* limits,
+                                            RedAlertTracker* alerts, AlertCommand* command,
+                                            SinkFanOut* files, CliSharing* sharing) {
+    auto outlets = std::make_unique<RunOutlets>();
+    // The order a beacon reaches them in: kept first, then checked, written and shared.
+    if (archive != nullptr) {
+        outlets->list.Add(outlets->archive.emplace(*archive));
+    }
+    if (limits != nullptr) {
+        outlets->list.Add(outlets->limits.emplace(*limits, alerts, command));
+    }
+    if (files != nullptr) {
+        outlets->list.Add(outlets->files.emplace(*files));
+    }
+    if (sharing != nullptr) {
+        outlets->list.Add(outlets->sharing.emplace(*sharing));
+    }
+    return outlets;
+}
+
+}  // namespace hk::cli
