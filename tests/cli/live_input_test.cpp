@@ -632,7 +632,8 @@ TEST(LiveArchive, EachBeaconReadIsInTheArchiveAsItArrives) {
         std::vector<std::string> arguments{"--archive", archive,   "--station",
                                            "GS-1",      "--jsonl", "-"};
         if (fromServer) {
-            arguments.insert(arguments.end(), {"--kiss-tcp", server.Address()});
+            arguments.insert(arguments.end(),
+                             {"--kiss-tcp", server.Address(), "--record", folder.Path("records")});
         } else {
             arguments.insert(arguments.end(), {"--follow", log});
         }
@@ -710,6 +711,75 @@ TEST(LiveArchive, AnArchiveThatGoesAwayCatchesUpWithoutHoldingUpTheReading) {
     EXPECT_NE(said.find("the beacons wait and the archive is tried again"), std::string::npos)
         << said;
     EXPECT_NE(said.find("takes beacons again"), std::string::npos) << said;
+}
+
+// Each source reaches the same outlets: every beacon heard is written, added to the archive
+// and shared once, whether it comes from a log, a followed log or a server; beacons read back
+// from the archive are written, and neither shared nor added again.
+TEST(SourcesAndOutlets, EverySourceFeedsEveryOutletOnce) {
+    const auto beacons = [] {
+        LogBuilder log;
+        for (int n = 1; n <= 3; ++n) {
+            log.TimeStamp("2026-03-02 23:06:1" + std::to_string(n))
+                .Beacon(BeaconBuilder(kSpacecraft[0].callSign)
+                            .ObcSeconds(800000000 + 30 * static_cast<std::uint32_t>(n))
+                            .U16(32, static_cast<std::uint16_t>(n)));
+        }
+        return log.bytes();
+    }();
+    const auto lines = [](const std::string& path) {
+        const std::string text = testkit::ReadBytes(path);
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    for (const std::string source : {"log", "--follow", "--kiss-tcp"}) {
+        SCOPED_TRACE(source);
+        TempFolder folder;
+        setenv("XDG_STATE_HOME", folder.Path("state").c_str(), 1);
+        testkit::FormServer telemetry;
+        const std::string archive = folder.Path("a.db");
+        std::vector<std::string> arguments = {
+            "--archive",      archive,         "--station",
+            "GS-1",           "--jsonl",       folder.Path("out.jsonl"),
+            "--sids",         telemetry.Url(), "--locator",
+            "50.1109,8.6821", "--norad",       "PERIVANE=99001"};
+        const auto heardEverything = [&] {
+            return telemetry.WaitForForms(3) && testkit::WaitForArchiveCount(archive, 3);
+        };
+        if (source == "log") {
+            arguments.push_back(folder.Write("pass.kss", std::span(beacons)));
+            const auto run = testkit::RunCli(arguments);
+            EXPECT_EQ(run.status, 0) << run.err;
+        } else if (source == "--follow") {
+            const std::string log = folder.Write("today.kss", std::string_view());
+            arguments.insert(arguments.end(), {"--follow", log});
+            RunningCli cli(arguments);
+            Append(log, beacons);
+            ASSERT_TRUE(heardEverything());
+            EXPECT_EQ(cli.Stop(SIGINT), 0);
+        } else {
+            TestServer server;
+            arguments.insert(arguments.end(),
+                             {"--kiss-tcp", server.Address(), "--record", folder.Path("records")});
+            RunningCli cli(arguments);
+            ASSERT_TRUE(server.Accept());
+            server.Send(beacons);
+            ASSERT_TRUE(heardEverything());
+            EXPECT_EQ(cli.Stop(SIGINT), 0);
+        }
+        EXPECT_TRUE(heardEverything());
+        EXPECT_EQ(telemetry.Forms().size(), 3u);
+        EXPECT_EQ(ArchiveQuery(archive, "SELECT count(*) FROM receptions"), "3");
+        EXPECT_EQ(lines(folder.Path("out.jsonl")), 3);
+
+        const auto back =
+            testkit::RunCli({"--from-archive", archive, "--jsonl", folder.Path("back.jsonl"),
+                             "--sids", telemetry.Url(), "--station", "GS-1", "--locator",
+                             "50.1109,8.6821", "--norad", "PERIVANE=99001"});
+        EXPECT_EQ(back.status, 0) << back.err;
+        EXPECT_EQ(lines(folder.Path("back.jsonl")), 3);
+        EXPECT_EQ(telemetry.Forms().size(), 3u);
+        unsetenv("XDG_STATE_HOME");
+    }
 }
 
 TEST(LiveInputUsage, LiveOptionsThatDoNotFitAreRefused) {
