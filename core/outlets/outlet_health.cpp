@@ -63,6 +63,9 @@ const char* DoneWord(const std::string& name) {
     if (name == "recording") {
         return "recorded";
     }
+    if (name == "alerts") {
+        return "shown";
+    }
     return "frames";
 }
 

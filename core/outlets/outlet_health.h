@@ -44,7 +44,7 @@ struct OutletHealth {
 OutletHealth OffHealth(std::string name);
 
 // What an outlet's done counts, in a word: "added" (archive), "sent" (sharing), "frames"
-// (connection), "recorded" (recording).
+// (connection), "recorded" (recording), "shown" (alerts).
 const char* DoneWord(const std::string& name);
 
 // "working", "waiting", "failing", "failed", "off".

@@ -497,7 +497,8 @@ TEST_F(ArchiveWindowTest, ALiveArchiveThatFailsShowsItAndCatchesUpWhenItIsBack) 
     ASSERT_NE(indicator, nullptr);
 
     live.BeaconsJoined(1);
-    QTRY_VERIFY_WITH_TIMEOUT(indicator->text().startsWith("Archive failing: 4 waiting"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(indicator->text(), QStringLiteral("Archive failing (4 waiting)"),
+                              15000);
     EXPECT_TRUE(indicator->isVisible());
     EXPECT_TRUE(indicator->toolTip().contains("cannot open the archive"))
         << indicator->toolTip().toStdString();
@@ -505,7 +506,9 @@ TEST_F(ArchiveWindowTest, ALiveArchiveThatFailsShowsItAndCatchesUpWhenItIsBack) 
     EXPECT_FALSE(form->findChild<QLineEdit*>(QStringLiteral("Text4"))->text().contains("archive"));
 
     std::filesystem::create_directory(missing);
-    QTRY_COMPARE_WITH_TIMEOUT(indicator->text(), QStringLiteral("Archive: 4 added"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(indicator->text(), QStringLiteral("Archive"), 15000);
+    EXPECT_TRUE(indicator->toolTip().startsWith("archive: 4 added"))
+        << indicator->toolTip().toStdString();
     EXPECT_EQ(archive::OpenArchive(url, archive::ArchiveAccess::Read)->BeaconCount(), 4u);
 
     // A click opens the station panel, which tells the failure with its time.

@@ -31,9 +31,9 @@
 #include "channel_table.h"
 #include "connect_dialog.h"
 #include "info_window.h"
+#include "outlet_indicator.h"
 #include "statistics_window.h"
 #include "text_room.h"
-#include "outlet_indicator.h"
 #include "window_fixture.h"
 
 namespace hk::uitest {
@@ -366,14 +366,15 @@ TEST_F(TextFits, MainWindowShowsEveryTextWhole) {
 // Every outlet in use at once, each at its longest text: a day of frames, a failure.
 TEST_F(TextFits, StatusBarIndicatorsShowTheirTextsWhole) {
     const QList<OutletIndicator*> indicators = form->findChildren<OutletIndicator*>();
-    ASSERT_EQ(indicators.size(), 4);
+    ASSERT_EQ(indicators.size(), 5);
     for (const OutletState state :
          {OutletState::Working, OutletState::Waiting, OutletState::Failing, OutletState::Failed}) {
         for (OutletIndicator* indicator : indicators) {
             OutletHealth health;
             health.name = indicator->objectName().mid(9).toLower().toStdString();
             health.state = state;
-            health.done = 9999999;
+            // A long day's frames; alerts are rarer.
+            health.done = health.name == "alerts" ? 99999 : 9999999;
             // Only the sharing and the archive hold frames back; the archive up to 200,000.
             const bool holds = health.name == "sharing" || health.name == "archive";
             health.waiting = holds ? 199999 : 0;

@@ -48,22 +48,35 @@ void OutletIndicator::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
 }
 
+// A count short enough for the status bar: exact up to 9999, then in thousands or millions
+// (the exact figure is in the details).
+QString CompactCount(std::uint64_t count) {
+    if (count < 10000) {
+        return QString::number(count);
+    }
+    if (count < 10000000) {
+        return QString::number(count / 1000) + QLatin1Char('k');
+    }
+    return QString::number(count / 1000000) + QLatin1Char('M');
+}
+
 QString IndicatorText(const QString& caption, const OutletHealth& health) {
-    const QString waiting =
-        health.waiting > 0 ? QStringLiteral(": %1 waiting").arg(health.waiting) : QString();
+    // Five indicators share the window's width: a working one says only its name (its colour
+    // and the details tell the rest); the others say what waits.
+    const QString waiting = health.waiting > 0
+                                ? QStringLiteral(" (%1 waiting)").arg(CompactCount(health.waiting))
+                                : QString();
     switch (health.state) {
         case OutletState::Off:
             return caption + QStringLiteral(": off");
         case OutletState::Working:
-            return caption + QStringLiteral(": %1 %2")
-                                 .arg(health.done)
-                                 .arg(QString::fromLatin1(DoneWord(health.name)));
+            return caption;
         case OutletState::Waiting:
-            return caption + (waiting.isEmpty() ? QStringLiteral(": waiting") : waiting);
+            return caption + (waiting.isEmpty() ? QStringLiteral(" (waiting)") : waiting);
         case OutletState::Failing:
             return caption + QStringLiteral(" failing") + waiting;
         case OutletState::Failed:
-            return caption + QStringLiteral(" failed: %1 lost").arg(health.failed);
+            return caption + QStringLiteral(" failed");
     }
     return caption;
 }

@@ -28,7 +28,10 @@ class OutletIndicator : public QLabel {
     QString caption_;
 };
 
-// "Archive: 12 waiting", "Archive failing: 3 waiting", "Archive: 120 added".
+// "12", "12345" as "12k", "12345678" as "12M".
+QString CompactCount(std::uint64_t count);
+
+// "Archive", "Archive (12 waiting)", "Archive failing (3 waiting)", "Archive failed".
 QString IndicatorText(const QString& caption, const OutletHealth& health);
 
 // The details of an outlet, its recent problems with their times, one per line.

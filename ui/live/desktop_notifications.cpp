@@ -85,7 +85,19 @@ void DesktopNotifications::Notify(const QString& summary, const QString& body, q
                     tags_.erase(tags_.begin());
                 }
                 tags_.insert(reply.value(), tag);
+                ++shown_;
+                lastFailed_ = false;
             });
+}
+
+OutletHealth DesktopNotifications::Health() const {
+    OutletHealth health;
+    health.name = "alerts";
+    health.state = lastFailed_ ? OutletState::Failing : OutletState::Working;
+    health.done = shown_;
+    health.failed = notShown_;
+    health.lastError = lastError_.toStdString();
+    return health;
 }
 
 void DesktopNotifications::OnActionInvoked(uint id, const QString& action) {
@@ -98,6 +110,9 @@ void DesktopNotifications::OnActionInvoked(uint id, const QString& action) {
 void DesktopNotifications::OnClosed(uint id, uint) { tags_.remove(id); }
 
 void DesktopNotifications::Fail(const QString& why) {
+    ++notShown_;
+    lastError_ = why;
+    lastFailed_ = true;
     if (!failureTold_) {
         failureTold_ = true;
         emit unavailable(why);

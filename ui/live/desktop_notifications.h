@@ -1,5 +1,7 @@
 #pragma once
 
+#include "outlet_health.h"
+
 #include <QDBusConnection>
 #include <QHash>
 #include <QObject>
@@ -20,6 +22,9 @@ class DesktopNotifications : public QObject {
 
     // Asks the service to show the notification; `tag` comes back with showRequested.
     void Notify(const QString& summary, const QString& body, quint64 tag);
+    // Notifications shown and not shown, and the last reason; failing while the last one
+    // could not be shown.
+    OutletHealth Health() const;
 
   signals:
     // The user chose "show" on the notification of this tag.
@@ -39,6 +44,10 @@ class DesktopNotifications : public QObject {
     std::optional<QDBusConnection> bus_;
     QString connectionName_;
     bool failureTold_ = false;
+    std::uint64_t shown_ = 0;
+    std::uint64_t notShown_ = 0;
+    QString lastError_;
+    bool lastFailed_ = false;
     // The tags of the notifications on view, by the service's numbers.
     QHash<uint, quint64> tags_;
 };

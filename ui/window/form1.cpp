@@ -31,6 +31,7 @@
 #include "channel_grid.h"
 #include "channel_placement.h"
 #include "chart_mouse.h"
+#include "desktop_notifications.h"
 #include "display_text.h"
 #include "elided_text.h"
 #include "file_chooser.h"
@@ -194,6 +195,12 @@ void Form1::BuildStationStatus(QMenu* viewMenu) {
                                   ? SharingHealth(sharing_->Status())
                                   : OffHealth("sharing"));
             outlets.push_back(archive_->live().Health());
+            // Red alerts are raised for live beacons only, while the user wants them.
+            const bool alerting = redAlerts_ != nullptr &&
+                                  redAlerts_->MnuRedNotifications->isChecked() &&
+                                  (connected || live_->Following());
+            outlets.push_back(alerting ? redAlerts_->notifications().Health()
+                                       : OffHealth("alerts"));
             return outlets;
         },
         this);
