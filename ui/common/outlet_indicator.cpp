@@ -37,8 +37,10 @@ void OutletIndicator::Show(const OutletHealth& health) {
     setToolTip(HealthDetails(health) + QStringLiteral("\nA click opens the station panel."));
     setStyleSheet(QStringLiteral("QLabel { background: %1; padding: 0 6px; border-radius: 3px; }")
                       .arg(StateColour(health.state)));
-    // The status bar gives up its message room first: an indicator is never cut.
-    setMinimumWidth(sizeHint().width());
+    // The status bar gives up its message room first: an indicator is never cut, nor wider
+    // than its text.
+    ensurePolished();
+    setFixedWidth(sizeHint().width());
 }
 
 void OutletIndicator::mouseReleaseEvent(QMouseEvent* event) {
