@@ -71,15 +71,12 @@ ShareSender::Started ShareSender::Start(ShareSetup setup) {
             return started;
         }
     }
-    started.sender.reset(new ShareSender(std::move(setup), std::move(opened.spool)));
-    if (requeued) {
-        const std::lock_guard lock(started.sender->mutex_);
-        started.sender->TellRequeued(*requeued);
-    }
+    started.sender.reset(new ShareSender(std::move(setup), std::move(opened.spool), requeued));
     return started;
 }
 
-ShareSender::ShareSender(ShareSetup setup, std::unique_ptr<ShareSpool> spool)
+ShareSender::ShareSender(ShareSetup setup, std::unique_ptr<ShareSpool> spool,
+                         const std::optional<ShareSpool::Requeued>& requeued)
     : settings_(std::move(setup.settings)),
       retries_(std::move(setup.retries)),
       postTimeout_(setup.postTimeout),
@@ -88,6 +85,10 @@ ShareSender::ShareSender(ShareSetup setup, std::unique_ptr<ShareSpool> spool)
       spool_(std::move(spool)) {
     status_.waiting = spool_->Waiting();
     status_.setAsideInSpool = spool_->SetAsideCount();
+    // Told before the sending thread starts: from then on only that thread reads the spool.
+    if (requeued) {
+        TellRequeued(*requeued);
+    }
     thread_ = std::thread([this] { Run(); });
 }
 

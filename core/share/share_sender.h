@@ -96,7 +96,8 @@ class ShareSender {
     const std::string& rejectedPath() const { return rejectedPath_; }
 
   private:
-    ShareSender(ShareSetup setup, std::unique_ptr<ShareSpool> spool);
+    ShareSender(ShareSetup setup, std::unique_ptr<ShareSpool> spool,
+                const std::optional<ShareSpool::Requeued>& requeued);
     void Run();
     void KeepOffered(std::unique_lock<std::mutex>& lock);
     void Requeue(std::unique_lock<std::mutex>& lock);
