@@ -1,5 +1,6 @@
 #include "batch_decoder.h"
 
+#include <initializer_list>
 #include <memory>
 #include <set>
 
@@ -25,6 +26,7 @@
 #include "server_reception.h"
 #include "sink_fan_out.h"
 #include "standard_output.h"
+#include "station_health.h"
 #include "statistics_sink.h"
 
 namespace hk::cli {
@@ -70,9 +72,7 @@ class BatchRun {
           loading_({.keepLists = false,
                     .storeBeacons = false,
                     .readSpecialFiles = true,
-                    .decodeChannels = HasOutputs(options) || options.limitsPath,
-                    .hexText = options.jsonlPath || options.tlmPath ||
-                               !options.sharing.serverUrl.empty()}) {}
+                    .decodeChannels = HasOutputs(options) || options.limitsPath}) {}
 
     int Run() {
         if (!LoadLimits()) {
@@ -112,7 +112,9 @@ class BatchRun {
             // The last source of a live input is read until a stop, which is its normal end.
             const bool live = liveInput_ && &path == &sources.back();
             if (!ReadSource(path, live, outlets->list)) {
-                return FinishArchive() ? Interrupted() : kExitFailed;
+                const bool archived = FinishArchive();
+                TellClosingReport(*outlets);
+                return archived ? Interrupted() : kExitFailed;
             }
         }
         if (!FinishArchive()) {
@@ -121,9 +123,15 @@ class BatchRun {
         if (environment_.standardOutput && liveInput_) {
             environment_.standardOutput->EndLive();
         }
-        if (sharing_ && !sharing_->Finish([this] { return StopRequested(environment_); })) {
-            status_ = kExitFailed;
+        if (sharing_) {
+            const bool shared = sharing_->Finish([this] { return StopRequested(environment_); });
+            sharingEnd_ = SharingHealth(sharing_->Status());
+            if (!shared) {
+                status_ = kExitFailed;
+                sharingEnd_->state = OutletState::Failed;
+            }
         }
+        TellClosingReport(*outlets);
         // Outside a live run a stop ends the run as interrupted until its last output is
         // written, also once every log is read: a summary it cut short is no failed output.
         if (StopRequested(environment_) && !liveInput_) {
@@ -230,8 +238,39 @@ class BatchRun {
             ok = false;
         }
         (sinks_.empty() ? environment_.out : err_) << archive_->SummaryLine() << '\n';
+        archiveEnd_ = health;
+        if (!ok) {
+            archiveEnd_->state = OutletState::Failed;
+        }
         archive_.reset();
         return ok;
+    }
+
+    // Every outlet's figures at the end, on err, for a run with an outlet that can wait or
+    // fail (archive, sharing, alert commands): what each did and what it could not.
+    void TellClosingReport(const RunOutlets& outlets) {
+        if (!archiveEnd_ && !sharingEnd_ && !outlets.alerts) {
+            return;
+        }
+        std::vector<OutletHealth> report;
+        if (archiveEnd_) {
+            report.push_back(*archiveEnd_);
+        }
+        for (const BeaconOutlet* outlet : std::initializer_list<const BeaconOutlet*>{
+                 outlets.limits ? &*outlets.limits : nullptr,
+                 outlets.alerts ? &*outlets.alerts : nullptr,
+                 outlets.files ? &*outlets.files : nullptr}) {
+            if (outlet != nullptr) {
+                report.push_back(outlet->Health());
+            }
+        }
+        if (sharingEnd_) {
+            report.push_back(*sharingEnd_);
+        }
+        err_ << kProgramName << ": at the end:\n";
+        for (const OutletHealth& health : report) {
+            err_ << "  " << OneLineText(HealthLine(health)) << '\n';
+        }
     }
 
     void TellArchiveFailure(const std::string& error) {
@@ -279,9 +318,6 @@ class BatchRun {
                     DecodeBeaconHeader(payload, beacon.rxText, record);
                     if (read.decodeChannels) {
                         DecodeBeaconChannels(payload, record);
-                    }
-                    if (read.hexText) {
-                        AssignHex(record.HexText, payload);
                     }
                     ++beaconIndex_;
                     archiveSummary_.AddBeacon(record, beacon);
@@ -481,6 +517,9 @@ class BatchRun {
     std::unique_ptr<CliSharing> sharing_;
     std::optional<LimitWatch> limitWatch_;
     std::optional<RedAlertTracker> redAlerts_;
+    // The archive's and the sharing's state once they were finished, for the closing report.
+    std::optional<OutletHealth> archiveEnd_;
+    std::optional<OutletHealth> sharingEnd_;
     std::optional<AlertCommand> alertCommand_;
     std::unique_ptr<ArchiveOutlet> archive_;
     std::string archiveErrorTold_;

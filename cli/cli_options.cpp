@@ -408,7 +408,9 @@ usage, 3 all else went well but a value crossed a red bound
 of --limits, 128 + N ended by signal N (130 Ctrl+C, 143 SIGTERM, 129 SIGHUP;
 nothing is written, also while a pipe or a reader of the standard output is
 waited on). With --follow and --kiss-tcp the signal is the normal end: the
-outputs are written and the status is 0 (or 3).
+outputs are written and the status is 0 (or 3). A run with --archive, --sids
+or --alert-command ends with every outlet's figures on stderr ("at the end:");
+one marked "failed" there is behind a status 1.
 
 Examples:
   hkdecoder-cli passes/*.kss

@@ -40,8 +40,8 @@ std::unique_ptr<CliSharing> CliSharing::Start(const CliOptions& options, std::os
 }
 
 void CliSharing::TellNews() {
-    for (const std::string& news : sender_->TakeNews()) {
-        err_ << kProgramName << ": " << OneLineText(news) << '\n' << std::flush;
+    for (const ShareNews& news : sender_->TakeNews()) {
+        err_ << kProgramName << ": " << OneLineText(news.text) << '\n' << std::flush;
     }
 }
 

@@ -26,30 +26,25 @@ OutletHealth FileOutputsOutlet::Health() const { return WorkingHealth("outputs",
 void LimitsOutlet::OnBeacon(const BeaconArrival& arrival) {
     ++checked_;
     watch_.Check(arrival.record, arrival.index);
-    if (!arrival.live || alerts_ == nullptr || command_ == nullptr) {
-        return;
-    }
-    for (const RedAlert& alert : alerts_->Add(arrival.record, arrival.index)) {
-        command_->Run(alert);
-    }
-    command_->TellFailure();
 }
 
 OutletHealth LimitsOutlet::Health() const { return WorkingHealth("limits", checked_); }
 
-void SharingOutlet::OnBeacon(const BeaconArrival& arrival) {
-    if (!arrival.fromArchive) {
-        sharing_.Offer(arrival.record);
+void AlertsOutlet::OnBeacon(const BeaconArrival& arrival) {
+    for (const RedAlert& alert : alerts_.Add(arrival.record, arrival.index)) {
+        ++raised_;
+        command_.Run(alert);
     }
+    command_.TellFailure();
 }
+
+OutletHealth AlertsOutlet::Health() const { return WorkingHealth("alert commands", raised_); }
+
+void SharingOutlet::OnBeacon(const BeaconArrival& arrival) { sharing_.Offer(arrival.record); }
 
 OutletHealth SharingOutlet::Health() const { return SharingHealth(sharing_.Status()); }
 
-void ArchiveAddingOutlet::OnBeacon(const BeaconArrival& arrival) {
-    if (!arrival.fromArchive) {
-        archive_.OnBeacon(arrival);
-    }
-}
+void ArchiveAddingOutlet::OnBeacon(const BeaconArrival& arrival) { archive_.OnBeacon(arrival); }
 
 std::unique_ptr<RunOutlets> BuildRunOutlets(ArchiveOutlet* archive, LimitWatch* limits,
                                             RedAlertTracker* alerts, AlertCommand* command,
@@ -57,16 +52,19 @@ std::unique_ptr<RunOutlets> BuildRunOutlets(ArchiveOutlet* archive, LimitWatch* 
     auto outlets = std::make_unique<RunOutlets>();
     // The order a beacon reaches them in: kept first, then checked, written and shared.
     if (archive != nullptr) {
-        outlets->list.Add(outlets->archive.emplace(*archive));
+        outlets->list.Add(OutletKind::Archive, outlets->archive.emplace(*archive));
     }
     if (limits != nullptr) {
-        outlets->list.Add(outlets->limits.emplace(*limits, alerts, command));
+        outlets->list.Add(OutletKind::Limits, outlets->limits.emplace(*limits));
+    }
+    if (alerts != nullptr && command != nullptr) {
+        outlets->list.Add(OutletKind::Alerts, outlets->alerts.emplace(*alerts, *command));
     }
     if (files != nullptr) {
-        outlets->list.Add(outlets->files.emplace(*files));
+        outlets->list.Add(OutletKind::Outputs, outlets->files.emplace(*files));
     }
     if (sharing != nullptr) {
-        outlets->list.Add(outlets->sharing.emplace(*sharing));
+        outlets->list.Add(OutletKind::Sharing, outlets->sharing.emplace(*sharing));
     }
     return outlets;
 }

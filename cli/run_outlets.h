@@ -29,24 +29,33 @@ class FileOutputsOutlet final : public BeaconOutlet {
     std::uint64_t handed_ = 0;
 };
 
-// --limits: a line for each crossing; with --alert-command a command for each red alert of a
-// live source (logs read before it tell of passes long over).
+// --limits: a line for each crossing.
 class LimitsOutlet final : public BeaconOutlet {
   public:
-    LimitsOutlet(LimitWatch& watch, RedAlertTracker* alerts, AlertCommand* command)
-        : watch_(watch), alerts_(alerts), command_(command) {}
+    explicit LimitsOutlet(LimitWatch& watch) : watch_(watch) {}
     void OnBeacon(const BeaconArrival& arrival) override;
     OutletHealth Health() const override;
 
   private:
     LimitWatch& watch_;
-    RedAlertTracker* alerts_;
-    AlertCommand* command_;
     std::uint64_t checked_ = 0;
 };
 
-// --sids: every beacon heard (not those read back from the archive: they were shared when
-// heard) is offered to the sender's spool.
+// --alert-command: a command for each red alert, run beside the reading.
+class AlertsOutlet final : public BeaconOutlet {
+  public:
+    AlertsOutlet(RedAlertTracker& alerts, AlertCommand& command)
+        : alerts_(alerts), command_(command) {}
+    void OnBeacon(const BeaconArrival& arrival) override;
+    OutletHealth Health() const override;
+
+  private:
+    RedAlertTracker& alerts_;
+    AlertCommand& command_;
+    std::uint64_t raised_ = 0;
+};
+
+// --sids: beacons are offered to the sender's spool.
 class SharingOutlet final : public BeaconOutlet {
   public:
     explicit SharingOutlet(CliSharing& sharing) : sharing_(sharing) {}
@@ -57,7 +66,7 @@ class SharingOutlet final : public BeaconOutlet {
     CliSharing& sharing_;
 };
 
-// --archive: the archive outlet takes beacons heard, not those read back from an archive.
+// --archive: beacons go to the archive outlet.
 class ArchiveAddingOutlet final : public BeaconOutlet {
   public:
     explicit ArchiveAddingOutlet(ArchiveOutlet& archive) : archive_(archive) {}
@@ -74,12 +83,14 @@ class ArchiveAddingOutlet final : public BeaconOutlet {
 struct RunOutlets {
     std::optional<ArchiveAddingOutlet> archive;
     std::optional<LimitsOutlet> limits;
+    std::optional<AlertsOutlet> alerts;
     std::optional<FileOutputsOutlet> files;
     std::optional<SharingOutlet> sharing;
     OutletList list;
 };
 
-// Any part may be null: its outlet is left out.
+// Any part may be null: its outlet is left out (alerts need both the tracker and the command).
+// Which beacons each takes is its kind's (OutletKind).
 std::unique_ptr<RunOutlets> BuildRunOutlets(ArchiveOutlet* archive, LimitWatch* limits,
                                             RedAlertTracker* alerts, AlertCommand* command,
                                             SinkFanOut* files, CliSharing* sharing);

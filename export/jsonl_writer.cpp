@@ -6,6 +6,7 @@
 
 #include "beacon_decoder.h"
 #include "channel_table.h"
+#include "hex_text.h"
 #include "latin1.h"
 
 namespace hk {
@@ -83,7 +84,11 @@ void JsonLineWriter::Append(TextBuffer& out, const BeaconRecord& record, std::ui
         out.Append("null");
     }
     out.Append(",\"hex\":");
-    AppendQuoted(out, record.HexText);
+    at = out.Room(2 * record.Payload.size() + 2);
+    *at++ = '"';
+    at = WriteHex(at, record.Payload);
+    *at++ = '"';
+    out.EndAt(at);
     out.Append(",\"values\":[");
     for (std::size_t channel = 0; channel < kChannels.size(); ++channel) {
         if (channel > 0) {

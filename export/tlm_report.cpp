@@ -1,5 +1,6 @@
 #include "tlm_report.h"
 
+#include "hex_text.h"
 #include "program_info.h"
 
 namespace hk {
@@ -48,7 +49,7 @@ TlmReportWriter::TlmReportWriter(OutputTarget& target) : target_(target) {
 void TlmReportWriter::AddBeacon(const BeaconRecord& record) {
     std::string line = record.RxText;
     line += " | ";
-    line += record.HexText;
+    AppendHex(line, record.Payload);
     line += kLineEnd;
     target_.Write(line);
 }

@@ -140,11 +140,12 @@ class SourcesAdder {
     std::size_t perTransaction_;
     const LoadingAddingCall& progress_;
     // One reader for all the logs, so that a stamp carries into the next log as it did.
-    Loading loading_{ReadOptions{.keepLists = false,
-                                 .storeBeacons = false,
-                                 .readSpecialFiles = false,
-                                 .decodeChannels = false,
-                                 .hexText = false}};
+    Loading loading_{ReadOptions{
+        .keepLists = false,
+        .storeBeacons = false,
+        .readSpecialFiles = false,
+        .decodeChannels = false,
+    }};
     BeaconBatch batch_;
     LoadingAddingProgress done_;
     LoadingAdded added_;

@@ -143,11 +143,9 @@ void DecodeBeaconChannels(PayloadBytes payload, BeaconRecord& record) {
     DecodeEveryChannel(payload, record, std::make_index_sequence<kChannels.size()>());
 }
 
-void DecodeBeacon(PayloadBytes payload, const std::string& rxStamp, const std::string& hexText,
-                  BeaconRecord& record) {
+void DecodeBeacon(PayloadBytes payload, const std::string& rxStamp, BeaconRecord& record) {
     DecodeBeaconHeader(payload, rxStamp, record);
     DecodeBeaconChannels(payload, record);
-    record.HexText = hexText;
 }
 
 }  // namespace hk

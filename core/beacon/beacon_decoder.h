@@ -18,10 +18,9 @@ inline constexpr int kBeaconFrameLength = 247;
 // The frame buffer slot that holds a payload byte.
 constexpr int SlotOf(int payloadOffset) { return payloadOffset + 3; }
 
-// Decodes a beacon's payload, with its receive stamp and hex dump, into record (its texts keep
-// their room, so a reused record costs no allocation).
-void DecodeBeacon(PayloadBytes payload, const std::string& rxStamp, const std::string& hexText,
-                  BeaconRecord& record);
+// Decodes a beacon's payload, with its receive stamp, into record (its texts keep their room,
+// so a reused record costs no allocation).
+void DecodeBeacon(PayloadBytes payload, const std::string& rxStamp, BeaconRecord& record);
 
 // The parts of DecodeBeacon, for readers that need less: who sent a beacon and when (receive
 // stamp and address), and what it says (on-board time and the channel values).

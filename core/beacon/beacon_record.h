@@ -17,13 +17,12 @@ struct BeaconRecord {
     std::array<double, kChannelCount> Values{};
     std::string Address;
     std::string ObcTime;
-    std::string HexText;
     std::string RxText;
     // The receive time's milliseconds when its stamp had more than RxText shows (a binary
     // stamp's); RxText keeps the form every output prints.
     std::optional<std::uint16_t> RxMilliseconds;
-    // The beacon's own bytes, for the outlets that keep or pass them on; hex text of them is
-    // made only where it is written.
+    // The beacon's own bytes, for the outlets that keep, write or pass them on (PayloadHex
+    // makes their hex text where it is written).
     std::array<std::uint8_t, kBeaconPayloadLength> Payload{};
 };
 

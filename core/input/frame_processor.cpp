@@ -1,8 +1,6 @@
 #include "frame_processor.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <string_view>
 
 #include "beacon_decoder.h"
@@ -13,18 +11,6 @@
 namespace hk {
 
 namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-// Both hex digits of every byte, so the dump takes one copy per byte.
-constexpr auto kHexPairs = [] {
-    std::array<char, 512> pairs{};
-    for (std::size_t byte = 0; byte < 256; ++byte) {
-        pairs[2 * byte] = kHexDigits[byte >> 4];
-        pairs[2 * byte + 1] = kHexDigits[byte & 0x0F];
-    }
-    return pairs;
-}();
 
 std::string_view AsText(std::span<const std::uint8_t> bytes) {
     return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -45,19 +31,6 @@ void FillFrameBuffer(Slots<std::uint8_t>& frameBytes, std::span<const std::uint8
 
 bool IsTimeStampPayload(std::span<const std::uint8_t> payload) {
     return StartsWithDigitPattern(AsText(payload), kStampPattern);
-}
-
-std::string ByteToHex(std::uint8_t byte) {
-    return std::string(&kHexPairs[2 * std::size_t{byte}], 2);
-}
-
-void AssignHex(std::string& text, std::span<const std::uint8_t> bytes) {
-    text.resize(2 * bytes.size());
-    char* out = text.data();
-    for (const std::uint8_t byte : bytes) {
-        std::memcpy(out, &kHexPairs[2 * std::size_t{byte}], 2);
-        out += 2;
-    }
 }
 
 const std::string& FrameContext::FrameHex() const {

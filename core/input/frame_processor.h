@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame_list.h"
+#include "hex_text.h"
 #include "slots.h"
 
 namespace hk {
@@ -54,12 +55,6 @@ struct FrameFindings {
 
 // Whether a frame's payload starts with a receive time "yyyy-MM-dd HH:mm:ss".
 bool IsTimeStampPayload(std::span<const std::uint8_t> payload);
-
-// "00".."FF" for a byte.
-std::string ByteToHex(std::uint8_t byte);
-
-// The hex dump of bytes: ByteToHex of every byte, joined, into a text whose room is reused.
-void AssignHex(std::string& text, std::span<const std::uint8_t> bytes);
 
 // Examines unescaped frames (KISS command byte first) one after the other: frame length, hex
 // dump, frame buffer, receive stamp and lists. Its context carries from file to file.

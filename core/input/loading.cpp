@@ -64,9 +64,6 @@ const BeaconRecord& Loading::AddBeacon(PayloadBytes payload) {
     if (options_.decodeChannels) {
         DecodeBeaconChannels(payload, record);
     }
-    if (options_.hexText) {
-        AssignHex(record.HexText, payload);
-    }
     if (stored) {
         const std::int64_t number = BeaconsInLoading() + 1;
         if (beacons_.Full()) {

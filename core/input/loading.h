@@ -22,10 +22,9 @@ struct ReadOptions {
     // Read pipes and devices too, waiting for their bytes (the batch decoder does); otherwise
     // such a log is refused with kNotRegularFile, as the window must never wait on one.
     bool readSpecialFiles = false;
-    // What a beacon's record holds besides its receive stamp and address: a summary needs
-    // neither the channels nor the hex dump, a CSV file no hex dump.
+    // Whether a beacon's record holds its channels: a summary needs only its receive stamp
+    // and address.
     bool decodeChannels = true;
-    bool hexText = true;
 };
 
 struct ReadCounts {

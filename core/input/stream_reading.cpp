@@ -28,9 +28,14 @@ StreamReading::StreamReading(Loading& loading, LogOutcome& log, std::uint64_t st
 
 void StreamReading::Read(std::span<const std::uint8_t> raw, bool overflowed,
                          const ReadObserver& observer) {
-    const std::span<const std::uint8_t> content = DeframedContent(raw, overflowed, scratch_);
+    Examine(DeframedContent(raw, overflowed, scratch_), startOffset_ + deframer_.FrameStart(),
+            observer);
+}
+
+void StreamReading::Examine(std::span<const std::uint8_t> content, std::uint64_t offset,
+                            const ReadObserver& observer) {
     FrameProcessor& reader = loading_.reader();
-    const FrameFindings found = reader.Process(content, startOffset_ + deframer_.FrameStart());
+    const FrameFindings found = reader.Process(content, offset);
     Count(log_.result.counts, found);
     if (found.timeStamp && observer.onTimeStamp) {
         observer.onTimeStamp(reader.context().LastRxStamp);
@@ -62,6 +67,18 @@ void StreamReading::Feed(std::span<const std::uint8_t> bytes, const ReadObserver
         deframer_.Feed(bytes, [&](std::span<const std::uint8_t> raw, bool overflowed) {
             Read(raw, overflowed, observer);
         });
+    } catch (const std::bad_alloc&) {
+        Fail();
+    }
+}
+
+void StreamReading::Take(std::span<const std::uint8_t> content, std::uint64_t offset,
+                         const ReadObserver& observer) {
+    if (failed_) {
+        return;
+    }
+    try {
+        Examine(content, offset, observer);
     } catch (const std::bad_alloc&) {
         Fail();
     }

@@ -28,12 +28,13 @@ class StreamReading {
     // The end of the stream: a frame it cut off is read with the bytes it has.
     void Finish(const ReadObserver& observer);
 
-    // The next byte fed lies at this offset of the log, as bytes fed before were not all
-    // written to it. Between frames only.
-    void MoveTo(std::uint64_t offset) {
-        startOffset_ = offset - fed_;
-        log_.result.counts.bytes = offset;
-    }
+    // A frame whose content is known already (a frame received live, written to the log as it
+    // came): read as if deframed from the log at offset, where its content's bytes begin.
+    // Not mixed with Feed.
+    void Take(std::span<const std::uint8_t> content, std::uint64_t offset,
+              const ReadObserver& observer);
+    // The log now ends at offset (what Take read was written up to there, or not at all).
+    void EndsAt(std::uint64_t offset) { log_.result.counts.bytes = offset; }
 
     std::uint64_t BytesFed() const { return fed_; }
     // Whether memory ran out, which ends the reading.
@@ -43,6 +44,8 @@ class StreamReading {
   private:
     void Fail();
     void Read(std::span<const std::uint8_t> raw, bool overflowed, const ReadObserver& observer);
+    void Examine(std::span<const std::uint8_t> content, std::uint64_t offset,
+                 const ReadObserver& observer);
 
     Loading& loading_;
     LogOutcome& log_;

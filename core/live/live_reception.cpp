@@ -29,9 +29,10 @@ std::string LiveReception::Receive(std::span<const std::uint8_t> raw, bool overf
     // Of a frame too long only the part kept is recorded; it still reads as too long.
     const std::span<const std::uint8_t> content = DeframedContent(raw, overflowed, scratch_);
     std::string report;
-    std::span<const std::uint8_t> logBytes;
+    std::span<const EncodedFrame> frames;
     std::string path = sourceName_;
     std::uint64_t offset = 0;
+    std::uint64_t end = 0;
     if (recorder_) {
         const std::string error = recorder_->Record(content, arrival);
         if (!error.empty()) {
@@ -41,13 +42,20 @@ std::string LiveReception::Receive(std::span<const std::uint8_t> raw, bool overf
             report = error;
             recordError_ = error;
         }
-        logBytes = recorder_->LastBytes();
+        frames = recorder_->LastFrames();
         path = recorder_->CurrentPath();
         offset = recorder_->LastOffset();
+        // Bytes that could not be recorded are not in the log: it ends where the recording
+        // stands, and the frame list points past its end.
+        end = error.empty() ? offset + recorder_->LastBytes().size() : offset;
     } else {
         bytes_.clear();
-        encoder_.Append(content, arrival, bytes_);
-        logBytes = bytes_;
+        frames_.clear();
+        encoder_.Append(content, arrival, bytes_, frames_);
+        frames = frames_;
+        offset = streamBytes_;
+        streamBytes_ += bytes_.size();
+        end = streamBytes_;
     }
     if (!reading_ || path != readingPath_) {
         // The day's log opened before connecting is read on, not listed a second time.
@@ -58,15 +66,12 @@ std::string LiveReception::Receive(std::span<const std::uint8_t> raw, bool overf
         log.inFile = recorder_ != nullptr;
         reading_ = std::make_unique<StreamReading>(loading_, log, offset);
         readingPath_ = path;
-    } else if (recorder_) {
-        // Bytes that could not be recorded are not in the log: the frame list points past them.
-        reading_->MoveTo(offset);
     }
-    reading_->Feed(logBytes, observer);
-    if (recorder_ && !recordError_.empty()) {
-        // The log ends where the recording stands, without the frame it could not keep.
-        reading_->MoveTo(offset);
+    // Read as the log's reader would read what was written, without deframing it again.
+    for (const EncodedFrame& frame : frames) {
+        reading_->Take(frame.content, offset + frame.start, observer);
     }
+    reading_->EndsAt(end);
     return report;
 }
 

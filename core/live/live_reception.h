@@ -58,7 +58,11 @@ class LiveReception {
     ReceiveLogEncoder encoder_;
     KissDeframer deframer_;
     std::vector<std::uint8_t> scratch_;
+    // The log bytes of the last frame when nothing is recorded, and the frames they hold;
+    // their offsets count the bytes of the whole stream.
     std::vector<std::uint8_t> bytes_;
+    std::vector<EncodedFrame> frames_;
+    std::uint64_t streamBytes_ = 0;
     std::unique_ptr<StreamReading> reading_;
     std::string readingPath_;
     std::string recordError_;

@@ -86,8 +86,12 @@ std::string DayLogPath(const std::string& folder, std::chrono::system_clock::tim
 
 std::string ReceiveLogRecorder::Record(std::span<const std::uint8_t> content,
                                        std::chrono::system_clock::time_point arrival) {
+    bytes_.clear();
+    frames_.clear();
     const std::string path = DayLogPath(folder_, arrival);
     if (path.empty()) {
+        // Not recorded, but read all the same: its bytes are what a log would have held.
+        encoder_.Append(content, arrival, bytes_, frames_);
         return "could not record a frame: the clock is outside the years 1970 to 9999";
     }
     if (path != path_) {
@@ -98,7 +102,6 @@ std::string ReceiveLogRecorder::Record(std::span<const std::uint8_t> content,
         offset_ = 0;
         streamStampInLog_ = false;
     }
-    bytes_.clear();
     const bool isStamp = IsStampFrame(content);
     if (isStamp) {
         streamStamp_.assign(content.begin(), content.end());
@@ -106,9 +109,9 @@ std::string ReceiveLogRecorder::Record(std::span<const std::uint8_t> content,
     } else if (encoder_.streamHasStamps() && !streamStampInLog_ && !streamStamp_.empty()) {
         // The stream's last stamp is not in this log (it could not be written, or the day's
         // log is new): written again, so that the frame is not dated by an older stamp.
-        encoder_.Append(streamStamp_, arrival, bytes_);
+        encoder_.Append(streamStamp_, arrival, bytes_, frames_);
     }
-    encoder_.Append(content, arrival, bytes_);
+    encoder_.Append(content, arrival, bytes_, frames_);
     if (descriptor_ < 0) {
         if (std::string error = OpenDay(path_); !error.empty()) {
             return error;

@@ -45,6 +45,9 @@ class ReceiveLogRecorder {
     // frame-list offsets that point into the recorded log.
     std::span<const std::uint8_t> LastBytes() const { return bytes_; }
     std::uint64_t LastOffset() const { return offset_; }
+    // The frames LastBytes holds, their starts counted from LastOffset; valid until the next
+    // Record.
+    std::span<const EncodedFrame> LastFrames() const { return frames_; }
     const std::string& folder() const { return folder_; }
 
   private:
@@ -56,6 +59,7 @@ class ReceiveLogRecorder {
     std::string path_;
     int descriptor_ = -1;
     std::vector<std::uint8_t> bytes_;
+    std::vector<EncodedFrame> frames_;
     std::uint64_t offset_ = 0;
     // The stream's own last stamp frame, and whether the day's log holds it before the frames
     // it dates.

@@ -15,18 +15,20 @@ bool IsStampFrame(std::span<const std::uint8_t> content) {
 
 void ReceiveLogEncoder::Append(std::span<const std::uint8_t> content,
                                std::chrono::system_clock::time_point arrival,
-                               std::vector<std::uint8_t>& out) {
+                               std::vector<std::uint8_t>& out, std::vector<EncodedFrame>& written) {
     streamHasStamps_ = streamHasStamps_ || IsStampFrame(content);
     if (!streamHasStamps_) {
         // A clock outside the years a stamp can show dates nothing: the frame keeps the
         // stamp before it.
         const std::string stamp = UtcStampText(arrival);
         if (!stamp.empty()) {
-            std::vector<std::uint8_t> stampContent{0x00};
-            stampContent.insert(stampContent.end(), stamp.begin(), stamp.end());
-            AppendFrame(stampContent, out);
+            stampContent_.assign(1, 0x00);
+            stampContent_.insert(stampContent_.end(), stamp.begin(), stamp.end());
+            written.push_back({.start = out.size() + 1, .content = stampContent_});
+            AppendFrame(stampContent_, out);
         }
     }
+    written.push_back({.start = out.size() + 1, .content = content});
     AppendFrame(content, out);
 }
 

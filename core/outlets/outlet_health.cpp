@@ -66,6 +66,15 @@ const char* DoneWord(const std::string& name) {
     if (name == "alerts") {
         return "shown";
     }
+    if (name == "alert commands") {
+        return "run";
+    }
+    if (name == "outputs") {
+        return "written";
+    }
+    if (name == "limits") {
+        return "checked";
+    }
     return "frames";
 }
 
@@ -77,6 +86,9 @@ std::string HealthLine(const OutletHealth& health) {
     }
     if (health.setAside > 0) {
         line += ", " + std::to_string(health.setAside) + " set aside";
+        if (!health.setAsideReason.empty()) {
+            line += " (" + health.setAsideReason + ")";
+        }
     }
     if (health.failed > 0) {
         line += ", " + std::to_string(health.failed) + " lost";

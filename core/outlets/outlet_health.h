@@ -31,6 +31,7 @@ struct OutletHealth {
     std::uint64_t done = 0;      // beacons passed on
     std::uint64_t waiting = 0;   // beacons held to pass on
     std::uint64_t setAside = 0;  // refused, kept for a person to look at
+    std::string setAsideReason;  // why the last was refused
     std::uint64_t failed = 0;    // lost for good
     std::optional<WallClock::time_point> failingSince;
     std::string lastError;
@@ -44,14 +45,16 @@ struct OutletHealth {
 OutletHealth OffHealth(std::string name);
 
 // What an outlet's done counts, in a word: "added" (archive), "sent" (sharing), "frames"
-// (connection), "recorded" (recording), "shown" (alerts).
+// (connection), "recorded" (recording), "shown" (alerts), "run" (alert commands), "written"
+// (outputs), "checked" (limits).
 const char* DoneWord(const std::string& name);
 
 // "working", "waiting", "failing", "failed", "off".
 const char* StateName(OutletState state);
 
 // One line for a person: "archive: 300 added, 12 waiting; failing since 2026-03-01 12:00:03
-// UTC: the database is locked".
+// UTC: the database is locked", "sharing: 0 sent, 52 set aside (the server answered 404 Not
+// Found)".
 std::string HealthLine(const OutletHealth& health);
 
 // "2026-03-01 12:00:03 UTC"

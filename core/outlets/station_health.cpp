@@ -39,6 +39,7 @@ OutletHealth SharingHealth(const ShareStatus& status) {
     health.done = status.sent;
     health.waiting = status.waiting;
     health.setAside = status.setAside;
+    health.setAsideReason = status.setAsideReason;
     health.failed = status.notKept;
     if (!status.spoolProblem.empty()) {
         health.state = OutletState::Failing;
@@ -50,9 +51,6 @@ OutletHealth SharingHealth(const ShareStatus& status) {
         health.state = OutletState::Waiting;
     } else {
         health.state = OutletState::Working;
-    }
-    if (status.setAside > 0 && !status.setAsideReason.empty() && health.lastError.empty()) {
-        health.lastError = "set aside: " + status.setAsideReason;
     }
     return health;
 }

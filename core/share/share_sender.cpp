@@ -5,6 +5,7 @@
 #include "beacon_decoder.h"
 #include "display_text.h"
 #include "form_poster.h"
+#include "hex_text.h"
 #include "sids_form.h"
 
 namespace hk {
@@ -107,7 +108,7 @@ void ShareSender::Stop() {
 
 void ShareSender::Offer(const BeaconRecord& record) {
     const char* spacecraft = SpacecraftName(record.Address);
-    if (spacecraft == nullptr || record.HexText.empty()) {
+    if (spacecraft == nullptr) {
         return;
     }
     const std::lock_guard lock(mutex_);
@@ -126,7 +127,8 @@ void ShareSender::Offer(const BeaconRecord& record) {
         }
         return;
     }
-    offered_.push_back({.norad = norad->second, .timestamp = *timestamp, .hex = record.HexText});
+    offered_.push_back(
+        {.norad = norad->second, .timestamp = *timestamp, .hex = PayloadHex(record)});
     wake_.notify_one();
 }
 
@@ -149,12 +151,16 @@ void ShareSender::QueueSetAsideAgain() {
     wake_.notify_one();
 }
 
-std::vector<std::string> ShareSender::TakeNews() {
+std::vector<ShareNews> ShareSender::TakeNews() {
     const std::lock_guard lock(mutex_);
     return std::exchange(news_, {});
 }
 
-void ShareSender::Tell(std::string news) { news_.push_back("sharing: " + std::move(news)); }
+void ShareSender::Tell(std::string news) { news_.push_back({"sharing: " + std::move(news)}); }
+
+void ShareSender::TellState(std::string news) {
+    news_.push_back({.text = "sharing: " + std::move(news), .stateChange = true});
+}
 
 void ShareSender::Settle(const std::function<bool()>& stop) {
     std::unique_lock lock(mutex_);
@@ -209,8 +215,8 @@ void ShareSender::KeepOffered(std::unique_lock<std::mutex>& lock) {
         status_.waiting = spool_->Waiting();
         status_.notKept += notKept;
         if (problem != status_.spoolProblem) {
-            Tell(problem.empty() ? "frames are kept again in " + spoolFolder_
-                                 : problem + " (the recording is not affected)");
+            TellState(problem.empty() ? "frames are kept again in " + spoolFolder_
+                                      : problem + " (the recording is not affected)");
             status_.spoolProblem = problem;
         }
     }
@@ -261,8 +267,8 @@ void ShareSender::BackOff(const std::string& reason) {
     const auto wait = retries_.After(++failures_);
     nextTry_ = Clock::now() + wait;
     if (reason != status_.reason) {
-        Tell(Frames(spool_->Waiting()) + " wait in " + spoolFolder_ + ": " + reason +
-             "; trying again from " + Seconds(wait) + " on, then less often");
+        TellState(Frames(spool_->Waiting()) + " wait in " + spoolFolder_ + ": " + reason +
+                  "; trying again from " + Seconds(wait) + " on, then less often");
     }
     status_.reason = reason;
 }
@@ -308,7 +314,7 @@ void ShareSender::SendOldest(std::unique_lock<std::mutex>& lock) {
         case PostAnswer::Verdict::Taken:
             ++status_.sent;
             if (failures_ > 0) {
-                Tell("the server takes frames again");
+                TellState("the server takes frames again");
             }
             failures_ = 0;
             status_.reason.clear();
@@ -318,9 +324,9 @@ void ShareSender::SendOldest(std::unique_lock<std::mutex>& lock) {
             status_.setAsideReason = "the server answered " + HttpStatusText(answer.status) +
                                      (answer.answerLine.empty() ? "" : ": " + answer.answerLine);
             status_.setAsideInSpool = spool_->SetAsideCount();
-            Tell("the server refused the frame received " + frame.frame.timestamp + " (NORAD " +
-                 std::to_string(frame.frame.norad) + "): " + Refusal(answer) + "; set aside in " +
-                 rejectedPath_);
+            TellState("the server refused the frame received " + frame.frame.timestamp +
+                      " (NORAD " + std::to_string(frame.frame.norad) + "): " + Refusal(answer) +
+                      "; set aside in " + rejectedPath_);
             failures_ = 0;
             status_.reason.clear();
             break;

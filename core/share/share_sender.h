@@ -58,6 +58,15 @@ struct ShareStatus {
 // One line for a status line or the standard error.
 std::string ShareStatusText(const ShareStatus& status);
 
+// A line of the sharing's news ("sharing: …").
+struct ShareNews {
+    std::string text;
+    // A change of the sharing's state (the server away or back, a frame refused, the spool
+    // failing), which its status shows too; else a notice (a spacecraft without a number,
+    // frames queued again).
+    bool stateChange = false;
+};
+
 // Shares the beacons of Perivane and Velmorra with a telemetry server: each one offered is
 // kept in the spool and posted from a thread of its own, in the order received, so the reading
 // never waits on the disk or the network. A server that fails is tried again on the schedule;
@@ -85,7 +94,7 @@ class ShareSender {
     void QueueSetAsideAgain();
     // What happened since the last call that is worth saying once: a spacecraft without a
     // number, the server failing or taking frames again, a frame set aside, the spool full.
-    std::vector<std::string> TakeNews();
+    std::vector<ShareNews> TakeNews();
     // Waits until every frame offered is kept and nothing waits, or the server failed and
     // frames wait for the next try, or stop says so.
     void Settle(const std::function<bool()>& stop);
@@ -106,6 +115,8 @@ class ShareSender {
     std::string Note(const PostAnswer& answer);
     void BackOff(const std::string& reason);
     void Tell(std::string news);
+    // News of a change the status shows as well.
+    void TellState(std::string news);
 
     const ShareSettings settings_;
     const RetrySchedule retries_;
@@ -126,7 +137,7 @@ class ShareSender {
     std::optional<PostAnswer> unnoted_;
     std::chrono::steady_clock::time_point nextTry_{};
     ShareStatus status_;
-    std::vector<std::string> news_;
+    std::vector<ShareNews> news_;
     std::set<std::string> unnumbered_;
     bool unstampedTold_ = false;
     std::atomic<bool> stopping_{false};

@@ -11,6 +11,7 @@
 
 #include "cli_run.h"
 #include "golden_fixture.h"
+#include "hex_text.h"
 #include "telemetry_generator.h"
 #include "test_files.h"
 #include "tlm_report.h"
@@ -106,7 +107,7 @@ TEST(BatchDecoder, JsonLinesReadBackAsTheDecodedBeacons) {
         ASSERT_EQ(beacon["values"].size(), 102u);
         if (i < 3) {
             const BeaconRecord& record = window->Beacons()[static_cast<int>(i) + 1];
-            EXPECT_EQ(beacon["hex"], record.HexText);
+            EXPECT_EQ(beacon["hex"], PayloadHex(record));
             for (std::size_t channel = 0; channel < 102; ++channel) {
                 // Read back, every value is the very double the window holds.
                 EXPECT_EQ(beacon["values"][channel].get<double>(), record.Values[channel])

@@ -749,6 +749,11 @@ TEST(SourcesAndOutlets, EverySourceFeedsEveryOutletOnce) {
             arguments.push_back(folder.Write("pass.kss", std::span(beacons)));
             const auto run = testkit::RunCli(arguments);
             EXPECT_EQ(run.status, 0) << run.err;
+            // Every outlet's figures close the run, in the order a beacon reaches them.
+            EXPECT_NE(run.err.find(": at the end:\n  archive: 3 added\n  outputs: 3 written\n"
+                                   "  sharing: 3 sent\n"),
+                      std::string::npos)
+                << run.err;
         } else if (source == "--follow") {
             const std::string log = folder.Write("today.kss", std::string_view());
             arguments.insert(arguments.end(), {"--follow", log});

@@ -152,6 +152,11 @@ TEST(CliSharing, SetAsideFramesGoAgainWithSidsResend) {
               std::string::npos)
         << refused.err;
     EXPECT_TRUE(server.Forms().empty());
+    // The closing report tells it among the outlets' figures.
+    EXPECT_NE(refused.err.find(":\n  sharing: 0 sent, 2 set aside (the server answered 404 Not "
+                               "Found: no such station); failed\n"),
+              std::string::npos)
+        << refused.err;
 
     arguments.back() = "--sids-resend";
     arguments.push_back(next);

@@ -9,6 +9,7 @@
 #include "channel_table.h"
 #include "display_text.h"
 #include "frame_processor.h"
+#include "hex_text.h"
 #include "log_builder.h"
 
 namespace hk {
@@ -22,7 +23,7 @@ BeaconRecord Decode(const BeaconBuilder& beacon, const std::string& rxStamp = ""
     FrameProcessor reader;
     EXPECT_TRUE(reader.Process(content).beacon);
     BeaconRecord record;
-    DecodeBeacon(PayloadBytes(content).subspan(1), rxStamp, reader.context().FrameHex(), record);
+    DecodeBeacon(PayloadBytes(content).subspan(1), rxStamp, record);
     return record;
 }
 
@@ -161,9 +162,10 @@ TEST(DecodeBeacon, CarriesHexDumpAndReceiveStamp) {
     const BeaconBuilder beacon = BeaconBuilder().U16(22, 0x0102);
     const BeaconRecord record = Decode(beacon, "2026-12-12 20:47:16");
     EXPECT_EQ(record.RxText, "2026-12-12 20:47:16");
-    ASSERT_EQ(record.HexText.size(), 2u * 246);
-    EXPECT_EQ(record.HexText.substr(0, 14), "86A240404040E0");
-    EXPECT_EQ(record.HexText.substr(38, 10), "0800000102");
+    const std::string hex = PayloadHex(record);
+    ASSERT_EQ(hex.size(), 2u * 246);
+    EXPECT_EQ(hex.substr(0, 14), "86A240404040E0");
+    EXPECT_EQ(hex.substr(38, 10), "0800000102");
 }
 
 }  // namespace

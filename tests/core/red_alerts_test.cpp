@@ -25,7 +25,7 @@ BeaconRecord Decoded(const Received& beacon) {
                                              .ChannelRaw(kRxCount, beacon.rxCount)
                                              .ChannelRaw(kTxCount, beacon.txCount);
     BeaconRecord record;
-    DecodeBeacon(built.Payload(), beacon.rxText, "", record);
+    DecodeBeacon(built.Payload(), beacon.rxText, record);
     return record;
 }
 

@@ -1,4 +1,5 @@
 #include "stream_reading.h"
+#include "hex_text.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ Seen SeenIn(const Loading& loading, const ReadCounts& counts, std::vector<std::s
     seen.stamps = std::move(stamps);
     for (const BeaconRecord& record : loading.StoredBeacons()) {
         seen.receiveTimes.push_back(record.RxText);
-        seen.hexTexts.push_back(record.HexText);
+        seen.hexTexts.push_back(PayloadHex(record));
     }
     for (std::size_t i = 0; i < loading.frame().FrameList.size(); ++i) {
         seen.frameList.push_back(loading.frame().FrameList[i]);
@@ -236,7 +237,7 @@ TEST(LogFollower, ReadsOnFromTheLastFendBeforeWhereTheReadingStopped) {
     EXPECT_EQ(follower->Position(), whole.size());
     EXPECT_EQ(loading.Logs().back().result.counts.bytes, whole.size());
     ASSERT_EQ(loading.BeaconCount(), 3);
-    EXPECT_EQ(loading.Beacons()[3].HexText, inOneGo.Beacons()[3].HexText);
+    EXPECT_EQ(loading.Beacons()[3].Payload, inOneGo.Beacons()[3].Payload);
     EXPECT_EQ(loading.Beacons()[3].RxText, inOneGo.Beacons()[3].RxText);
     // The frames read on are listed where they lie in the log.
     ASSERT_EQ(loading.frame().FrameList.size(), framesRead + 2);

@@ -1,4 +1,5 @@
 #include "jsonl_writer.h"
+#include "hex_text.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ std::string LibraryLine(const BeaconRecord& record, std::uint64_t index, const s
     line["address"] = Latin1ToUtf8(record.Address);
     const char* spacecraft = SpacecraftName(record.Address);
     line["spacecraft"] = spacecraft ? nlohmann::ordered_json(spacecraft) : nullptr;
-    line["hex"] = record.HexText;
+    line["hex"] = PayloadHex(record);
     auto& values = line["values"] = nlohmann::ordered_json::array();
     for (std::size_t channel = 0; channel < kChannels.size(); ++channel) {
         const double value = record.Values[channel];
@@ -70,7 +71,7 @@ TEST(JsonLineWriter, WritesWhatTheLibraryWritesForAwkwardTextsAndNumbers) {
     record.RxText = "2026-12-12 21:00:00 \"Gr\xFCn\" \\ \x01\x7F\t";
     record.ObcTime = "";
     record.Address = std::string("CQ\0    -> QX\x80PRV", 16);
-    record.HexText = "00FF";
+    record.Payload[1] = 0xFF;
     const double awkward[] = {
         0.0,   -0.0,         1e-7,          123456789012.5,
         -1.25, 0.1,          1e300,         -5e-324,

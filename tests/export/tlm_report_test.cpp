@@ -1,4 +1,5 @@
 #include "tlm_report.h"
+#include "hex_text.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST(TlmReport, ListsOnlyTheBeaconsOfTheLoading) {
     ASSERT_EQ(WriteTlmReport(path, loading->StoredBeacons(), TableGridTexts(&first, ".")), "");
     const std::vector<std::string> lines = CrLfLines(ReadBytes(path));
     ASSERT_EQ(lines.size(), 4u + 1u + 51u);
-    EXPECT_EQ(lines[3], "2026-12-12 21:00:00 | " + first.HexText);
+    EXPECT_EQ(lines[3], "2026-12-12 21:00:00 | " + PayloadHex(first));
     EXPECT_EQ(lines[4], "");
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "form_server.h"
+#include "hex_text.h"
 #include "share_fixture.h"
 #include "share_sender.h"
 #include "test_files.h"
@@ -16,11 +17,13 @@ namespace hk {
 namespace {
 
 using namespace std::chrono_literals;
+using testkit::AllNews;
 using testkit::FormServer;
 using testkit::QuickSetup;
 using testkit::ReadBytes;
 using testkit::StampedBeacon;
 using testkit::TempFolder;
+using testkit::WaitFor;
 using testkit::WriteBytes;
 
 std::multiset<std::string> Frames(const FormServer& server) {
@@ -29,25 +32,6 @@ std::multiset<std::string> Frames(const FormServer& server) {
         frames.insert(form.at("timestamp") + " " + form.at("frame"));
     }
     return frames;
-}
-
-std::string AllNews(ShareSender& sender) {
-    std::string text;
-    for (const std::string& news : sender.TakeNews()) {
-        text += news + "\n";
-    }
-    return text;
-}
-
-bool WaitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
 }
 
 std::set<std::string> FilesIn(const std::string& folder) {
@@ -70,7 +54,7 @@ TEST(SetAsideResend, RefusedPassIsSentOnceAfterTheServerIsMended) {
     std::multiset<std::string> offered;
     for (int i = 1; i <= 3; ++i) {
         const BeaconRecord beacon = StampedBeacon("2026-03-02 23:06:1" + std::to_string(i), i);
-        offered.insert("2026-03-02T23:06:1" + std::to_string(i) + ".000Z " + beacon.HexText);
+        offered.insert("2026-03-02T23:06:1" + std::to_string(i) + ".000Z " + PayloadHex(beacon));
         sender->Offer(beacon);
     }
     ASSERT_TRUE(WaitFor([&] { return sender->Status().setAside == 3; }));

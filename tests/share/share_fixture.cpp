@@ -1,5 +1,8 @@
 #include "share_fixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include "kiss_reader.h"
 #include "test_files.h"
 
@@ -31,6 +34,25 @@ ShareSetup QuickSetup(const std::string& url, const std::string& spoolFolder) {
             .spoolFolder = spoolFolder,
             .retries = {.waits = {20ms, 40ms}},
             .postTimeout = 2000ms};
+}
+
+std::string AllNews(ShareSender& sender) {
+    std::string text;
+    for (const ShareNews& news : sender.TakeNews()) {
+        text += news.text + "\n";
+    }
+    return text;
+}
+
+bool WaitFor(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 }  // namespace hk::testkit

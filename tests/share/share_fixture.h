@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,11 @@ BeaconRecord StampedBeacon(const std::string& stamp, int count,
 
 // Sharing to url from a station in Frankfurt, both spacecraft numbered, retries quick.
 ShareSetup QuickSetup(const std::string& url, const std::string& spoolFolder);
+
+// The sender's news since the last look, a line each.
+std::string AllNews(ShareSender& sender);
+
+// Whether condition came true within 20 seconds (looked at every 5 ms).
+bool WaitFor(const std::function<bool()>& condition);
 
 }  // namespace hk::testkit

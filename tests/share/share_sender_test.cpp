@@ -17,10 +17,12 @@ namespace hk {
 namespace {
 
 using namespace std::chrono_literals;
+using testkit::AllNews;
 using testkit::FormServer;
 using testkit::QuickSetup;
 using testkit::StampedBeacon;
 using testkit::TempFolder;
+using testkit::WaitFor;
 
 std::string Stamp(int second) { return "2026-03-02 23:06:" + std::to_string(10 + second); }
 
@@ -38,25 +40,6 @@ std::multiset<std::string> Expected(int first, int last) {
         stamps.insert("2026-03-02T23:06:" + std::to_string(10 + i) + ".000Z");
     }
     return stamps;
-}
-
-std::string AllNews(ShareSender& sender) {
-    std::string text;
-    for (const std::string& news : sender.TakeNews()) {
-        text += news + "\n";
-    }
-    return text;
-}
-
-bool WaitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
 }
 
 TEST(ShareSender, EveryFrameOnceAcrossAnOutageAndRestarts) {

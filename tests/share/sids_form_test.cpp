@@ -6,6 +6,7 @@
 #include <string>
 
 #include "form_server.h"
+#include "hex_text.h"
 #include "program_info.h"
 #include "receive_stamp.h"
 #include "share_fixture.h"
@@ -262,13 +263,13 @@ TEST(SidsForm, ServerReceivesEveryFieldAsPosted) {
         sender->Offer(beacon);
         ASSERT_TRUE(server.WaitForForms(++sent)) << c.stamp;
         const std::map<std::string, std::string> expected{
-            {"noradID", c.norad},      {"source", "DL1ABC"},        {"timestamp", c.timestamp},
-            {"frame", beacon.HexText}, {"locator", "longLat"},      {"longitude", c.longitude},
-            {"latitude", c.latitude},  {"version", kProgramVersion}};
+            {"noradID", c.norad},          {"source", "DL1ABC"},        {"timestamp", c.timestamp},
+            {"frame", PayloadHex(beacon)}, {"locator", "longLat"},      {"longitude", c.longitude},
+            {"latitude", c.latitude},      {"version", kProgramVersion}};
         EXPECT_EQ(server.Forms().back(), expected) << c.stamp;
         // The frame after the KISS command byte: 246 bytes.
-        EXPECT_EQ(beacon.HexText.size(), 2u * 246);
-        EXPECT_EQ(beacon.HexText.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+        EXPECT_EQ(PayloadHex(beacon).size(), 2u * 246);
+        EXPECT_EQ(PayloadHex(beacon).find_first_not_of("0123456789ABCDEF"), std::string::npos);
     }
     const std::string body = server.Bodies().front();
     EXPECT_TRUE(

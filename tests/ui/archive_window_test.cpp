@@ -16,6 +16,7 @@
 #include <QTest>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "archive_commands.h"
 #include "archive_store.h"
@@ -23,9 +24,11 @@
 #include "channel_grid.h"
 #include "channel_table.h"
 #include "live_archiving.h"
+#include "live_input.h"
 #include "loading_archiving.h"
 #include "log_opening.h"
 #include "program_settings.h"
+#include "qt_texts.h"
 #include "station_panel.h"
 #include "stations_tooltip.h"
 #include "telemetry_generator.h"
@@ -465,23 +468,58 @@ TEST_F(ArchiveWindowTest, OneBeaconIsCountedInTheSingular) {
         << window.statusLabel()->text().toStdString();
 }
 
+// Hands the held beacons from slot `first` on to the live archiving, as a live input's step
+// does.
+void TakeLive(LiveArchiving& live, const Loading& loading, int first) {
+    const std::string source = "127.0.0.1:8001";
+    for (int slot = first; slot <= loading.BeaconCount(); ++slot) {
+        live.Take({.record = loading.Beacons()[slot],
+                   .index = static_cast<std::uint64_t>(slot),
+                   .source = source,
+                   .live = true});
+    }
+    live.BatchEnded();
+}
+
 TEST_F(ArchiveWindowTest, LiveBeaconsAreAddedOnlyWhenAsked) {
     OpenLogs({Log("four.kss", NumberedLog(1, 4))});
     LiveArchiving& live = form->archive().live();
     QSignalSpy added(&live, &LiveArchiving::added);
 
-    live.BeaconsJoined(3);
+    TakeLive(live, loading, 3);
     EXPECT_EQ(live.Waiting(), 0u);
     EXPECT_EQ(live.Health().state, OutletState::Off);
 
     form->archive().SetSettings({.url = QString::fromStdString(archivePath()),
                                  .station = "DK0LIVE",
                                  .addLiveBeacons = true});
-    live.BeaconsJoined(3);
+    TakeLive(live, loading, 3);
     QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, 15000);
     EXPECT_EQ(added.at(0).at(0).toULongLong(), 2u);
     EXPECT_EQ(added.at(0).at(2).toString(), QString());
     EXPECT_EQ(archive::OpenArchive(archivePath(), archive::ArchiveAccess::Read)->BeaconCount(), 2u);
+}
+
+// A followed log that grows by more beacons at once than the window holds: every one of them
+// reaches the archive, not only those still held when the step of reading ends.
+TEST_F(ArchiveWindowTest, EveryBeaconAppendedToAFollowedLogReachesTheArchive) {
+    const QString log = Log("pass.kss", NumberedLog(1, 1));
+    OpenLogs({log});
+    form->archive().SetSettings({.url = QString::fromStdString(archivePath()),
+                                 .station = "DK0LIVE",
+                                 .addLiveBeacons = true});
+    form->live().SetFollowing(true);
+    const int appended = kStoreCapacity + 300;
+    const testkit::Bytes more = NumberedLog(2, appended).bytes();
+    std::ofstream(PathBytes(log), std::ios::binary | std::ios::app)
+        .write(reinterpret_cast<const char*>(more.data()),
+               static_cast<std::streamsize>(more.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(loading.BeaconsInLoading(), std::int64_t{1 + appended}, 30000);
+    EXPECT_EQ(loading.BeaconCount(), kStoreCapacity);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        archive::OpenArchive(archivePath(), archive::ArchiveAccess::Read)->BeaconCount(),
+        std::uint64_t(appended), 30000);
+    form->live().SetFollowing(false);
 }
 
 // The archive cannot be opened while beacons arrive (its folder is missing), then can: the
@@ -496,7 +534,7 @@ TEST_F(ArchiveWindowTest, ALiveArchiveThatFailsShowsItAndCatchesUpWhenItIsBack) 
     auto* indicator = form->findChild<QLabel*>(QStringLiteral("IndicatorArchive"));
     ASSERT_NE(indicator, nullptr);
 
-    live.BeaconsJoined(1);
+    TakeLive(live, loading, 1);
     QTRY_COMPARE_WITH_TIMEOUT(indicator->text(), QStringLiteral("Archive failing (4 waiting)"),
                               15000);
     EXPECT_TRUE(indicator->isVisible());

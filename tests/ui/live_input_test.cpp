@@ -75,7 +75,7 @@ void ExpectSameBeacons(const Loading& seen, const Loading& expected) {
         const BeaconRecord& a = seen.Beacons()[slot];
         const BeaconRecord& b = expected.Beacons()[slot];
         EXPECT_EQ(a.RxText, b.RxText) << slot;
-        EXPECT_EQ(a.HexText, b.HexText) << slot;
+        EXPECT_EQ(a.Payload, b.Payload) << slot;
         EXPECT_EQ(a.Address, b.Address) << slot;
         EXPECT_EQ(a.ObcTime, b.ObcTime) << slot;
         for (int channel = 0; channel < kChannelCount; ++channel) {

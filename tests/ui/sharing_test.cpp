@@ -18,6 +18,7 @@
 
 #include "connect_dialog.h"
 #include "form_server.h"
+#include "hex_text.h"
 #include "kiss_test_server.h"
 #include "live_input.h"
 #include "live_sharing.h"
@@ -48,6 +49,14 @@ class SharingTest : public WindowTest {
         if (SharingDialog* dialog = Dialog()) {
             dialog->reject();
         }
+    }
+
+    // What the status bar's Sharing indicator shows, then its details on hover.
+    QString SharingShown() const {
+        const auto* indicator = form->findChild<QLabel*>(QStringLiteral("IndicatorSharing"));
+        return indicator != nullptr && indicator->isVisible()
+                   ? indicator->text() + QStringLiteral("\n") + indicator->toolTip()
+                   : QString();
     }
 
     // File > Sharing…, open (not yet answered).
@@ -118,7 +127,7 @@ class SharingTest : public WindowTest {
         EXPECT_EQ(shared.at("noradID"), "99001") << slot;
         EXPECT_EQ(shared.at("source"), "DL1ABC") << slot;
         EXPECT_EQ(shared.at("timestamp"), SidsTimestamp(beacon.RxText).value_or("?")) << slot;
-        EXPECT_EQ(shared.at("frame"), beacon.HexText) << slot;
+        EXPECT_EQ(shared.at("frame"), PayloadHex(beacon)) << slot;
         EXPECT_EQ(shared.at("latitude"), "50.1109N") << slot;
         EXPECT_EQ(shared.at("longitude"), "8.6821E") << slot;
     }
@@ -220,19 +229,23 @@ TEST_F(SharingTest, EachBeaconReachesTheServerOnceAcrossAnOutage) {
     kiss.Send(first.bytes());
     ASSERT_TRUE(WaitUntil([&] { return loading.BeaconCount() == 3; }));
     ASSERT_TRUE(telemetry->WaitForForms(2));
-    ASSERT_TRUE(WaitUntil([&] { return Status().contains("sharing: 2 frames sent"); }))
-        << Status().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return SharingShown().startsWith("Sharing\nsharing: 2 sent"); }))
+        << SharingShown().toStdString();
     const auto before = telemetry->Forms();
     ASSERT_EQ(before.size(), 2u);
     ExpectSharedAsReceived(before[0], 1);
     ExpectSharedAsReceived(before[1], 2);
 
-    // The server goes down: the status line says what waits and why.
+    // The server goes down: the indicator says what waits and why; the status line stays the
+    // connection's.
     telemetry.reset();
     kiss.Send(NumberedLog(4, 2).bytes());
     ASSERT_TRUE(WaitUntil([&] {
-        return Status().contains("sharing: 2 frames waiting (the server cannot be reached");
-    })) << Status().toStdString();
+        const QString shown = SharingShown();
+        return shown.startsWith("Sharing failing (2 waiting)\nsharing: 2 sent, 2 waiting") &&
+               shown.contains("the server cannot be reached");
+    })) << SharingShown().toStdString();
+    EXPECT_FALSE(Status().contains("sharing")) << Status().toStdString();
 
     // Back on the same port, it takes the waiting frames, and the next as it comes.
     telemetry = std::make_unique<FormServer>(port);
@@ -240,8 +253,8 @@ TEST_F(SharingTest, EachBeaconReachesTheServerOnceAcrossAnOutage) {
     ASSERT_TRUE(telemetry->WaitForForms(2));
     kiss.Send(NumberedLog(6, 1).bytes());
     ASSERT_TRUE(telemetry->WaitForForms(3));
-    ASSERT_TRUE(WaitUntil([&] { return Status().contains("sharing: 5 frames sent"); }))
-        << Status().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return SharingShown().startsWith("Sharing\nsharing: 5 sent"); }))
+        << SharingShown().toStdString();
     const auto forms = telemetry->Forms();
     ASSERT_EQ(forms.size(), 3u);
     ASSERT_EQ(loading.BeaconCount(), 6);
@@ -252,7 +265,8 @@ TEST_F(SharingTest, EachBeaconReachesTheServerOnceAcrossAnOutage) {
 }
 
 // A server at an address that refuses a pass is mended: File > Send Set-Aside Frames Again
-// sends the pass once, and the status line tells why they were set aside and how many go.
+// sends the pass once; the indicator tells why they were set aside, the status line how many
+// go again.
 TEST_F(SharingTest, SetAsideFramesAreSentAgainFromTheFileMenu) {
     FormServer telemetry;
     telemetry.AnswerNext({404, 404}, {}, "no such station\nsee /help\n");
@@ -267,10 +281,11 @@ TEST_F(SharingTest, SetAsideFramesAreSentAgainFromTheFileMenu) {
     ASSERT_TRUE(Connected(kiss));
     kiss.Send(NumberedLog(1, 2).bytes());
     ASSERT_TRUE(WaitUntil([&] {
-        return Status().contains(
-            "sharing: 0 frames sent, 2 set aside: the server answered 404 Not Found: no such "
-            "station");
-    })) << Status().toStdString();
+        const QString shown = SharingShown();
+        return shown.startsWith(
+            "Sharing (2 set aside)\nsharing: 0 sent, 2 set aside (the server answered 404 Not "
+            "Found: no such station)");
+    })) << SharingShown().toStdString();
     ASSERT_TRUE(WaitUntil([&] { return again->isEnabled(); }));
     EXPECT_EQ(again->toolTip(), QStringLiteral("2 frames the server refused are set aside in "
                                                "%1/sids-spool/rejected.log.")
@@ -284,11 +299,12 @@ TEST_F(SharingTest, SetAsideFramesAreSentAgainFromTheFileMenu) {
     ASSERT_TRUE(form->ui().MnuFile->isVisible());
     QTest::keyClick(form->ui().MnuFile, Qt::Key_G);
     ASSERT_TRUE(telemetry.WaitForForms(2));
-    ASSERT_TRUE(WaitUntil([&] { return Status().contains("sharing: 2 frames sent"); }))
-        << Status().toStdString();
-    EXPECT_TRUE(shown.contains("sharing: 2 frames set aside are queued to be sent again"))
-        << shown.join('\n').toStdString();
-    EXPECT_FALSE(Status().contains("set aside")) << Status().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return SharingShown().startsWith("Sharing\nsharing: 2 sent\n"); }))
+        << SharingShown().toStdString();
+    // The notice of the command is the status line's, told once the sharing is looked at.
+    EXPECT_TRUE(WaitUntil([&] {
+        return shown.contains("sharing: 2 frames set aside are queued to be sent again");
+    })) << shown.join('\n').toStdString();
     EXPECT_TRUE(WaitUntil([&] { return !again->isEnabled(); }));
     const auto forms = telemetry.Forms();
     ASSERT_EQ(forms.size(), 2u);

@@ -379,6 +379,8 @@ TEST_F(TextFits, StatusBarIndicatorsShowTheirTextsWhole) {
             const bool holds = health.name == "sharing" || health.name == "archive";
             health.waiting = holds ? 199999 : 0;
             health.failed = 999999;
+            // Refused frames wait for a person while the sharing works on.
+            health.setAside = health.name == "sharing" ? 199999 : 0;
             indicator->Show(health);
         }
         QApplication::processEvents();
@@ -386,14 +388,22 @@ TEST_F(TextFits, StatusBarIndicatorsShowTheirTextsWhole) {
     }
 }
 
-TEST_F(TextFits, StatusLineIsShortenedInTheMiddleToItsRoom) {
-    const QString path = folder.PathOf(std::string(120, 'f') + "/beginning/last-one.kss");
-    form->SetStatus(QStringLiteral("cannot read ") + path + QStringLiteral(": no such file"));
+TEST_F(TextFits, StatusLineIsShortenedAtItsEndWithTheWholeTextOnHover) {
+    const QString text =
+        QStringLiteral(
+            "Connected to 127.0.0.1:8001 · 1141 beacons (#142–#1141) · recording to 2026-12-14.kss "
+            "· NOT RECORDED: could not write ") +
+        folder.PathOf(std::string(120, 'f') + "/2026-12-14.kss") +
+        QStringLiteral(": no space left on device");
+    form->SetStatus(text);
     const QString shown = form->ui().Text4->text();
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("cannot read "))) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(QStringLiteral("last-one.kss: no such file")))
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    // Whatever shows is the text's own beginning: no fact is joined to another.
+    EXPECT_TRUE(text.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_TRUE(
+        shown.startsWith(QStringLiteral("Connected to 127.0.0.1:8001 · 1141 beacons (#142–#1141)")))
         << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(form->ui().Text4->toolTip(), text);
     ExpectWholeTexts(*form, "status");
 }
 

@@ -32,7 +32,7 @@ ArchiveCommands::ArchiveCommands(const Loading& loading, QMenu* fileMenu, QActio
     MnuTrends->setObjectName(QStringLiteral("MnuTrends"));
 
     adding_ = new LoadingArchiving(loading, Hooks(), this);
-    live_ = new LiveArchiving(loading, Hooks(), hooks_.liveSource, std::chrono::seconds(1), this);
+    live_ = new LiveArchiving(Hooks(), std::chrono::seconds(1), this);
     stations_ = new StationsTooltip(spacecraftLabel, hooks_.beaconOnView, Hooks(), this);
     connect(adding_, &LoadingArchiving::finished, this, [this](bool, const QString&) {
         stations_->Forget();
@@ -99,10 +99,7 @@ void ArchiveCommands::ShowTrends() {
     trends_->activateWindow();
 }
 
-void ArchiveCommands::BeaconsJoined(std::int32_t firstJoined) {
-    live_->BeaconsJoined(firstJoined);
-    BeaconOnViewChanged();
-}
+void ArchiveCommands::BeaconsJoined() { BeaconOnViewChanged(); }
 
 void ArchiveCommands::BeaconOnViewChanged() { stations_->Update(); }
 

@@ -31,8 +31,6 @@ struct ArchiveWindowHooks {
     // beacon with the channel selected; why it cannot now, or empty.
     std::function<QString(const QString& path, int channel)> openLog;
     std::function<const BeaconRecord*()> beaconOnView;
-    // What live beacons come from now: HOST:PORT of a server, or the followed log's path.
-    std::function<std::string()> liveSource;
 };
 
 // The window's side of the archive: File > Add Loading to Archive and Archive Settings…,
@@ -61,7 +59,7 @@ class ArchiveCommands : public QObject {
 
     // The window's news: live beacons joined, the beacon on view changed, an opening of logs
     // began or ended (the loading is not taken meanwhile).
-    void BeaconsJoined(std::int32_t firstJoined);
+    void BeaconsJoined();
     void BeaconOnViewChanged();
     void SetLoadingBusy(bool busy);
 

@@ -15,10 +15,8 @@ bool SameHealth(const OutletHealth& a, const OutletHealth& b) {
 
 }  // namespace
 
-LiveArchiving::LiveArchiving(const Loading& loading, ArchiveHooks hooks,
-                             std::function<std::string()> source, std::chrono::milliseconds period,
-                             QObject* parent)
-    : QObject(parent), loading_(loading), hooks_(std::move(hooks)), source_(std::move(source)) {
+LiveArchiving::LiveArchiving(ArchiveHooks hooks, std::chrono::milliseconds period, QObject* parent)
+    : QObject(parent), hooks_(std::move(hooks)) {
     lastHealth_.name = "archive";
     timer_.setInterval(period);
     connect(&timer_, &QTimer::timeout, this, &LiveArchiving::Look);
@@ -46,20 +44,24 @@ ArchiveOutlet& LiveArchiving::OutletFor(const ArchiveSettings& settings) {
     return *outlet_;
 }
 
-void LiveArchiving::BeaconsJoined(std::int32_t firstJoined) {
-    const ArchiveSettings settings = hooks_.settings();
-    if (!settings.addLiveBeacons) {
+void LiveArchiving::Take(const BeaconArrival& arrival) {
+    if (taking_ == nullptr) {
+        // The settings are looked at once a step: a step's beacons go to one archive.
+        const ArchiveSettings settings = hooks_.settings();
+        if (!settings.addLiveBeacons) {
+            return;
+        }
+        taking_ = &OutletFor(settings);
+    }
+    taking_->OnBeacon(arrival);
+}
+
+void LiveArchiving::BatchEnded() {
+    if (taking_ == nullptr) {
         return;
     }
-    ArchiveOutlet& outlet = OutletFor(settings);
-    const std::string source = source_();
-    for (std::int32_t slot = firstJoined; slot <= loading_.BeaconCount(); ++slot) {
-        outlet.OnBeacon({.record = loading_.Beacons()[slot],
-                         .index = static_cast<std::uint64_t>(slot),
-                         .source = source,
-                         .live = true});
-    }
-    outlet.OnBatchEnd();
+    taking_->OnBatchEnd();
+    taking_ = nullptr;
     if (!timer_.isActive()) {
         timer_.start();
     }

@@ -12,26 +12,25 @@
 
 #include "archive_hooks.h"
 #include "archive_outlet.h"
-#include "loading.h"
 
 namespace hk {
 
 // Beacons that arrive live go to the archive when the user asked for it: they are handed to
-// an archive outlet as they join the loading, which adds them on a thread of its own and keeps
-// those the archive could not take until it takes them. What the outlet does is looked at
-// once a period and told through the signals.
+// an archive outlet as they are read, which adds them on a thread of its own and keeps those
+// the archive could not take until it takes them. What the outlet does is looked at once a
+// period and told through the signals.
 class LiveArchiving : public QObject {
     Q_OBJECT
 
   public:
-    // source: what the beacons now joining come from (HOST:PORT of a server, or a log's path).
-    LiveArchiving(const Loading& loading, ArchiveHooks hooks, std::function<std::string()> source,
-                  std::chrono::milliseconds period = std::chrono::milliseconds(500),
-                  QObject* parent = nullptr);
+    explicit LiveArchiving(ArchiveHooks hooks,
+                           std::chrono::milliseconds period = std::chrono::milliseconds(500),
+                           QObject* parent = nullptr);
     ~LiveArchiving() override;
 
-    // Beacons joined the loading live: the held ones from slot firstJoined on.
-    void BeaconsJoined(std::int32_t firstJoined);
+    // A beacon heard live, and the end of what one step of the live input read.
+    void Take(const BeaconArrival& arrival);
+    void BatchEnded();
     // Beacons waiting to be added, and being added.
     std::size_t Waiting() const;
     // The outlet's state; off while live beacons are not added.
@@ -47,10 +46,10 @@ class LiveArchiving : public QObject {
     void Look();
     ArchiveOutlet& OutletFor(const ArchiveSettings& settings);
 
-    const Loading& loading_;
     ArchiveHooks hooks_;
-    std::function<std::string()> source_;
     QTimer timer_;
+    // The outlet beacons of this step went to: none while live beacons are not added.
+    ArchiveOutlet* taking_ = nullptr;
     std::unique_ptr<ArchiveOutlet> outlet_;
     QString outletUrl_;
     QString outletStation_;

@@ -35,8 +35,10 @@ void OutletIndicator::Show(const OutletHealth& health) {
     setVisible(health.state != OutletState::Off);
     setText(IndicatorText(caption_, health));
     setToolTip(HealthDetails(health) + QStringLiteral("\nA click opens the station panel."));
+    // Frames set aside wait for a person: the outlet works, but asks to be looked at.
+    const bool setAside = health.state == OutletState::Working && health.setAside > 0;
     setStyleSheet(QStringLiteral("QLabel { background: %1; padding: 0 6px; border-radius: 3px; }")
-                      .arg(StateColour(health.state)));
+                      .arg(StateColour(setAside ? OutletState::Waiting : health.state)));
     // The status bar gives up its message room first: an indicator is never cut, nor wider
     // than its text.
     ensurePolished();
@@ -72,7 +74,10 @@ QString IndicatorText(const QString& caption, const OutletHealth& health) {
         case OutletState::Off:
             return caption + QStringLiteral(": off");
         case OutletState::Working:
-            return caption;
+            return health.setAside > 0
+                       ? caption +
+                             QStringLiteral(" (%1 set aside)").arg(CompactCount(health.setAside))
+                       : caption;
         case OutletState::Waiting:
             return caption + (waiting.isEmpty() ? QStringLiteral(" (waiting)") : waiting);
         case OutletState::Failing:

@@ -110,7 +110,12 @@ void FollowLastLog::ReadFollowed() {
     if (!follower_ || (!follower_->ok() && !follower_->CutShort())) {
         follower_ = FollowerOfLastLog(loading_);
     }
-    const SliceRead read = follower_ ? follower_->ReadSlice(kFollowSlice, {}) : SliceRead{};
+    ReadObserver observer;
+    observer.onBeacon = hooks_.beaconArrived;
+    const SliceRead read = follower_ ? follower_->ReadSlice(kFollowSlice, observer) : SliceRead{};
+    if (hooks_.batchEnded) {
+        hooks_.batchEnded();
+    }
     joined.Tell(hooks_.beaconsJoined);
     if (read.cutShort) {
         StopFollowing(QString::fromUtf8(kLogCutShort));

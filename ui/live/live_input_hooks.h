@@ -29,10 +29,10 @@ struct LiveInputHooks {
     // Connected or trying to be: logs are not opened meanwhile, as the loading is the pass
     // being recorded.
     std::function<void(bool active)> connectionActive;
-    // Every beacon that arrives from a server (sharing), and a word of its own for the live
-    // status line; either may be left empty.
+    // Every beacon heard live (a server's, a followed log's) as it is read, before any of them
+    // could give way in the store; then the end of what one step read. Either may be empty.
     std::function<void(const BeaconRecord&)> beaconArrived;
-    std::function<QString()> statusAddition;
+    std::function<void()> batchEnded;
 };
 
 struct LiveTiming {

@@ -105,9 +105,12 @@ void LiveSharing::Look() {
         lastSetAside_ = status.setAsideInSpool;
         emit setAsideChanged();
     }
-    // After the status, which would otherwise take the line from the news at once.
-    for (const std::string& news : sender_->TakeNews()) {
-        showStatus_(QString::fromLocal8Bit(news.c_str()));
+    // The status line has the notices; the state's changes are the indicator's and the
+    // station panel's, which keep them with their times.
+    for (const ShareNews& news : sender_->TakeNews()) {
+        if (!news.stateChange) {
+            showStatus_(QString::fromLocal8Bit(news.text.c_str()));
+        }
     }
 }
 

@@ -15,7 +15,7 @@ constexpr std::size_t kMostKept = 512;
 
 bool SameBeacon(const BeaconRecord& a, const BeaconRecord& b) {
     return a.RxText == b.RxText && a.Address == b.Address && a.ObcTime == b.ObcTime &&
-           a.HexText == b.HexText && a.Values == b.Values;
+           a.Payload == b.Payload && a.Values == b.Values;
 }
 
 QString Summary(const RedAlert& alert) {
@@ -73,25 +73,22 @@ RedAlertNotices::RedAlertNotices(const Loading& loading, QMenu* menu, RedAlertHo
         Qt::QueuedConnection);
 }
 
-void RedAlertNotices::BeaconsJoined(std::int32_t firstJoined) {
+void RedAlertNotices::Take(const BeaconRecord& beacon, std::uint64_t number, int slot) {
     // Passes go on while notifications are off: turned on again, a channel already told of
     // in this pass is not told again.
-    for (std::int32_t slot = firstJoined; slot <= loading_.BeaconCount(); ++slot) {
-        for (const RedAlert& alert :
-             tracker_.Add(loading_.Beacons()[slot], static_cast<std::uint64_t>(slot))) {
-            if (MnuRedNotifications->isChecked()) {
-                Raise(alert, slot);
-            }
+    for (const RedAlert& alert : tracker_.Add(beacon, number)) {
+        if (MnuRedNotifications->isChecked()) {
+            Raise(alert, beacon, slot);
         }
     }
 }
 
-void RedAlertNotices::Raise(const RedAlert& alert, int slot) {
+void RedAlertNotices::Raise(const RedAlert& alert, const BeaconRecord& beacon, int slot) {
     if (raised_.size() >= kMostKept) {
         raised_.pop_front();
     }
     const quint64 tag = nextTag_++;
-    raised_.push_back({tag, slot, alert.channel, loading_.Beacons()[slot]});
+    raised_.push_back({tag, slot, alert.channel, beacon});
     notifications_->Notify(Summary(alert), Body(alert), tag);
 }
 

@@ -36,8 +36,8 @@ class RedAlertNotices : public QObject {
 
     QAction* MnuRedNotifications = nullptr;
 
-    // Beacons joined the loading live: the held ones from slot firstJoined on.
-    void BeaconsJoined(std::int32_t firstJoined);
+    // A beacon heard live, the number'th of the loading, held in slot (0: not held).
+    void Take(const BeaconRecord& beacon, std::uint64_t number, int slot);
     void SetLimits(const Limits& limits) { tracker_.SetLimits(limits); }
     DesktopNotifications& notifications() { return *notifications_; }
 
@@ -49,7 +49,7 @@ class RedAlertNotices : public QObject {
         BeaconRecord beacon;
     };
 
-    void Raise(const RedAlert& alert, int slot);
+    void Raise(const RedAlert& alert, const BeaconRecord& beacon, int slot);
     void Show(quint64 tag);
 
     const Loading& loading_;

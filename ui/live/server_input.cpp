@@ -164,6 +164,9 @@ void ServerInput::Disconnect() {
 void ServerInput::Take(const std::function<void()>& step) {
     const JoinedBeacons joined(loading_);
     step();
+    if (hooks_.batchEnded) {
+        hooks_.batchEnded();
+    }
     joined.Tell(hooks_.beaconsJoined);
 }
 
@@ -229,11 +232,6 @@ void ServerInput::ShowLiveStatus() {
                      .arg(QString::fromLocal8Bit(status.recordProblem.c_str()));
     } else if (const std::string* log = loading_.LastLog(); log && status.connected) {
         parts << QStringLiteral("recording to %1").arg(QFileInfo(PathText(*log)).fileName());
-    }
-    if (hooks_.statusAddition) {
-        if (const QString addition = hooks_.statusAddition(); !addition.isEmpty()) {
-            parts << addition;
-        }
     }
     liveStatus_ = parts.join(QStringLiteral(" · "));
     otherSeen_.clear();

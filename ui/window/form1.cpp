@@ -39,6 +39,7 @@
 #include "limits_command.h"
 #include "live_archiving.h"
 #include "live_input.h"
+#include "live_settings.h"
 #include "live_sharing.h"
 #include "log_drop.h"
 #include "log_opening.h"
@@ -85,6 +86,7 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
     ConnectMenus();
     BuildRedAlerts();
     BuildArchive();
+    BuildOutlets();
     FixSizeAndCentre();
 }
 
@@ -155,29 +157,20 @@ void Form1::BuildLiveInput() {
                                opening_->OpenGiven({path}, opened, StoreRule::Newest);
                            },
                        .beaconsJoined =
-                           [this](std::int32_t countBefore, std::int32_t firstJoined) {
+                           [this](std::int32_t countBefore, std::int32_t) {
                                CountNewBeacons();
                                view_->ShowJoined(countBefore);
                                PlotJoined();
-                               if (redAlerts_ != nullptr) {
-                                   redAlerts_->BeaconsJoined(firstJoined);
-                               }
                                if (archive_ != nullptr) {
-                                   archive_->BeaconsJoined(firstJoined);
-                               }
-                               // A server's beacons are offered as they arrive; a followed
-                               // log's as they join, as the batch decoder shares them.
-                               if (live_->Following()) {
-                                   for (std::int32_t slot = firstJoined;
-                                        slot <= loading_.BeaconCount(); ++slot) {
-                                       ShareBeacon(loading_.Beacons()[slot]);
-                                   }
+                                   archive_->BeaconsJoined();
                                }
                            },
                        .showNewest = [this] { ui_.HScroll1->setValue(loading_.BeaconCount()); },
                        .connectionActive = [this](bool) { SetBatchRunning(false); },
-                       .beaconArrived = [this](const BeaconRecord& record) { ShareBeacon(record); },
-                       .statusAddition = [this] { return SharingStatus(); }},
+                       // The other places live beacons go: one list, built in BuildOutlets.
+                       .beaconArrived =
+                           [this](const BeaconRecord& record) { outlets_->BeaconArrived(record); },
+                       .batchEnded = [this] { outlets_->BatchEnded(); }},
         this);
 }
 
@@ -228,20 +221,29 @@ void Form1::BuildArchive() {
                 }
                 return {};
             },
-            .beaconOnView = [this] { return view_->OnView(); },
-            .liveSource =
-                [this] {
-                    if (live_->Active()) {
-                        return live_->connection().Server().Text();
-                    }
-                    const std::string* log = loading_.LastLog();
-                    return log != nullptr ? *log : std::string();
-                }},
+            .beaconOnView = [this] { return view_->OnView(); }},
         this);
     BuildStationStatus(viewMenu);
     connect(ui_.HScroll1, &QScrollBar::valueChanged, archive_,
             &ArchiveCommands::BeaconOnViewChanged);
     connect(opening_.get(), &LogOpening::finished, archive_, &ArchiveCommands::BeaconOnViewChanged);
+}
+
+void Form1::BuildOutlets() {
+    outlets_ = std::make_unique<WindowOutlets>(
+        WindowOutletParts{.loading = loading_,
+                          .archive = archive_->live(),
+                          .sharing = *sharing_,
+                          .alerts = *redAlerts_,
+                          .source =
+                              [this] {
+                                  if (live_->Active()) {
+                                      return live_->connection().Server().Text();
+                                  }
+                                  const std::string* log = loading_.LastLog();
+                                  return log != nullptr ? *log : std::string();
+                              },
+                          .recordFolder = [] { return SavedRecordFolder(); }});
 }
 
 void Form1::ConnectControls() {
@@ -370,8 +372,8 @@ void Form1::FitPositionText() {
 
 void Form1::SetStatus(const QString& text) {
     status_ = text;
-    // Shortened in the middle to the line's room, so that the beginning of the message and the
-    // file name and reason at its end both show; the whole text is the line's tip.
+    // Shortened at its end to the line's room: the message leads with what matters, and a cut
+    // in the middle would join two facts into a wrong one. The whole text is the line's tip.
     const QString whole = ElidedText(QString::fromStdString(OneLineText(text.toStdString())));
     const int room = ui_.Text4->width() - LineEditWidthFor(*ui_.Text4, QString());
     // Eliding measures a little differently from laying the text out: shortened further until
@@ -379,7 +381,7 @@ void Form1::SetStatus(const QString& text) {
     const QFontMetricsF metrics(ui_.Text4->font());
     QString shown = whole;
     for (int spare = 0; metrics.horizontalAdvance(shown) > room && spare < room; spare += 2) {
-        shown = metrics.elidedText(whole, Qt::ElideMiddle, room - spare);
+        shown = metrics.elidedText(whole, Qt::ElideRight, room - spare);
     }
     ui_.Text4->setText(shown);
     ui_.Text4->setToolTip(whole == ui_.Text4->text() ? QString() : whole);

@@ -11,6 +11,7 @@
 #include "message_boxes.h"
 #include "opening_display.h"
 #include "store_statistics.h"
+#include "window_outlets.h"
 
 class QMenu;
 
@@ -125,10 +126,10 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     void BuildSharing();
     void AskForSharing();
     void ShowSetAsideFrames();
-    void ShareBeacon(const BeaconRecord& record);
-    QString SharingStatus() const;
     // Adding to the archive, its settings, the Trends window and the stations of a beacon.
     void BuildArchive();
+    // The places live beacons go, once every part of the window they go to is built.
+    void BuildOutlets();
     void BuildStationStatus(QMenu* viewMenu);
     // Grid options, Check1, the scroll bar, the screenshot button and the channel keys.
     void ConnectControls();
@@ -181,8 +182,9 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     // The beacons that had given way when the chart was last plotted.
     std::int64_t givenWayPlotted_ = 0;
     ArchiveCommands* archive_ = nullptr;  // a child of the window
-    StationStatus* station_ = nullptr;    // a child of the window
-    LimitsCommand* limits_ = nullptr;     // a child of the window
+    std::unique_ptr<WindowOutlets> outlets_;
+    StationStatus* station_ = nullptr;  // a child of the window
+    LimitsCommand* limits_ = nullptr;   // a child of the window
 };
 
 }  // namespace hk

@@ -12,13 +12,6 @@ namespace hk {
 void Form1::BuildSharing() {
     sharing_ = new LiveSharing([this](const QString& text) { SetStatus(text); }, this);
     connect(sharing_, &LiveSharing::setAsideChanged, this, &Form1::ShowSetAsideFrames);
-    connect(sharing_, &LiveSharing::statusChanged, this, [this] {
-        if (live_->Active()) {
-            live_->ShowLiveStatus();
-        } else if (const QString text = SharingStatus(); !text.isEmpty()) {
-            SetStatus(text);
-        }
-    });
     MenuFileSharing = new QAction(QStringLiteral("S&haring…"), this);
     MenuFileSharing->setObjectName(QStringLiteral("MenuFileSharing"));
     // With the live items: sharing is of what arrives live.
@@ -60,11 +53,5 @@ void Form1::AskForSharing() {
     });
     dialog->open();
 }
-
-void Form1::ShareBeacon(const BeaconRecord& record) {
-    sharing_->Offer(record, SavedRecordFolder());
-}
-
-QString Form1::SharingStatus() const { return sharing_ ? sharing_->StatusText() : QString(); }
 
 }  // namespace hk
