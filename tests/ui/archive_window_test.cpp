@@ -516,9 +516,15 @@ TEST_F(ArchiveWindowTest, EveryBeaconAppendedToAFollowedLogReachesTheArchive) {
                static_cast<std::streamsize>(more.size()));
     QTRY_COMPARE_WITH_TIMEOUT(loading.BeaconsInLoading(), std::int64_t{1 + appended}, 30000);
     EXPECT_EQ(loading.BeaconCount(), kStoreCapacity);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        archive::OpenArchive(archivePath(), archive::ArchiveAccess::Read)->BeaconCount(),
-        std::uint64_t(appended), 30000);
+    // Looked at while the archive is made and added to.
+    const auto archived = [&]() -> std::uint64_t {
+        try {
+            return archive::OpenArchive(archivePath(), archive::ArchiveAccess::Read)->BeaconCount();
+        } catch (const archive::ArchiveError&) {
+            return 0;
+        }
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(archived(), std::uint64_t(appended), 30000);
     form->live().SetFollowing(false);
 }
 

@@ -388,6 +388,29 @@ TEST_F(TextFits, StatusBarIndicatorsShowTheirTextsWhole) {
     }
 }
 
+// An outlet back at work says only its name: its indicator gives the room of the longer text
+// it showed before back to the others.
+TEST_F(TextFits, AnIndicatorIsAsWideAsWhatItShowsNow) {
+    auto* archive = form->findChild<OutletIndicator*>(QStringLiteral("IndicatorArchive"));
+    ASSERT_NE(archive, nullptr);
+    OutletHealth health;
+    health.name = "archive";
+    health.state = OutletState::Working;
+    archive->Show(health);
+    QApplication::processEvents();
+    const int working = archive->width();
+    health.state = OutletState::Failing;
+    health.waiting = 80;
+    archive->Show(health);
+    QApplication::processEvents();
+    EXPECT_GT(archive->width(), working);
+    health.state = OutletState::Working;
+    health.waiting = 0;
+    archive->Show(health);
+    QApplication::processEvents();
+    EXPECT_EQ(archive->width(), working);
+}
+
 TEST_F(TextFits, StatusLineIsShortenedAtItsEndWithTheWholeTextOnHover) {
     const QString text =
         QStringLiteral(

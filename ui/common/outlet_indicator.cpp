@@ -40,7 +40,10 @@ void OutletIndicator::Show(const OutletHealth& health) {
     setStyleSheet(QStringLiteral("QLabel { background: %1; padding: 0 6px; border-radius: 3px; }")
                       .arg(StateColour(setAside ? OutletState::Waiting : health.state)));
     // The status bar gives up its message room first: an indicator is never cut, nor wider
-    // than its text.
+    // than its text. A style sheet's size hint keeps to the fixed width it last had, so the
+    // width is freed before it is measured.
+    setMinimumWidth(0);
+    setMaximumWidth(QWIDGETSIZE_MAX);
     ensurePolished();
     setFixedWidth(sizeHint().width());
 }
