@@ -1,42 +1,36 @@
 #include "window_arguments.h"
 
-#include <QCommandLineParser>
 #include <QFileInfo>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "command_line.h"
 #include "program_info.h"
 
 namespace hk {
 
 namespace {
 
-// --connect and --record into the result; what is wrong with them, or "".
-QString ReadLiveArguments(const QCommandLineParser& parser, const QCommandLineOption& connect,
-                          const QCommandLineOption& record, WindowArguments& result) {
-    if (parser.isSet(record)) {
-        const QString folder = parser.value(record);
-        if (!parser.isSet(connect)) {
-            return QStringLiteral("--record records what --connect receives: it needs --connect");
-        }
-        if (folder.isEmpty()) {
-            return QStringLiteral("--record needs a FOLDER");
-        }
-        result.recordFolder = QFileInfo(folder).absoluteFilePath();
+std::vector<std::string> Bytes(const QStringList& texts) {
+    std::vector<std::string> bytes;
+    for (const QString& text : texts) {
+        bytes.push_back(text.toLocal8Bit().toStdString());
     }
-    if (!parser.isSet(connect)) {
-        return {};
-    }
-    const QString text = parser.value(connect);
-    const ParsedServerAddress server = ParseServerAddress(text.toStdString());
+    return bytes;
+}
+
+QString Text(const std::string& bytes) { return QString::fromLocal8Bit(bytes); }
+
+// The server of --connect, or what is wrong with it.
+QString ReadServer(const std::string& text, WindowArguments& result) {
+    const ParsedServerAddress server = ParseServerAddress(text);
     if (server.fault) {
         return *server.fault == ServerAddressFault::NoPort
-                   ? QStringLiteral("--connect needs HOST:PORT, not \"%1\"").arg(text)
+                   ? QStringLiteral("--connect needs HOST:PORT, not \"%1\"").arg(Text(text))
                    : QStringLiteral(
                          "--connect needs HOST:PORT with a port from 1 to 65535, not \"%1\"")
-                         .arg(text);
-    }
-    if (!result.logs.isEmpty()) {
-        return QStringLiteral(
-            "--connect shows what the server sends: no LOG can be opened with it");
+                         .arg(Text(text));
     }
     result.connect = server.address;
     return {};
@@ -45,30 +39,36 @@ QString ReadLiveArguments(const QCommandLineParser& parser, const QCommandLineOp
 }  // namespace
 
 WindowArguments ParseWindowArguments(const QStringList& arguments) {
-    QCommandLineParser parser;
-    // Qt's own options are single-dash words ("-platform"); read as letters they could
-    // spell "-h".
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringLiteral("version"));
-    const QCommandLineOption connect(QStringLiteral("connect"), {}, QStringLiteral("HOST:PORT"));
-    const QCommandLineOption record(QStringLiteral("record"), {}, QStringLiteral("FOLDER"));
-    parser.addOption(help);
-    parser.addOption(version);
-    parser.addOption(connect);
-    parser.addOption(record);
-
     WindowArguments result;
-    if (!parser.parse(arguments)) {
-        result.error = parser.errorText();
+    std::vector<std::string> logs;
+    std::optional<std::string> connect;
+    std::optional<std::string> record;
+
+    CommandLine line;
+    line.Flag("-h,--help", result.help);
+    line.Flag("--version", result.version);
+    const auto logOption = line.Positionals("LOG", logs);
+    const auto connectOption = line.Value("--connect", connect);
+    const auto recordOption = line.Value("--record", record);
+    line.Needs(recordOption, connectOption,
+               "--record records what --connect receives: it needs --connect");
+    line.Excludes(connectOption, logOption,
+                  "--connect shows what the server sends: no LOG can be opened with it");
+
+    // Qt's own options are single-dash words ("-platform"): never letters of ours, as "-h".
+    const std::string error = line.Parse(Bytes(arguments.mid(1)));
+    for (const std::string& log : logs) {
+        result.logs.append(QFileInfo(Text(log)).absoluteFilePath());
     }
-    result.help = parser.isSet(help);
-    result.version = parser.isSet(version);
-    for (const QString& log : parser.positionalArguments()) {
-        result.logs.append(QFileInfo(log).absoluteFilePath());
+    result.error = Text(error);
+    if (!result.error.isEmpty()) {
+        return result;
     }
-    if (result.error.isEmpty()) {
-        result.error = ReadLiveArguments(parser, connect, record, result);
+    if (record) {
+        result.recordFolder = QFileInfo(Text(*record)).absoluteFilePath();
+    }
+    if (connect) {
+        result.error = ReadServer(*connect, result);
     }
     return result;
 }

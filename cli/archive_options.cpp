@@ -33,17 +33,6 @@ std::optional<archive::UnixSeconds> ParseArchiveTime(const std::string& text, bo
 
 std::string ArchiveOptionsConflict(const CliOptions& options) {
     const ArchiveOptions& a = options.archive;
-    if (!a.readFrom) {
-        if (a.since || a.until || a.spacecraft) {
-            return "--since, --until and --spacecraft choose what --from-archive reads: they "
-                   "need --from-archive";
-        }
-        return "";
-    }
-    if (!options.logs.empty() || options.follow || options.kissServer || a.addTo) {
-        return "--from-archive reads beacons from the archive instead of logs: no LOG, "
-               "--follow, --kiss-tcp or --archive with it";
-    }
     for (const auto& [name, value, endOfDay] :
          {std::tuple{"--since", &a.since, false}, std::tuple{"--until", &a.until, true}}) {
         if (*value && !ParseArchiveTime(**value, endOfDay)) {

@@ -19,7 +19,7 @@ struct ArchiveOptions {
 
 struct CliOptions;
 
-// Checks the archive options against each other and the rest; "" or why they do not fit.
+// Checks the values of --since, --until and --spacecraft; "" or why they do not fit.
 std::string ArchiveOptionsConflict(const CliOptions& options);
 
 // The filter of --since, --until and --spacecraft (already checked).

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "option_value.h"
+#include "command_line.h"
 #include "output_names.h"
 #include "receive_log_recorder.h"
 #include "server_address.h"
@@ -18,33 +18,6 @@ struct NamedOutput {
     const char* option;
     const std::optional<std::string>& path;
 };
-
-// One of the output options or --view, each given at most once and never empty; returns false
-// when the argument is not this option.
-bool TakeValue(const std::vector<std::string>& arguments, std::size_t& i, const std::string& name,
-               std::optional<std::string>& value, std::string& error) {
-    std::optional<std::string> given = TakeOptionValue(arguments, i, name, error);
-    if (!given || !error.empty()) {
-        return given.has_value();
-    }
-    if (value) {
-        error = name + " is given more than once";
-    } else if (given->empty()) {
-        error = name + " needs a value";
-    } else {
-        value = std::move(given);
-    }
-    return true;
-}
-
-bool TakeArchiveValue(const std::vector<std::string>& arguments, std::size_t& i,
-                      ArchiveOptions& archive, std::string& error) {
-    return TakeValue(arguments, i, "--archive", archive.addTo, error) ||
-           TakeValue(arguments, i, "--from-archive", archive.readFrom, error) ||
-           TakeValue(arguments, i, "--since", archive.since, error) ||
-           TakeValue(arguments, i, "--until", archive.until, error) ||
-           TakeValue(arguments, i, "--spacecraft", archive.spacecraft, error);
-}
 
 std::optional<std::uint64_t> BeaconNumber(const std::string& text) {
     std::uint64_t number = 0;
@@ -117,114 +90,60 @@ std::string OutputConflict(const CliOptions& options) {
     return "";
 }
 
-std::string LiveInputConflict(const CliOptions& options) {
+// What the station's name, the sharing's address and the spacecraft's numbers say of
+// themselves.
+std::string SharingValueProblem(CliOptions& options, const std::optional<std::string>& sids,
+                                const std::vector<std::string>& norad) {
+    if (options.station) {
+        if (std::string problem = StationNameProblem(*options.station); !problem.empty()) {
+            return "--station " + *options.station + ": " + problem;
+        }
+    }
+    if (sids) {
+        if (std::string problem = ServerUrlProblem(*sids); !problem.empty()) {
+            return "--sids " + *sids + ": " + problem;
+        }
+        options.sharing.serverUrl = *sids;
+    }
+    for (const std::string& given : norad) {
+        const ParsedNorad parsed = ParseNoradAssignment(given);
+        if (!parsed.error.empty()) {
+            return "--norad " + given + ": " + parsed.error;
+        }
+        if (!options.sharing.norad.emplace(parsed.spacecraft, parsed.number).second) {
+            return "--norad is given more than once for " + parsed.spacecraft;
+        }
+    }
+    return "";
+}
+
+// What the other values given say, checked once the options fit together.
+std::string ValueProblem(CliOptions& options, const std::optional<std::string>& view,
+                         const std::optional<std::string>& locator,
+                         const std::optional<std::string>& sids) {
+    if (view) {
+        const auto number = BeaconNumber(*view);
+        if (!number) {
+            return "--view needs a beacon number from 1 on, not " + *view;
+        }
+        options.view = *number;
+    }
+    if (locator && sids) {
+        const ParsedLocator parsed = ParseLocator(*locator);
+        if (!parsed.locator) {
+            return "--locator " + *locator + ": " + parsed.error;
+        }
+        options.sharing.station = *options.station;
+        options.sharing.locator = *parsed.locator;
+    }
     if (options.kissServer) {
-        if (!options.logs.empty()) {
-            return "--kiss-tcp reads from the server instead of logs: no LOG can be given with it";
-        }
-        if (options.follow) {
-            return "--follow follows a log, --kiss-tcp a server: not both";
-        }
         const ParsedServerAddress server = ParseServerAddress(*options.kissServer);
-        if (!server.fault) {
-            return "";
+        if (server.fault) {
+            return *server.fault == ServerAddressFault::NoPort
+                       ? "--kiss-tcp needs HOST:PORT, not " + *options.kissServer
+                       : "--kiss-tcp needs HOST:PORT with a port from 1 to 65535, not " +
+                             *options.kissServer;
         }
-        return *server.fault == ServerAddressFault::NoPort
-                   ? "--kiss-tcp needs HOST:PORT, not " + *options.kissServer
-                   : "--kiss-tcp needs HOST:PORT with a port from 1 to 65535, not " +
-                         *options.kissServer;
-    }
-    if (options.recordFolder) {
-        return "--record records what --kiss-tcp receives: it needs --kiss-tcp";
-    }
-    return "";
-}
-
-// --station, --sids, --locator and --norad (once per spacecraft); false when the argument is
-// none of them.
-bool TakeSharingOption(const std::vector<std::string>& arguments, std::size_t& i,
-                       CliOptions& options, std::optional<std::string>& locator,
-                       std::string& error) {
-    std::optional<std::string> url;
-    if (TakeValue(arguments, i, "--station", options.station, error)) {
-        if (error.empty()) {
-            if (std::string problem = StationNameProblem(*options.station); !problem.empty()) {
-                error = "--station " + *options.station + ": " + problem;
-            }
-        }
-        return true;
-    }
-    if (TakeValue(arguments, i, "--locator", locator, error)) {
-        return true;
-    }
-    if (arguments[i] == "--sids-resend") {
-        options.resendSetAside = true;
-        return true;
-    }
-    if (std::optional<std::string> given = TakeOptionValue(arguments, i, "--sids", error)) {
-        if (error.empty() && !options.sharing.serverUrl.empty()) {
-            error = "--sids is given more than once";
-        } else if (error.empty()) {
-            if (std::string problem = ServerUrlProblem(*given); !problem.empty()) {
-                error = "--sids " + *given + ": " + problem;
-            }
-            options.sharing.serverUrl = *given;
-        }
-        return true;
-    }
-    if (std::optional<std::string> given = TakeOptionValue(arguments, i, "--norad", error)) {
-        if (error.empty()) {
-            const ParsedNorad norad = ParseNoradAssignment(*given);
-            if (!norad.error.empty()) {
-                error = "--norad " + *given + ": " + norad.error;
-            } else if (!options.sharing.norad.emplace(norad.spacecraft, norad.number).second) {
-                error = "--norad is given more than once for " + norad.spacecraft;
-            }
-        }
-        return true;
-    }
-    return false;
-}
-
-// Sharing needs to know who receives and where; its other options mean nothing without it.
-std::string SharingProblem(CliOptions& options, const std::optional<std::string>& locator) {
-    if (options.sharing.serverUrl.empty()) {
-        if (locator) {
-            return "--locator is the station's place for --sids: it needs --sids";
-        }
-        if (!options.sharing.norad.empty()) {
-            return "--norad numbers the spacecraft for --sids: it needs --sids";
-        }
-        if (options.resendSetAside) {
-            return "--sids-resend sends the frames --sids set aside again: it needs --sids";
-        }
-        return "";
-    }
-    if (!options.station) {
-        return "--sids needs --station CALL, the receiving station's call sign";
-    }
-    if (!locator) {
-        return "--sids needs --locator LAT,LON, the station's place in decimal degrees";
-    }
-    const ParsedLocator parsed = ParseLocator(*locator);
-    if (!parsed.locator) {
-        return "--locator " + *locator + ": " + parsed.error;
-    }
-    options.sharing.station = *options.station;
-    options.sharing.locator = *parsed.locator;
-    return "";
-}
-
-std::string AlertCommandConflict(const CliOptions& options) {
-    if (!options.alertCommand) {
-        return "";
-    }
-    if (!options.follow && !options.kissServer) {
-        return "--alert-command tells of beacons as they arrive: it needs --follow or "
-               "--kiss-tcp";
-    }
-    if (!options.limitsPath) {
-        return "--alert-command tells of the red bounds of --limits: it needs --limits";
     }
     return "";
 }
@@ -234,68 +153,85 @@ std::string AlertCommandConflict(const CliOptions& options) {
 ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     ParsedOptions parsed;
     CliOptions& options = parsed.options;
+    ArchiveOptions& archive = options.archive;
     std::optional<std::string> view;
     std::optional<std::string> locator;
-    bool onlyLogs = false;
-    for (std::size_t i = 0; i < arguments.size() && parsed.error.empty(); ++i) {
-        const std::string& argument = arguments[i];
-        if (onlyLogs || argument == "-" || argument.empty() || argument[0] != '-') {
-            options.logs.push_back(argument);
-        } else if (argument == "--") {
-            onlyLogs = true;
-        } else if (argument == "--help" || argument == "-h") {
-            options.help = true;
-        } else if (argument == "--version") {
-            options.version = true;
-        } else if (argument == "--follow") {
-            options.follow = true;
-        } else if (!TakeValue(arguments, i, "--jsonl", options.jsonlPath, parsed.error) &&
-                   !TakeValue(arguments, i, "--csv", options.csvPath, parsed.error) &&
-                   !TakeValue(arguments, i, "--tlm", options.tlmPath, parsed.error) &&
-                   !TakeValue(arguments, i, "--stats", options.statsPath, parsed.error) &&
-                   !TakeValue(arguments, i, "--limits", options.limitsPath, parsed.error) &&
-                   !TakeValue(arguments, i, "--view", view, parsed.error) &&
-                   !TakeValue(arguments, i, "--kiss-tcp", options.kissServer, parsed.error) &&
-                   !TakeValue(arguments, i, "--record", options.recordFolder, parsed.error) &&
-                   !TakeSharingOption(arguments, i, options, locator, parsed.error) &&
-                   !TakeValue(arguments, i, "--alert-command", options.alertCommand,
-                              parsed.error) &&
-                   !TakeArchiveValue(arguments, i, options.archive, parsed.error)) {
-            parsed.error = "unknown option " + argument;
-        }
+    std::optional<std::string> sids;
+    std::vector<std::string> norad;
+
+    CommandLine line;
+    line.Flag("-h,--help", options.help);
+    line.Flag("--version", options.version);
+    const auto logs = line.Positionals("LOG", options.logs);
+    line.Value("--jsonl", options.jsonlPath);
+    line.Value("--csv", options.csvPath);
+    line.Value("--tlm", options.tlmPath);
+    line.Value("--stats", options.statsPath);
+    const auto limits = line.Value("--limits", options.limitsPath);
+    line.Value("--view", view);
+    const auto follow = line.Flag("--follow", options.follow);
+    const auto kiss = line.Value("--kiss-tcp", options.kissServer);
+    const auto record = line.Value("--record", options.recordFolder);
+    const auto station = line.Value("--station", options.station);
+    const auto sidsOption = line.Value("--sids", sids);
+    const auto locatorOption = line.Value("--locator", locator);
+    const auto noradOption = line.Values("--norad", norad);
+    const auto resend = line.Flag("--sids-resend", options.resendSetAside);
+    const auto alert = line.Value("--alert-command", options.alertCommand);
+    const auto addTo = line.Value("--archive", archive.addTo);
+    const auto readFrom = line.Value("--from-archive", archive.readFrom);
+    const auto since = line.Value("--since", archive.since);
+    const auto until = line.Value("--until", archive.until);
+    const auto spacecraft = line.Value("--spacecraft", archive.spacecraft);
+
+    line.Check([&] { return SharingValueProblem(options, sids, norad); });
+    // Sharing needs to know who receives and where; its other options mean nothing without it.
+    line.Needs(locatorOption, sidsOption,
+               "--locator is the station's place for --sids: it needs --sids");
+    line.Needs(noradOption, sidsOption,
+               "--norad numbers the spacecraft for --sids: it needs --sids");
+    line.Needs(resend, sidsOption,
+               "--sids-resend sends the frames --sids set aside again: it needs --sids");
+    line.Needs(sidsOption, station,
+               "--sids needs --station CALL, the receiving station's call sign");
+    line.Needs(sidsOption, locatorOption,
+               "--sids needs --locator LAT,LON, the station's place in decimal degrees");
+    line.Excludes(kiss, logs,
+                  "--kiss-tcp reads from the server instead of logs: no LOG can be given with it");
+    line.Excludes(follow, kiss, "--follow follows a log, --kiss-tcp a server: not both");
+    line.Needs(record, kiss, "--record records what --kiss-tcp receives: it needs --kiss-tcp");
+    const std::string archiveChoices =
+        "--since, --until and --spacecraft choose what --from-archive reads: they need "
+        "--from-archive";
+    for (const auto choice : {since, until, spacecraft}) {
+        line.Needs(choice, readFrom, archiveChoices);
     }
+    const std::string fromArchiveOnly =
+        "--from-archive reads beacons from the archive instead of logs: no LOG, --follow, "
+        "--kiss-tcp or --archive with it";
+    for (const auto other : {logs, follow, kiss, addTo}) {
+        line.Excludes(readFrom, other, fromArchiveOnly);
+    }
+    line.Needs(alert, limits,
+               "--alert-command tells of the red bounds of --limits: it needs --limits");
+
+    parsed.error = line.Parse(arguments);
     if (!parsed.error.empty() || options.help || options.version) {
         return parsed;
     }
-    if (view) {
-        if (const auto number = BeaconNumber(*view)) {
-            options.view = *number;
-        } else {
-            parsed.error = "--view needs a beacon number from 1 on, not " + *view;
-            return parsed;
-        }
-    }
-    if (std::string error = SharingProblem(options, locator); !error.empty()) {
-        parsed.error = error;
-        return parsed;
-    }
-    if (std::string error = LiveInputConflict(options); !error.empty()) {
-        parsed.error = error;
-        return parsed;
-    }
-    if (std::string error = ArchiveOptionsConflict(options); !error.empty()) {
-        parsed.error = error;
-        return parsed;
-    }
-    if (options.logs.empty() && !options.kissServer && !options.archive.readFrom) {
+    // What the rules cannot say: one of two options, the values themselves, the outputs' files.
+    if (options.logs.empty() && !options.kissServer && !archive.readFrom) {
         parsed.error = "no receive log given";
-        return parsed;
-    }
-    if (std::string error = AlertCommandConflict(options); !error.empty()) {
+    } else if (options.alertCommand && !options.follow && !options.kissServer) {
+        parsed.error =
+            "--alert-command tells of beacons as they arrive: it needs --follow or --kiss-tcp";
+    } else if (std::string error = ValueProblem(options, view, locator, sids); !error.empty()) {
         parsed.error = error;
-        return parsed;
+    } else if (std::string archiveError = ArchiveOptionsConflict(options); !archiveError.empty()) {
+        parsed.error = archiveError;
+    } else {
+        parsed.error = OutputConflict(options);
     }
-    parsed.error = OutputConflict(options);
     return parsed;
 }
 

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev qt6-qpa-plugins
-    libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+    libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
     # sharing frames over HTTP, the archive's two engines, and their test servers
     libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libsqlite3-dev sqlite3
     libpqxx-dev libpq-dev postgresql

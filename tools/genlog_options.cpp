@@ -3,7 +3,7 @@
 #include <charconv>
 #include <optional>
 
-#include "option_value.h"
+#include "command_line.h"
 
 namespace hk::testkit {
 
@@ -28,27 +28,33 @@ ParsedGenlogOptions ParseGenlogOptions(const std::vector<std::string>& arguments
     ParsedGenlogOptions parsed;
     GenlogOptions& options = parsed.options;
     std::string& error = parsed.error;
-    for (std::size_t i = 0; i < arguments.size() && error.empty(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--help" || argument == "-h") {
-            options.help = true;
-        } else if (auto path = TakeOptionValue(arguments, i, "--output", error)) {
-            options.outputPath = *path;
-        } else if (auto shortPath = TakeOptionValue(arguments, i, "-o", error)) {
-            options.outputPath = *shortPath;
-        } else if (auto passes = TakeOptionValue(arguments, i, "--passes", error)) {
-            ParseNumber(*passes, "--passes", 1, options.passes, error);
-        } else if (auto seed = TakeOptionValue(arguments, i, "--seed", error)) {
-            ParseNumber<std::uint64_t>(*seed, "--seed", 0, options.seed, error);
-        } else if (auto megabytes = TakeOptionValue(arguments, i, "--megabytes", error)) {
-            ParseNumber<std::uint64_t>(*megabytes, "--megabytes", 1, options.megabytes, error);
-        } else {
-            error = "unknown argument " + argument;
-        }
+    std::optional<std::string> output;
+    std::optional<std::string> passes;
+    std::optional<std::string> seed;
+    std::optional<std::string> megabytes;
+    CommandLine line;
+    line.Flag("-h,--help", options.help);
+    line.Value("-o,--output", output);
+    line.Value("--passes", passes);
+    line.Value("--seed", seed);
+    line.Value("--megabytes", megabytes);
+    error = line.Parse(arguments);
+    if (!error.empty() || options.help) {
+        return parsed;
     }
-    if (error.empty() && !options.help && options.outputPath.empty()) {
+    if (passes) {
+        ParseNumber(*passes, "--passes", 1, options.passes, error);
+    }
+    if (seed && error.empty()) {
+        ParseNumber<std::uint64_t>(*seed, "--seed", 0, options.seed, error);
+    }
+    if (megabytes && error.empty()) {
+        ParseNumber<std::uint64_t>(*megabytes, "--megabytes", 1, options.megabytes, error);
+    }
+    if (error.empty() && !output) {
         error = "no output file given";
     }
+    options.outputPath = output.value_or("");
     return parsed;
 }
 

@@ -67,7 +67,7 @@ TEST(WindowArguments, ConnectAndRecordAtStart) {
         {.arguments = {"--connect", ":8001"}, .error = "a port from 1 to 65535"},
         {.arguments = {"--connect"}, .error = "--connect"},
         {.arguments = {"--record", "/srv/kiss"}, .error = "it needs --connect"},
-        {.arguments = {"--connect", "tnc:8001", "--record="}, .error = "--record needs a FOLDER"},
+        {.arguments = {"--connect", "tnc:8001", "--record="}, .error = "--record needs a value"},
         {.arguments = {"--connect", "tnc:8001", "a.kss"}, .error = "no LOG can be opened"},
     };
     for (const Case& c : cases) {
