@@ -6,6 +6,7 @@
 
 #include "answer_line.h"
 #include "program_info.h"
+#include "server_url.h"
 
 namespace hk {
 
@@ -123,7 +124,12 @@ PostAnswer FormPoster::Post(const std::string& form) {
                 .text = "the HTTP client could not be made"};
     }
     std::string answer;
-    curl_easy_setopt(curl_, CURLOPT_URL, url_.c_str());
+    // Sent to the address as it was checked: the same parser's reading of it.
+    const ParsedServerUrl url = ParseServerUrl(url_);
+    if (!url.url) {
+        return {.verdict = PostAnswer::Verdict::TryLater, .text = url.problem};
+    }
+    curl_easy_setopt(curl_, CURLOPT_CURLU, url.url.get());
     curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);

@@ -1,5 +1,7 @@
 #include "share_settings.h"
 
+#include "server_url.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -42,10 +44,6 @@ bool SameLetters(std::string_view a, std::string_view b) {
         }
     }
     return true;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view start) {
-    return text.size() >= start.size() && SameLetters(text.substr(0, start.size()), start);
 }
 
 }  // namespace
@@ -103,25 +101,7 @@ ParsedNorad ParseNoradAssignment(std::string_view text) {
     return parsed;
 }
 
-std::string ServerUrlProblem(std::string_view url) {
-    std::string_view rest;
-    if (StartsWithNoCase(url, "https://")) {
-        rest = url.substr(8);
-    } else if (StartsWithNoCase(url, "http://")) {
-        rest = url.substr(7);
-    } else {
-        return "the telemetry server's address begins with https:// or http://";
-    }
-    if (rest.empty() || rest.front() == '/' || rest.front() == ':' || rest.front() == '?') {
-        return "the telemetry server's address names no host";
-    }
-    for (const char c : url) {
-        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) {
-            return "the telemetry server's address cannot hold spaces or control characters";
-        }
-    }
-    return "";
-}
+std::string ServerUrlProblem(std::string_view url) { return ParseServerUrl(url).problem; }
 
 std::string ShareSettingsProblem(const ShareSettings& settings) {
     if (std::string problem = ServerUrlProblem(settings.serverUrl); !problem.empty()) {

@@ -118,6 +118,9 @@ TEST(ShareSettings, OptionTextsAreCheckedWithTheirRanges) {
                 {"https://", false},
                 {"https:///path", false},
                 {"https://exa mple.org/", false},
+                {"http://[::1]:8080/telemetry", true},
+                {"https://:8080/", false},
+                {"https://[::1/", false},
                 {"example.org", false}};
     for (const auto& c : urls) {
         EXPECT_EQ(ServerUrlProblem(c.url).empty(), c.ok) << c.url;

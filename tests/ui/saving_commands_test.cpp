@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -157,10 +158,11 @@ TEST_F(SavingCommandsTest, ScreenshotIsATransparentIndexedPngOfTheClientArea) {
     std::filesystem::create_directory(folder.path() / "shots");
     form->saving().SetImageFolder((folder.path() / "shots").string() + "/");
 
-    bool openWhileTaking = true;
-    whileEventsRun = [&](int) { openWhileTaking = form->ui().MenuFileOpen->isEnabled(); };
-    QTest::mouseClick(form->ui().Command1, Qt::LeftButton);
-    EXPECT_FALSE(openWhileTaking) << "no opening runs inside the screenshot";
+    // The picture is taken as the window stands: no event (a read, a frame) runs inside it.
+    bool eventRan = false;
+    QTimer::singleShot(0, form.get(), [&] { eventRan = true; });
+    emit form->screenshotRequested();
+    EXPECT_FALSE(eventRan) << "an event ran inside the screenshot";
     EXPECT_TRUE(form->ui().MenuFileOpen->isEnabled());
     const QString png = folder.PathOf("shots/png_pass1.png");
     EXPECT_EQ(Status(), png + " converted and saved");

@@ -105,14 +105,7 @@ WindowTest::WindowTest() {
     auto recording = std::make_unique<RecordingMessages>();
     chooser = scripted.get();
     messages = recording.get();
-    Form1Seams seams{
-        .chooser = std::move(scripted), .messages = std::move(recording), .letEventsRun = [this] {
-            ++eventRuns;
-            if (whileEventsRun) {
-                whileEventsRun(eventRuns);
-            }
-            QApplication::processEvents();
-        }};
+    Form1Seams seams{.chooser = std::move(scripted), .messages = std::move(recording)};
     form = std::make_unique<Form1>(loading, std::move(seams));
     QObject::connect(&form->opening(), &LogOpening::paused, [this] {
         ++eventRuns;

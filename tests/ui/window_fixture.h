@@ -111,8 +111,7 @@ class WindowTest : public ::testing::Test {
     Loading loading;
     ScriptedChooser* chooser = nullptr;
     RecordingMessages* messages = nullptr;
-    // Runs with the 1-based number of each hand-back of the event loop during a batch (or of
-    // each repaint for a picture).
+    // Runs with the 1-based number of each hand-back of the event loop during a batch.
     std::function<void(int)> whileEventsRun;
     int eventRuns = 0;
     std::unique_ptr<Form1> form;

@@ -31,11 +31,9 @@ class ControlsHidden {
 
 }  // namespace
 
-QImage CaptureWithout(QWidget* client, std::initializer_list<QWidget*> hidden,
-                      const std::function<void()>& letEventsRun) {
+QImage CaptureWithout(QWidget* client, std::initializer_list<QWidget*> hidden) {
     QImage capture(client->size(), QImage::Format_RGB32);
     const ControlsHidden controls(hidden);
-    letEventsRun();
     client->render(&capture);
     return capture;
 }

@@ -75,8 +75,6 @@ Form1::Form1(Loading& loading, Form1Seams seams, QWidget* parent)
     SetUpWindow();
     BuildViews();
 
-    letEventsRun_ =
-        seams.letEventsRun ? std::move(seams.letEventsRun) : [] { QApplication::processEvents(); };
     opening_ = std::make_unique<LogOpening>(loading_, *chooser_, *messages_, this,
                                             static_cast<OpeningDisplay&>(*this));
     BuildCommands();
@@ -462,12 +460,7 @@ void Form1::SetBatchRunning(bool running) {
 }
 
 QImage Form1::CaptureForScreenshot() {
-    // Opening and writing wait while the window repaints for the picture.
-    SetBatchRunning(true);
-    QImage capture =
-        CaptureWithout(ui_.client, {ui_.Check1, ui_.CheckOthers, ui_.Command1}, letEventsRun_);
-    SetBatchRunning(false);
-    return capture;
+    return CaptureWithout(ui_.client, {ui_.Check1, ui_.CheckOthers, ui_.Command1});
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

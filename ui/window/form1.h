@@ -35,9 +35,6 @@ class StatisticsWindow;
 struct Form1Seams {
     std::unique_ptr<FileChooser> chooser;    // the open dialog by default
     std::unique_ptr<MessageBoxes> messages;  // real message boxes by default
-    // Repaints the window without "S" and its check box for a picture;
-    // QCoreApplication::processEvents by default.
-    std::function<void()> letEventsRun;
 };
 
 // The main window: a view of one loading. It wires the grid, the beacon view, the chart, the
@@ -162,7 +159,6 @@ class Form1 : public QMainWindow, private OpeningDisplay {
     int SelectedChannel_ = 0;
     std::unique_ptr<FileChooser> chooser_;
     std::unique_ptr<MessageBoxes> messages_;
-    std::function<void()> letEventsRun_;
     Form1Ui ui_;
     std::unique_ptr<ChannelGrid> grid_;
     std::unique_ptr<ChannelChart> chart_;

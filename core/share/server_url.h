@@ -1,0 +1,25 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace hk {
+
+struct CurlUrlCleanup {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+using CurlUrl = std::unique_ptr<CURLU, CurlUrlCleanup>;
+
+// The telemetry server's address as libcurl reads it, the handle the poster sends to; or why
+// it cannot be one (problem), in which case url is null.
+struct ParsedServerUrl {
+    CurlUrl url;
+    std::string problem;
+};
+
+ParsedServerUrl ParseServerUrl(std::string_view text);
+
+}  // namespace hk
