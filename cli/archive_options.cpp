@@ -1,8 +1,10 @@
 #include "archive_options.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
+#include "channel_table.h"
 #include "cli_options.h"
 
 namespace hk::cli {
@@ -40,9 +42,16 @@ std::string ArchiveOptionsConflict(const CliOptions& options) {
                    **value;
         }
     }
-    if (a.spacecraft && *a.spacecraft != "PERIVANE" && *a.spacecraft != "VELMORRA" &&
-        *a.spacecraft != archive::kOtherSpacecraft) {
-        return "--spacecraft needs PERIVANE, VELMORRA or OTHER, not " + *a.spacecraft;
+    if (a.spacecraft && *a.spacecraft != archive::kOtherSpacecraft &&
+        std::ranges::none_of(kSpacecraft, [&](const Spacecraft& spacecraft) {
+            return *a.spacecraft == spacecraft.name;
+        })) {
+        std::string names;
+        for (const Spacecraft& spacecraft : kSpacecraft) {
+            names += std::string(spacecraft.name) + ", ";
+        }
+        return "--spacecraft needs " + names.substr(0, names.size() - 2) + " or " +
+               archive::kOtherSpacecraft + ", not " + *a.spacecraft;
     }
     return "";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -57,18 +58,21 @@ struct Channel {
     GridPlace place;
 };
 
-// A spacecraft of ours: the name the outputs give it, and the call sign its beacons come from.
+// A spacecraft of ours: everything the programs know of it apart from its channels, which all
+// spacecraft share. Its place in kSpacecraft is its sender group (SenderGroup).
 struct Spacecraft {
-    const char* name;
+    const char* name;       // as the outputs, options and settings write it: "PERIVANE"
+    const char* shownName;  // as the window shows it: "Perivane"
     std::string_view callSign;
+    std::uint32_t colour;  // 0xRRGGBB of its series in the charts
 };
 
 // The destination call sign of every beacon.
 inline constexpr std::string_view kBeaconDestination = "CQ";
 
 inline constexpr auto kSpacecraft = std::to_array<Spacecraft>({
-    {.name = "PERIVANE", .callSign = "QX0PRV"},
-    {.name = "VELMORRA", .callSign = "QX0VLM"},
+    {.name = "PERIVANE", .shownName = "Perivane", .callSign = "QX0PRV", .colour = 0x209FDF},
+    {.name = "VELMORRA", .shownName = "Velmorra", .callSign = "QX0VLM", .colour = 0x2E8B57},
 });
 
 // The housekeeping channels in beacon order; the index is the channel number everywhere.

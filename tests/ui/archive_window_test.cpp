@@ -410,9 +410,9 @@ TEST_F(ArchiveWindowTest, TheTrendTakesTheSpacecraftsColourOfTheMainChart) {
         const char* shown;
         QColor colour;
     } cases[] = {
-        {"Velmorra", form->chart().LineOf(Sender::Velmorra)->color()},
-        {"Perivane", form->chart().LineOf(Sender::Perivane)->color()},
-        {"Other senders", form->chart().LineOf(Sender::Other)->color()},
+        {"Velmorra", form->chart().LineOf(1)->color()},
+        {"Perivane", form->chart().LineOf(0)->color()},
+        {"Other senders", form->chart().LineOf(kOtherSenders)->color()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);

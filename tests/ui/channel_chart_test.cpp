@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "channel_chart.h"
+#include "sender_look.h"
 #include "ui_colours.h"
 #include "window_fixture.h"
 
@@ -92,9 +93,9 @@ testkit::LogBuilder ZeroLogWithOutliers(const QList<int>& rows, int value) {
 }
 
 bool NearSeriesColour(QRgb pixel) {
-    return std::abs(qRed(pixel) - kSeriesColour.red()) +
-               std::abs(qGreen(pixel) - kSeriesColour.green()) +
-               std::abs(qBlue(pixel) - kSeriesColour.blue()) <
+    return std::abs(qRed(pixel) - SenderColour(0).red()) +
+               std::abs(qGreen(pixel) - SenderColour(0).green()) +
+               std::abs(qBlue(pixel) - SenderColour(0).blue()) <
            60;
 }
 
@@ -150,12 +151,12 @@ TEST_F(ChartTest, EveryOutlierOfAThousandBeaconsLeavesAMarkInBothModes) {
 TEST_F(ChartTest, BarsAndLineShareOneColour) {
     OpenLogs({Log("pass.kss", NumberedLog(1, 5))});
     QBarSet* bars = form->chart().Bars()->barSets().at(0);
-    EXPECT_EQ(bars->color(), kSeriesColour);
-    EXPECT_EQ(bars->pen().color(), kSeriesColour);
-    EXPECT_EQ(form->chart().Line()->color(), kSeriesColour);
+    EXPECT_EQ(bars->color(), SenderColour(0));
+    EXPECT_EQ(bars->pen().color(), SenderColour(0));
+    EXPECT_EQ(form->chart().Line()->color(), SenderColour(0));
     ClickCheck1();
-    EXPECT_EQ(form->chart().Line()->color(), kSeriesColour);
-    EXPECT_EQ(bars->color(), kSeriesColour);
+    EXPECT_EQ(form->chart().Line()->color(), SenderColour(0));
+    EXPECT_EQ(bars->color(), SenderColour(0));
 }
 
 TEST_F(ChartTest, ValueLabelsFollowTheChannelsDisplayForm) {

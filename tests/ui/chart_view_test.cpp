@@ -69,17 +69,17 @@ TEST_F(ChartViewTest, EachSpacecraftIsItsOwnSeriesAndOtherSendersStayOffTheScale
     OpenLogs({MixedLog(9)});
     ClickOption(kRxCount);
     ClickCheck1();  // the line
-    EXPECT_EQ(Xs(chart().LineOf(Sender::Perivane)->points()), (QList<qreal>{0, 3, 6}));
-    EXPECT_EQ(Xs(chart().LineOf(Sender::Velmorra)->points()), (QList<qreal>{1, 4, 7}));
-    EXPECT_TRUE(chart().LineOf(Sender::Other)->points().isEmpty());
-    EXPECT_NE(chart().LineOf(Sender::Perivane)->color(), chart().LineOf(Sender::Velmorra)->color());
+    EXPECT_EQ(Xs(chart().LineOf(0)->points()), (QList<qreal>{0, 3, 6}));
+    EXPECT_EQ(Xs(chart().LineOf(1)->points()), (QList<qreal>{1, 4, 7}));
+    EXPECT_TRUE(chart().LineOf(kOtherSenders)->points().isEmpty());
+    EXPECT_NE(chart().LineOf(0)->color(), chart().LineOf(1)->color());
     EXPECT_EQ(LegendNames(), (QStringList{"Perivane", "Velmorra"}));
     // The other sender's counters near 50000 do not set the scale of ours near 100.
     EXPECT_LT(chart().ValueAxis()->max(), 1000);
 
     ClickOthers();
-    EXPECT_EQ(Xs(chart().LineOf(Sender::Other)->points()), (QList<qreal>{2, 5, 8}));
-    EXPECT_EQ(chart().LineOf(Sender::Other)->color(), kOtherSendersColour);
+    EXPECT_EQ(Xs(chart().LineOf(kOtherSenders)->points()), (QList<qreal>{2, 5, 8}));
+    EXPECT_EQ(chart().LineOf(kOtherSenders)->color(), kOtherSendersColour);
     EXPECT_EQ(LegendNames(), (QStringList{"Perivane", "Velmorra", "other senders"}));
 
     // Bars: each row's value in its sender's set, zero in the others.

@@ -113,8 +113,8 @@ ChartData DataOf(const ChannelChart& chart) {
         }
         data.bars.emplace_back(set->label(), values);
     }
-    for (const Sender sender : {Sender::Perivane, Sender::Velmorra, Sender::Other}) {
-        data.points.push_back(chart.LineOf(sender)->points());
+    for (int group = 0; group < kSenderGroups; ++group) {
+        data.points.push_back(chart.LineOf(group)->points());
     }
     data.points.push_back(chart.BeyondBound(0)->points());
     data.points.push_back(chart.BeyondBound(1)->points());

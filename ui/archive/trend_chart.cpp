@@ -13,6 +13,7 @@
 
 #include "display_text.h"
 #include "red_alerts.h"
+#include "sender_look.h"
 #include "ui_colours.h"
 
 namespace hk {
@@ -47,7 +48,7 @@ QString BucketText(const archive::TrendBucket& bucket, const QString& unit) {
              withUnit.arg(NumberText(bucket.mean)));
 }
 
-TrendChart::TrendChart(QWidget* parent) : QChartView(parent), colour_(kSeriesColour) {
+TrendChart::TrendChart(QWidget* parent) : QChartView(parent), colour_(SenderColour(0)) {
     setObjectName(QStringLiteral("TrendChart"));
     setMouseTracking(true);
     setRenderHint(QPainter::Antialiasing);

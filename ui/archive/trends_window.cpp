@@ -17,22 +17,13 @@
 #include "display_text.h"
 #include "loading.h"
 #include "program_folders.h"
+#include "sender_look.h"
 #include "trend_chart.h"
 #include "ui_colours.h"
 
 namespace hk {
 
 namespace {
-
-struct SpacecraftChoice {
-    const char* shown;
-    const char* name;  // as the archive keeps it
-    QColor colour;     // as the main window's chart draws it
-};
-constexpr SpacecraftChoice kSpacecraftChoices[] = {
-    {"Perivane", "PERIVANE", kSeriesColour},
-    {"Velmorra", "VELMORRA", kSecondSpacecraftColour},
-    {"Other senders", archive::kOtherSpacecraft, kOtherSendersColour}};
 
 struct SpanChoice {
     const char* shown;
@@ -103,8 +94,13 @@ void TrendsWindow::BuildControls() {
     }
     spacecraft_ = new QComboBox(this);
     spacecraft_->setObjectName(QStringLiteral("TrendSpacecraft"));
-    for (const SpacecraftChoice& choice : kSpacecraftChoices) {
-        spacecraft_->addItem(QString::fromLatin1(choice.shown), QString::fromLatin1(choice.name));
+    // A choice for each sender group, in its order, with the name the archive keeps it by.
+    for (int group = 0; group < kSenderGroups; ++group) {
+        const bool other = group == kOtherSenders;
+        spacecraft_->addItem(
+            other ? QStringLiteral("Other senders") : SenderShownName(group),
+            QString::fromLatin1(other ? archive::kOtherSpacecraft
+                                      : kSpacecraft[static_cast<std::size_t>(group)].name));
     }
     span_ = new QComboBox(this);
     span_->setObjectName(QStringLiteral("TrendSpan"));
@@ -195,7 +191,8 @@ void TrendsWindow::AskForTrend() {
     redrawWanted_ = false;
     const int channel = channel_->currentIndex();
     const std::string spacecraft = ChosenSpacecraft();
-    chart_->SetColour(kSpacecraftChoices[std::max(0, spacecraft_->currentIndex())].colour);
+    // As the main window's chart draws the sender.
+    chart_->SetColour(SenderColour(std::max(0, spacecraft_->currentIndex())));
     const auto span = static_cast<TrendSpan>(span_->currentData().toInt());
     std::optional<TrendRange> range =
         span == TrendSpan::FromTo

@@ -17,10 +17,7 @@ inline constexpr QColor kNavyText(0, 0, 128);
 // the chart's bound lines.
 inline constexpr QColor kYellowLimitText(204, 102, 0);
 inline constexpr QColor kRedLimitText(204, 0, 0);
-// Bars and line of the chart alike, so that a switch of mode keeps the colour.
-inline constexpr QColor kSeriesColour(32, 159, 223);
-// Velmorra beside Perivane (kSeriesColour), and other senders greyed.
-inline constexpr QColor kSecondSpacecraftColour(46, 139, 87);
+// Beacons of senders other than our spacecraft (whose colours are theirs: SenderColour).
 inline constexpr QColor kOtherSendersColour(176, 176, 176);
 // The chart's line on the beacon on view and its dotted lines where a pass begins.
 inline constexpr QColor kMarkerColour(64, 64, 64);

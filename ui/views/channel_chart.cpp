@@ -24,6 +24,7 @@
 #include "channel_table.h"
 #include "chart_rows.h"
 #include "qt_texts.h"
+#include "sender_look.h"
 #include "ui_colours.h"
 
 namespace hk {
@@ -80,14 +81,6 @@ QLocale LocaleWithSeparator(const std::string& decimalSeparator) {
 
 }  // namespace
 
-Sender SenderOf(const BeaconRecord& record) {
-    const char* name = SpacecraftName(record.Address);
-    if (name == nullptr) {
-        return Sender::Other;
-    }
-    return std::string_view(name) == "VELMORRA" ? Sender::Velmorra : Sender::Perivane;
-}
-
 ChannelChart::ChannelChart(QWidget* frame, const QFont& font, const std::string& decimalSeparator)
     : MSChart1(new QChartView(frame)),
       chart_(new QChart),
@@ -121,11 +114,18 @@ ChannelChart::ChannelChart(QWidget* frame, const QFont& font, const std::string&
     chart_->legend()->setMarkerShape(QLegend::MarkerShapeRectangle);
     MSChart1->setChart(chart_);
 
-    const QString names[] = {QStringLiteral("Perivane"), QStringLiteral("Velmorra"),
-                             QStringLiteral("other senders"), QStringLiteral("beyond yellow"),
-                             QStringLiteral("beyond red")};
-    const QColor colours[] = {kSeriesColour, kSecondSpacecraftColour, kOtherSendersColour,
-                              kYellowLimitText, kRedLimitText};
+    // The sender groups, then the bounds' colours.
+    std::array<QString, kSenderGroups + 2> names;
+    std::array<QColor, kSenderGroups + 2> colours;
+    for (int group = 0; group < kSenderGroups; ++group) {
+        names[static_cast<std::size_t>(group)] = SenderShownName(group);
+        colours[static_cast<std::size_t>(group)] = SenderColour(group);
+    }
+    constexpr std::size_t kBeyondYellow = kSenderGroups;
+    names[kBeyondYellow] = QStringLiteral("beyond yellow");
+    names[kBeyondYellow + 1] = QStringLiteral("beyond red");
+    colours[kBeyondYellow] = kYellowLimitText;
+    colours[kBeyondYellow + 1] = kRedLimitText;
     for (std::size_t i = 0; i < barSets_.size(); ++i) {
         barSets_[i] = new QBarSet(names[i]);
         // A cosmetic outline of one device pixel: at a thousand rows a bar is narrower than a
@@ -139,17 +139,17 @@ ChannelChart::ChannelChart(QWidget* frame, const QFont& font, const std::string&
     }
     bars_->setBarWidth(0.8);
     chart_->addSeries(bars_);
-    for (int i = 0; i < kSenders; ++i) {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
         lines_[i] = new QLineSeries;
         lines_[i]->setName(names[i]);
         lines_[i]->setColor(colours[i]);
         chart_->addSeries(lines_[i]);
     }
-    for (int level = 0; level < 2; ++level) {
+    for (std::size_t level = 0; level < beyond_.size(); ++level) {
         beyond_[level] = new QScatterSeries;
-        beyond_[level]->setName(names[3 + level]);
-        beyond_[level]->setColor(colours[3 + level]);
-        beyond_[level]->setBorderColor(colours[3 + level]);
+        beyond_[level]->setName(names[kBeyondYellow + level]);
+        beyond_[level]->setColor(colours[kBeyondYellow + level]);
+        beyond_[level]->setBorderColor(colours[kBeyondYellow + level]);
         beyond_[level]->setMarkerSize(6);
         chart_->addSeries(beyond_[level]);
     }
@@ -211,11 +211,11 @@ ChannelChart::ChannelChart(QWidget* frame, const QFont& font, const std::string&
 QAbstractBarSeries* ChannelChart::Bars() const { return bars_; }
 
 ChannelChart::PlottedRow ChannelChart::RowOf(const BeaconRecord& record) const {
-    const Sender sender = SenderOf(record);
+    const int sender = SenderGroup(record.Address);
     const double value = record.Values[plottedChannel_];
-    // Bounds apply to the two spacecraft only.
+    // Bounds apply to our spacecraft only.
     const LimitLevel level =
-        sender == Sender::Other ? LimitLevel::InRange : CheckValue(plottedBounds_, value).level;
+        sender == kOtherSenders ? LimitLevel::InRange : CheckValue(plottedBounds_, value).level;
     return {.value = value, .sender = sender, .level = level};
 }
 
@@ -320,32 +320,34 @@ void ChannelChart::DrawRows(std::optional<int> fromRow, int gaveWay) {
     // chart lays out once per plot, not per point.
     const double low = axisY_->min();
     const double high = axisY_->max();
-    std::array<QList<qreal>, 5> setValues;
-    std::array<bool, 5> used{true};
-    std::array<QList<QPointF>, kSenders> linePoints;
+    constexpr int kBeyondYellow = kSenderGroups;
+    constexpr int kBeyondRed = kSenderGroups + 1;
+    std::array<QList<qreal>, kSenderGroups + 2> setValues;
+    std::array<bool, kSenderGroups + 2> used{true};
+    std::array<QList<QPointF>, kSenderGroups> linePoints;
     std::array<QList<QPointF>, 2> beyondPoints;
     QList<QPointF> clippedPoints;
-    std::array<bool, kSenders> present{};
+    std::array<bool, kSenderGroups> present{};
     for (int row = 0; row < rows; ++row) {
         const PlottedRow& plotted = plotted_[static_cast<std::size_t>(row)];
-        present[static_cast<int>(plotted.sender)] = true;
+        present[static_cast<std::size_t>(plotted.sender)] = true;
         const bool shown = Shown(plotted);
         const double drawn = std::clamp(plotted.value, low, high);
         if (shown && drawn != plotted.value) {
             clippedPoints.append(QPointF(row, drawn));
         }
-        const int set = plotted.level == LimitLevel::Red      ? 4
-                        : plotted.level == LimitLevel::Yellow ? 3
-                                                              : static_cast<int>(plotted.sender);
+        const int set = plotted.level == LimitLevel::Red      ? kBeyondRed
+                        : plotted.level == LimitLevel::Yellow ? kBeyondYellow
+                                                              : plotted.sender;
         const bool bars = shown && drawn != 0;
         used[static_cast<std::size_t>(set)] = used[static_cast<std::size_t>(set)] || bars;
         if (bar && (!fromRow || row >= *fromRow)) {
-            for (int i = 0; i < 5; ++i) {
-                setValues[i].append(shown && i == set ? drawn : 0);
+            for (std::size_t i = 0; i < setValues.size(); ++i) {
+                setValues[i].append(shown && static_cast<int>(i) == set ? drawn : 0);
             }
         }
         if (shown) {
-            linePoints[static_cast<int>(plotted.sender)].append(QPointF(row, drawn));
+            linePoints[static_cast<std::size_t>(plotted.sender)].append(QPointF(row, drawn));
         }
         if (shown && plotted.level != LimitLevel::InRange) {
             beyondPoints[plotted.level == LimitLevel::Red ? 1 : 0].append(QPointF(row, drawn));
@@ -387,7 +389,7 @@ void ChannelChart::DrawRows(std::optional<int> fromRow, int gaveWay) {
                 barSets_[i]->remove(0, barSets_[i]->count());
                 // A set without a bar of its own leaves the series: a thousand bars of height
                 // zero would cost drawing time for nothing.
-                // Perivane's set always stays, the first of the series.
+                // The first spacecraft's set always stays, the first of the series.
                 const bool member = bars_->barSets().contains(barSets_[i]);
                 if (used[i] && !member) {
                     bars_->insert(position, barSets_[i]);
@@ -404,9 +406,9 @@ void ChannelChart::DrawRows(std::optional<int> fromRow, int gaveWay) {
         for (QBarSet* set : barSets_) {
             set->remove(0, set->count());
         }
-        for (int i = 0; i < kSenders; ++i) {
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
             ShowPoints(lines_[i], linePoints[i],
-                       i != static_cast<int>(Sender::Other) || otherSendersShown_);
+                       static_cast<int>(i) != kOtherSenders || otherSendersShown_);
             // A line of one point draws nothing; its point is shown instead.
             lines_[i]->setPointsVisible(linePoints[i].size() == 1);
         }
@@ -418,7 +420,7 @@ void ChannelChart::DrawRows(std::optional<int> fromRow, int gaveWay) {
         clipped_->replace(clippedPoints);
     }
     clipped_->setVisible(!clippedPoints.isEmpty());
-    ShowLegendFor(bar, otherSendersShown_ && present[static_cast<int>(Sender::Other)]);
+    ShowLegendFor(bar, otherSendersShown_ && present[kOtherSenders]);
     PlaceMarker();
 }
 
@@ -428,8 +430,8 @@ void ChannelChart::ShowLegendFor(bool bar, bool othersShown) {
     for (QLegendMarker* marker : legend->markers()) {
         marker->setVisible(false);
     }
-    for (int i = 0; i < kSenders; ++i) {
-        if (i == static_cast<int>(Sender::Other) && !othersShown) {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (static_cast<int>(i) == kOtherSenders && !othersShown) {
             continue;
         }
         const QList<QLegendMarker*> markers =

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "beacon_decoder.h"
 #include "beacon_record.h"
 #include "channel_limits.h"
 
@@ -28,13 +29,8 @@ QT_END_NAMESPACE
 
 namespace hk {
 
-// Who sent a beacon, as the chart tells them apart: each spacecraft its own series.
-enum class Sender { Perivane, Velmorra, Other };
-inline constexpr int kSenders = 3;
-Sender SenderOf(const BeaconRecord& record);
-
 // The chart of one channel over all beacons of the loading, one point per beacon in store order.
-// Perivane and Velmorra are two series in two colours with a legend; beacons of other senders,
+// Each spacecraft is a series in its colour with a legend (SenderGroup); beacons of other senders,
 // decoded with a calibration not theirs, are left out (and leave the scale alone) unless
 // shown. Values beyond a yellow or red bound take its colour; a value more than a decade
 // beyond the rest is drawn clipped at the axis, marked, so that ordinary values and the bounds
@@ -72,12 +68,12 @@ class ChannelChart {
     // The bars, one set per sender and one for each bound colour, stacked: a row has its
     // value in one set and zero in the others.
     QAbstractBarSeries* Bars() const;
-    // Perivane, Velmorra, other senders, beyond yellow, beyond red: a set with no bar of its
-    // own in the plot is left out of Bars(), except Perivane's, always the first.
+    // Each sender group, then beyond yellow and beyond red: a set with no bar of its own in the
+    // plot is left out of Bars(), except the first spacecraft's, always the first.
     QBarSet* BarSet(int which) const { return barSets_[static_cast<std::size_t>(which)]; }
-    // Perivane's line; each sender has its own.
+    // The first spacecraft's line; each sender group has its own.
     QLineSeries* Line() const { return lines_[0]; }
-    QLineSeries* LineOf(Sender sender) const { return lines_[static_cast<int>(sender)]; }
+    QLineSeries* LineOf(int group) const { return lines_[static_cast<std::size_t>(group)]; }
     // Points beyond a yellow (0) or red (1) bound, over the line.
     QScatterSeries* BeyondBound(int level) const { return beyond_[level]; }
     // Values drawn clipped at the axis's end, at the place they are drawn.
@@ -109,12 +105,12 @@ class ChannelChart {
     // What a row's value is drawn from.
     struct PlottedRow {
         double value = 0;
-        Sender sender = Sender::Perivane;
+        int sender = 0;  // its SenderGroup
         LimitLevel level = LimitLevel::InRange;
     };
     PlottedRow RowOf(const BeaconRecord& record) const;
     bool Shown(const PlottedRow& row) const {
-        return row.sender != Sender::Other || otherSendersShown_;
+        return row.sender != kOtherSenders || otherSendersShown_;
     }
     // Everything of the plot but the rows' values, from plotted_ and stamps_; whether the
     // value axis stayed as it was.
@@ -135,9 +131,9 @@ class ChannelChart {
 
     QChart* chart_ = nullptr;
     QStackedBarSeries* bars_ = nullptr;
-    // Perivane, Velmorra, other senders, beyond yellow, beyond red.
-    std::array<QBarSet*, 5> barSets_{};
-    std::array<QLineSeries*, kSenders> lines_{};
+    // Each sender group (the spacecraft, other senders), then beyond yellow and beyond red.
+    std::array<QBarSet*, kSenderGroups + 2> barSets_{};
+    std::array<QLineSeries*, kSenderGroups> lines_{};
     std::array<QScatterSeries*, 2> beyond_{};
     QScatterSeries* clipped_ = nullptr;
     QLineSeries* marker_ = nullptr;

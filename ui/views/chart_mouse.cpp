@@ -11,6 +11,7 @@
 #include "channel_table.h"
 #include "display_text.h"
 #include "qt_texts.h"
+#include "sender_look.h"
 
 namespace hk {
 
@@ -23,15 +24,8 @@ constexpr qreal kAnglePerNotch = 120;
 
 // Who sent the beacon: a spacecraft as the legend names it, another sender by its address.
 QString SenderText(const BeaconRecord& beacon) {
-    switch (SenderOf(beacon)) {
-        case Sender::Perivane:
-            return QStringLiteral("Perivane");
-        case Sender::Velmorra:
-            return QStringLiteral("Velmorra");
-        case Sender::Other:
-            break;
-    }
-    return FromLatin1(beacon.Address).simplified();
+    const int group = SenderGroup(beacon.Address);
+    return group < kOtherSenders ? SenderShownName(group) : FromLatin1(beacon.Address).simplified();
 }
 
 }  // namespace

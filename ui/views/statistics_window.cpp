@@ -19,15 +19,7 @@
 
 namespace hk {
 
-namespace {
-
-// A spacecraft's name as the outputs write it ("PERIVANE"), as a person writes it ("Perivane").
-QString ShownName(const char* name) {
-    const QString text = QString::fromLatin1(name);
-    return text.left(1) + text.mid(1).toLower();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 StatisticsWindow::StatisticsWindow(const StoreStatistics& statistics, const Loading& loading,
                                    std::string decimalSeparator, QWidget* parent)
@@ -80,7 +72,7 @@ void StatisticsWindow::BuildSenderChooser() {
     senderChooser_ = new QComboBox(this);
     senderChooser_->setObjectName(QStringLiteral("StatisticsSender"));
     for (const Spacecraft& spacecraft : kSpacecraft) {
-        senderChooser_->addItem(ShownName(spacecraft.name));
+        senderChooser_->addItem(QString::fromLatin1(spacecraft.shownName));
     }
     senderChooser_->addItem(QStringLiteral("Other senders"));
     senderChooser_->setToolTip(
