@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
     # sharing frames over HTTP, the archive's two engines, and their test servers
     libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libsqlite3-dev sqlite3
-    libpqxx-dev libpq-dev postgresql
+    libpq-dev postgresql
     dbus faketime
     clang-14 libclang-rt-14-dev
     # the checks of an installation and of the Debian package

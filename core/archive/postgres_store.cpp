@@ -1,19 +1,18 @@
 #include "postgres_store.h"
 
-#include <libpq-fe.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <pqxx/pqxx>
 #include <unordered_map>
 #include <utility>
 
 #include "archive_schema.h"
 #include "beacon_row.h"
+#include "pg_binary_copy.h"
+#include "pg_connection.h"
 #include "trend_query.h"
 
 namespace hk::archive {
@@ -28,145 +27,6 @@ constexpr int kAttempts = 5;
 
 // Serialises making and upgrading the schema among stations that open the archive at once.
 constexpr std::int64_t kSchemaLock = 0x686b617263680001;
-
-// The libpq connection under a transaction, for what libpqxx 6.4 does not offer: COPY in
-// PostgreSQL's binary form. (libpqxx hands it to its large objects only.)
-class RawConnection : private pqxx::largeobject {
-  public:
-    static PGconn* Of(const pqxx::dbtransaction& work) { return raw_connection(work); }
-};
-
-// Rows sent to a table by COPY in PostgreSQL's binary form, written straight into one buffer
-// that goes to the server in large pieces as it fills: numbers as their bytes (a double arrives
-// bit for bit), a frame as its bytes, no text to make on this side or to parse on the server's.
-// Finish() ends it; an unfinished copy is abandoned (the server discards it) as it is destroyed.
-class BinaryCopy {
-  public:
-    BinaryCopy(pqxx::dbtransaction& work, const std::string& tableAndColumns)
-        : connection_(RawConnection::Of(work)),
-          statement_("COPY " + tableAndColumns + " FROM STDIN (FORMAT binary)") {
-        work.exec(statement_);
-        buffer_.reserve(kPiece + 4096);
-        buffer_.append("PGCOPY\n\377\r\n\0", 11);
-        Put32(0);  // flags
-        Put32(0);  // no header extension
-    }
-
-    ~BinaryCopy() {
-        if (!finished_) {
-            PQputCopyEnd(connection_, "abandoned");
-            while (PGresult* result = PQgetResult(connection_)) {
-                PQclear(result);
-            }
-        }
-    }
-
-    BinaryCopy(const BinaryCopy&) = delete;
-    BinaryCopy& operator=(const BinaryCopy&) = delete;
-
-    // Begins a row of this many fields.
-    void Row(int fields) {
-        if (buffer_.size() >= kPiece) {
-            Send();
-        }
-        Put16(static_cast<std::uint16_t>(fields));
-    }
-    void Null() { Put32(0xffffffffu); }
-    void Int4(std::int32_t value) {
-        Put32(4);
-        Put32(static_cast<std::uint32_t>(value));
-    }
-    void Int8(std::int64_t value) {
-        Put32(8);
-        Put64(static_cast<std::uint64_t>(value));
-    }
-    // NaN is sent as NULL.
-    void Float8(double value) {
-        if (std::isnan(value)) {
-            Null();
-            return;
-        }
-        Put32(8);
-        Put64(std::bit_cast<std::uint64_t>(value));
-    }
-    void Bytes(std::span<const std::uint8_t> bytes) {
-        Put32(static_cast<std::uint32_t>(bytes.size()));
-        buffer_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
-    void Text(std::string_view text) {
-        Put32(static_cast<std::uint32_t>(text.size()));
-        buffer_.append(text);
-    }
-
-    void Finish() {
-        Put16(0xffff);
-        Send();
-        finished_ = true;
-        if (PQputCopyEnd(connection_, nullptr) != 1) {
-            ThrowConnectionError();
-        }
-        std::string error;
-        std::string state;
-        while (PGresult* result = PQgetResult(connection_)) {
-            if (PQresultStatus(result) != PGRES_COMMAND_OK && error.empty()) {
-                error = PQresultErrorMessage(result);
-                if (const char* code = PQresultErrorField(result, PG_DIAG_SQLSTATE)) {
-                    state = code;
-                }
-            }
-            PQclear(result);
-        }
-        if (PQstatus(connection_) == CONNECTION_BAD) {
-            ThrowConnectionError();
-        }
-        if (state == "40P01") {
-            throw pqxx::deadlock_detected(error);
-        }
-        if (state == "40001") {
-            throw pqxx::serialization_failure(error);
-        }
-        if (state == "23505") {
-            throw pqxx::unique_violation(error, statement_, state.c_str());
-        }
-        if (!error.empty()) {
-            throw pqxx::sql_error(error, statement_, state.empty() ? nullptr : state.c_str());
-        }
-    }
-
-  private:
-    static constexpr std::size_t kPiece = 1 << 18;
-
-    void Put16(std::uint16_t value) {
-        const char bytes[2] = {static_cast<char>(value >> 8), static_cast<char>(value)};
-        buffer_.append(bytes, 2);
-    }
-    void Put32(std::uint32_t value) {
-        value = __builtin_bswap32(value);
-        buffer_.append(reinterpret_cast<const char*>(&value), 4);
-    }
-    void Put64(std::uint64_t value) {
-        value = __builtin_bswap64(value);
-        buffer_.append(reinterpret_cast<const char*>(&value), 8);
-    }
-
-    void Send() {
-        if (!buffer_.empty() &&
-            PQputCopyData(connection_, buffer_.data(), static_cast<int>(buffer_.size())) != 1) {
-            finished_ = true;
-            ThrowConnectionError();
-        }
-        buffer_.clear();
-    }
-
-    [[noreturn]] void ThrowConnectionError() {
-        throw pqxx::broken_connection(PQerrorMessage(connection_));
-    }
-
-    PGconn* connection_;
-    std::string statement_;
-    std::string buffer_;
-    bool finished_ = false;
-};
 
 // The distinct payloads of a batch: each is sent and decoded once, though heard many times.
 struct DistinctPayloads {
@@ -210,19 +70,13 @@ struct DistinctPayloads {
     std::size_t size() const { return hashes.size(); }
 };
 
-std::vector<std::uint8_t> Bytes(const pqxx::field& field) {
-    const pqxx::binarystring bytes(field);
-    return std::vector<std::uint8_t>(bytes.data(), bytes.data() + bytes.size());
-}
-
 class PostgresStore final : public ArchiveStore {
   public:
     PostgresStore(const std::string& connection, std::string shownUrl, ArchiveAccess access)
         : shownUrl_(std::move(shownUrl)) {
         Guarded("cannot open the archive", [&] {
-            connection_ = std::make_unique<pqxx::connection>(connection);
-            // A batch's staged rows stay in memory; only possible before any temporary table.
-            pqxx::nontransaction(*connection_).exec("SET temp_buffers = '64MB'");
+            connection_ = std::make_unique<pg::Connection>(connection);
+            SetSessionUp();
             PrepareSchema(access);
         });
     }
@@ -234,21 +88,23 @@ class PostgresStore final : public ArchiveStore {
         const DistinctPayloads distinct(batch);
         AddCounts counts;
         GuardedAndRetried("cannot add to the archive", [&] {
-            pqxx::work work(*connection_);
+            pg::Transaction work(*connection_);
             // Made again after any failure: the connection may be a new one.
             const bool staged = std::exchange(staged_, false);
-            MakeStagingTables(work, staged);
-            work.exec_params(
+            MakeStagingTables(staged);
+            const std::vector<pg::Param> origin{pg::Param::Text(batch.station),
+                                                pg::Param::Text(batch.source)};
+            connection_->Exec(
                 "INSERT INTO origins (station, source) VALUES ($1, $2) ON CONFLICT DO NOTHING",
-                batch.station, batch.source);
-            const std::int64_t origin =
-                work.exec_params1("SELECT id FROM origins WHERE station = $1 AND source = $2",
-                                  batch.station, batch.source)[0]
-                    .as<std::int64_t>();
+                origin);
+            const std::int64_t originId =
+                connection_
+                    ->Exec("SELECT id FROM origins WHERE station = $1 AND source = $2", origin)
+                    .Int(0, 0);
             // The id of each distinct payload the archive holds; 0 for those it does not.
             std::vector<std::int64_t> ids(distinct.size(), 0);
-            StagePayloads(work, batch, distinct);
-            FindKept(work, ids);
+            StagePayloads(batch, distinct);
+            FindKept(ids);
             // Only beacons not kept yet are decoded and sent in full.
             std::vector<std::uint32_t> unknown;
             for (std::uint32_t n = 0; n < distinct.size(); ++n) {
@@ -257,12 +113,12 @@ class PostgresStore final : public ArchiveStore {
                 }
             }
             if (!unknown.empty()) {
-                AddUnknown(work, batch, distinct, unknown, origin, ids);
+                AddUnknown(batch, distinct, unknown, originId, ids);
             }
             counts.added = unknown.size();
             counts.alreadyThere = batch.beacons.size() - counts.added;
-            AddReceptions(work, batch, distinct, ids, unknown, origin);
-            work.commit();
+            AddReceptions(batch, distinct, ids, unknown, originId);
+            work.Commit();
             staged_ = true;
         });
         return counts;
@@ -273,36 +129,38 @@ class PostgresStore final : public ArchiveStore {
         const std::function<bool(const StoredBeacon&)>& onBeacon) override {
         std::vector<DamagedRow> damaged;
         Guarded("cannot read the archive", [&] {
-            pqxx::work work(*connection_);
+            pg::Transaction work(*connection_);
             const std::string declare =
                 "DECLARE beacons_out NO SCROLL CURSOR FOR " +
                 WithDollarParameters(ReadBeaconsSql(filter, kPostgresDialect));
             // Each given value in the order since, until, spacecraft.
-            std::vector<std::string> values;
+            std::vector<pg::Param> values;
             if (filter.since) {
-                values.push_back(std::to_string(*filter.since));
+                values.push_back(pg::Param::Int(*filter.since));
             }
             if (filter.until) {
-                values.push_back(std::to_string(*filter.until));
+                values.push_back(pg::Param::Int(*filter.until));
             }
             if (filter.spacecraft) {
-                values.push_back(*filter.spacecraft);
+                values.push_back(pg::Param::Text(*filter.spacecraft));
             }
-            ExecWithValues(work, declare, values);
+            connection_->Exec(declare, values);
+            const std::string fetch =
+                "FETCH FORWARD " + std::to_string(kReadChunk) + " FROM beacons_out";
             StoredBeacon beacon;
             for (;;) {
-                const pqxx::result rows =
-                    work.exec("FETCH FORWARD " + std::to_string(kReadChunk) + " FROM beacons_out");
-                for (const pqxx::row& row : rows) {
-                    beacon.payload = Bytes(row[0]);
+                // Binary: the frames come as their bytes.
+                const pg::Result rows = connection_->Exec(fetch, {}, pg::Format::Binary);
+                for (int row = 0; row < rows.Rows(); ++row) {
+                    beacon.payload = rows.Bytes(row, 0);
                     beacon.obcTime.reset();
-                    if (!row[1].is_null()) {
-                        beacon.obcTime = row[1].as<std::int64_t>();
+                    if (!rows.IsNull(row, 1)) {
+                        beacon.obcTime = rows.Int(row, 1);
                     }
-                    beacon.rxText = row[2].as<std::string>();
-                    beacon.station = row[3].as<std::string>();
-                    beacon.source = row[4].as<std::string>();
-                    beacon.id = row[5].as<std::int64_t>();
+                    beacon.rxText = rows.Text(row, 2);
+                    beacon.station = rows.Text(row, 3);
+                    beacon.source = rows.Text(row, 4);
+                    beacon.id = rows.Int(row, 5);
                     if (std::string why = BeaconPayloadFault(beacon.payload); !why.empty()) {
                         damaged.push_back({beacon.id, std::move(why)});
                         continue;
@@ -311,7 +169,7 @@ class PostgresStore final : public ArchiveStore {
                         return;
                     }
                 }
-                if (rows.size() < kReadChunk) {
+                if (rows.Rows() < kReadChunk) {
                     return;
                 }
             }
@@ -327,18 +185,17 @@ class PostgresStore final : public ArchiveStore {
             return result;
         }
         Guarded("cannot read the archive", [&] {
-            pqxx::read_transaction work(*connection_);
-            std::vector<std::string> values{std::string(spacecraft)};
+            pg::Transaction work(*connection_, pg::Transaction::Mode::ReadOnly);
+            std::vector<pg::Param> values{pg::Param::Text(std::string(spacecraft))};
             for (const std::int64_t number : plan.numbers) {
-                values.push_back(std::to_string(number));
+                values.push_back(pg::Param::Int(number));
             }
-            for (const pqxx::row& row :
-                 ExecWithValues(work, WithDollarParameters(plan.sql), values)) {
-                const auto count = row[1].as<std::int64_t>();
+            const pg::Result rows = connection_->Exec(WithDollarParameters(plan.sql), values);
+            for (int row = 0; row < rows.Rows(); ++row) {
+                const std::int64_t count = rows.Int(row, 1);
                 if (count > 0) {
-                    result.push_back(plan.Bucket(row[0].as<std::int64_t>(), count,
-                                                 row[2].as<double>(), row[3].as<double>(),
-                                                 row[4].as<double>()));
+                    result.push_back(plan.Bucket(rows.Int(row, 0), count, rows.Real(row, 2),
+                                                 rows.Real(row, 3), rows.Real(row, 4)));
                 }
             }
         });
@@ -348,12 +205,12 @@ class PostgresStore final : public ArchiveStore {
     std::vector<Reception> StationsOf(std::span<const std::uint8_t> payload) override {
         std::vector<Reception> receptions;
         Guarded("cannot read the archive", [&] {
-            pqxx::read_transaction work(*connection_);
-            const pqxx::binarystring bytes(payload.data(), payload.size());
-            for (const pqxx::row& row : work.exec_params(WithDollarParameters(kStationsOfSql),
-                                                         PayloadHash(payload), bytes)) {
-                receptions.push_back(
-                    {row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<std::string>()});
+            pg::Transaction work(*connection_, pg::Transaction::Mode::ReadOnly);
+            const pg::Result rows = connection_->Exec(
+                WithDollarParameters(kStationsOfSql),
+                {pg::Param::Int(PayloadHash(payload)), pg::Param::Bytes(payload)});
+            for (int row = 0; row < rows.Rows(); ++row) {
+                receptions.push_back({rows.Text(row, 0), rows.Text(row, 1), rows.Text(row, 2)});
             }
         });
         return receptions;
@@ -363,11 +220,11 @@ class PostgresStore final : public ArchiveStore {
         std::string_view spacecraft) override {
         std::optional<std::pair<UnixSeconds, UnixSeconds>> span;
         Guarded("cannot read the archive", [&] {
-            pqxx::read_transaction work(*connection_);
-            const pqxx::row row =
-                work.exec_params1(WithDollarParameters(kDatedSpanSql), std::string(spacecraft));
-            if (!row[0].is_null()) {
-                span = std::pair{row[0].as<UnixSeconds>(), row[1].as<UnixSeconds>()};
+            pg::Transaction work(*connection_, pg::Transaction::Mode::ReadOnly);
+            const pg::Result row = OneRow(connection_->Exec(
+                WithDollarParameters(kDatedSpanSql), {pg::Param::Text(std::string(spacecraft))}));
+            if (!row.IsNull(0, 0)) {
+                span = std::pair{row.Int(0, 0), row.Int(0, 1)};
             }
         });
         return span;
@@ -376,8 +233,9 @@ class PostgresStore final : public ArchiveStore {
     std::uint64_t BeaconCount() override {
         std::uint64_t count = 0;
         Guarded("cannot read the archive", [&] {
-            pqxx::read_transaction work(*connection_);
-            count = work.exec1("SELECT count(*) FROM beacons")[0].as<std::uint64_t>();
+            pg::Transaction work(*connection_, pg::Transaction::Mode::ReadOnly);
+            count = static_cast<std::uint64_t>(
+                OneRow(connection_->Exec("SELECT count(*) FROM beacons")).Int(0, 0));
         });
         return count;
     }
@@ -388,26 +246,32 @@ class PostgresStore final : public ArchiveStore {
 
     void Interrupt() override {
         interrupted_ = true;
-        try {
-            connection_->cancel_query();
-        } catch (const std::exception&) {
-            // A connection already lost has nothing running to cancel.
-        }
+        // A connection already lost has nothing running to cancel.
+        connection_->Cancel();
     }
 
   private:
     // Runs a piece of work, turning the server's refusals and a lost connection into the
-    // archive's error; the transaction it began is rolled back as it unwinds.
+    // archive's error; the transaction it began is rolled back as it unwinds. A connection
+    // lost before is made again first, as the server may be back.
     template <typename Work>
     void Guarded(const char* what, Work&& work) {
         try {
+            if (connection_ && connection_->Lost()) {
+                connection_->Reconnect();
+                SetSessionUp();
+            }
             work();
         } catch (const ArchiveError&) {
             throw;
-        } catch (const pqxx::broken_connection& error) {
-            throw ArchiveError(std::string(what) + " " + shownUrl_ +
-                               ": the server cannot be reached or the connection was lost (" +
-                               FirstLine(error.what()) + ")");
+        } catch (const pg::Error& error) {
+            if (error.cause() == pg::Cause::ConnectionLost) {
+                throw ArchiveError(std::string(what) + " " + shownUrl_ +
+                                   ": the server cannot be reached or the connection was lost (" +
+                                   FirstLine(error.what()) + ")");
+            }
+            throw ArchiveError(std::string(what) + " " + shownUrl_ + ": " +
+                               FirstLine(error.what()));
         } catch (const std::exception& error) {
             throw ArchiveError(std::string(what) + " " + shownUrl_ + ": " +
                                FirstLine(error.what()));
@@ -416,7 +280,8 @@ class PostgresStore final : public ArchiveStore {
 
     // As Guarded, for work that is whole in one transaction: stations adding at once may
     // deadlock, and the server then rolls one transaction back whole; trying it again is all
-    // that is needed.
+    // that is needed. So it is when another station added a beacon of the batch meanwhile
+    // (see AddUnknown).
     template <typename Work>
     void GuardedAndRetried(const char* what, Work&& work) {
         Guarded(what, [&] {
@@ -427,17 +292,11 @@ class PostgresStore final : public ArchiveStore {
                 try {
                     work();
                     return;
-                } catch (const pqxx::deadlock_detected&) {
-                    if (attempt == kAttempts) {
-                        throw;
-                    }
-                } catch (const pqxx::serialization_failure&) {
-                    if (attempt == kAttempts) {
-                        throw;
-                    }
-                } catch (const pqxx::unique_violation&) {
-                    // Another station added a beacon of the batch meanwhile (see AddUnknown).
-                    if (attempt == kAttempts) {
+                } catch (const pg::Error& error) {
+                    const bool tryAgain = error.cause() == pg::Cause::Deadlock ||
+                                          error.cause() == pg::Cause::Serialization ||
+                                          error.cause() == pg::Cause::UniqueViolation;
+                    if (!tryAgain || attempt == kAttempts) {
                         throw;
                     }
                 }
@@ -453,41 +312,35 @@ class PostgresStore final : public ArchiveStore {
         return line;
     }
 
-    // Text parameters (as many as the statements here take); the server infers their types from the
-    // statement.
-    static pqxx::result ExecWithValues(pqxx::transaction_base& work, const std::string& sql,
-                                       const std::vector<std::string>& v) {
-        switch (v.size()) {
-            case 0:
-                return work.exec(sql);
-            case 1:
-                return work.exec_params(sql, v[0]);
-            case 2:
-                return work.exec_params(sql, v[0], v[1]);
-            case 3:
-                return work.exec_params(sql, v[0], v[1], v[2]);
-            case 5:
-                return work.exec_params(sql, v[0], v[1], v[2], v[3], v[4]);
-            case 6:
-                return work.exec_params(sql, v[0], v[1], v[2], v[3], v[4], v[5]);
-            default:
-                throw ArchiveError("internal: unexpected parameter count");
+    // A statement that gives exactly one row.
+    static pg::Result OneRow(pg::Result result) {
+        if (result.Rows() != 1) {
+            throw pg::Error(pg::Cause::Other,
+                            "expected 1 row, got " + std::to_string(result.Rows()));
         }
+        return result;
+    }
+
+    // A new connection's own settings.
+    void SetSessionUp() {
+        // A batch's staged rows stay in memory; only possible before any temporary table.
+        connection_->Exec("SET temp_buffers = '64MB'");
     }
 
     // The sequence that numbers the beacons, named once (named in a statement, it is looked up
     // once for all the ids it takes).
-    const std::string& IdSequence(pqxx::work& work) {
+    const std::string& IdSequence() {
         if (idSequence_.empty()) {
             idSequence_ =
-                work.exec1("SELECT pg_get_serial_sequence('beacons', 'id')")[0].as<std::string>();
+                OneRow(connection_->Exec("SELECT pg_get_serial_sequence('beacons', 'id')"))
+                    .Text(0, 0);
         }
         return idSequence_;
     }
 
     // The batch's rows are staged in temporary tables, made once a connection (kept while the
     // transaction that made them is) and emptied at each commit.
-    static void MakeStagingTables(pqxx::work& work, bool staged) {
+    void MakeStagingTables(bool staged) {
         std::string sql;
         if (!staged) {
             sql =
@@ -500,13 +353,12 @@ class PostgresStore final : public ArchiveStore {
         }
         // The batch's rows are sorted in memory, not on disk; its statements are short, and
         // compiling them (their costs grow with the archive) would take longer than running them.
-        work.exec(sql + "SET LOCAL work_mem = '64MB'; SET LOCAL jit = off");
+        connection_->ExecScript(sql + "SET LOCAL work_mem = '64MB'; SET LOCAL jit = off");
     }
 
     // Each distinct payload of the batch, numbered.
-    static void StagePayloads(pqxx::work& work, const BeaconBatch& batch,
-                              const DistinctPayloads& distinct) {
-        BinaryCopy copy(work, "heard_in (n, hash, frame)");
+    void StagePayloads(const BeaconBatch& batch, const DistinctPayloads& distinct) {
+        pg::BinaryCopy copy(*connection_, "heard_in (n, hash, frame)");
         for (std::uint32_t n = 0; n < distinct.size(); ++n) {
             copy.Row(3);
             copy.Int4(static_cast<std::int32_t>(n));
@@ -518,12 +370,13 @@ class PostgresStore final : public ArchiveStore {
 
     // Notes the id of each staged payload the archive holds. Each is looked up through the
     // beacons' key on its own: a join would read the whole archive for each batch.
-    static void FindKept(pqxx::work& work, std::vector<std::int64_t>& ids) {
-        for (const pqxx::row& row :
-             work.exec("SELECT i.n, (SELECT b.id FROM beacons b WHERE b.hash = i.hash AND "
-                       "b.frame = i.frame) FROM heard_in i")) {
-            if (!row[1].is_null()) {
-                ids.at(row[0].as<std::size_t>()) = row[1].as<std::int64_t>();
+    void FindKept(std::vector<std::int64_t>& ids) {
+        const pg::Result rows = connection_->Exec(
+            "SELECT i.n, (SELECT b.id FROM beacons b WHERE b.hash = i.hash AND "
+            "b.frame = i.frame) FROM heard_in i");
+        for (int row = 0; row < rows.Rows(); ++row) {
+            if (!rows.IsNull(row, 1)) {
+                ids.at(static_cast<std::size_t>(rows.Int(row, 0))) = rows.Int(row, 1);
             }
         }
     }
@@ -533,19 +386,22 @@ class PostgresStore final : public ArchiveStore {
     // into the table, in key order (two stations adding at once take the keys' locks in the
     // same order): one that another station adds meanwhile breaks the key's uniqueness, and
     // the whole batch is rolled back and tried again, then finding it kept.
-    void AddUnknown(pqxx::work& work, const BeaconBatch& batch, const DistinctPayloads& distinct,
+    void AddUnknown(const BeaconBatch& batch, const DistinctPayloads& distinct,
                     std::vector<std::uint32_t>& unknown, std::int64_t origin,
                     std::vector<std::int64_t>& ids) {
         // Ids taken from the table's own numbering in the order the log brought the beacons
         // (`unknown` is in that order), as SQLite numbers them: beacons of one on-board time
         // and stamp are read back in that order (see ReadBeaconsSql).
         {
-            const pqxx::result taken =
-                work.exec_params("SELECT nextval(" + work.quote(IdSequence(work)) +
-                                     "::regclass) FROM generate_series(1, $1::BIGINT)",
-                                 static_cast<std::int64_t>(unknown.size()));
+            const pg::Result taken = connection_->Exec(
+                "SELECT nextval($2::regclass) FROM generate_series(1, $1::BIGINT)",
+                {pg::Param::Int(static_cast<std::int64_t>(unknown.size())),
+                 pg::Param::Text(IdSequence())});
+            if (static_cast<std::size_t>(taken.Rows()) != unknown.size()) {
+                throw ArchiveError("internal: fewer ids than beacons");
+            }
             for (std::size_t r = 0; r < unknown.size(); ++r) {
-                ids[unknown[r]] = taken.at(r)[0].as<std::int64_t>();
+                ids[unknown[r]] = taken.Int(static_cast<int>(r), 0);
             }
         }
         std::sort(unknown.begin(), unknown.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -557,9 +413,9 @@ class PostgresStore final : public ArchiveStore {
         });
         DaySummaries days;
         {
-            BinaryCopy copy(work,
-                            "beacons (id, hash, frame, spacecraft, obc_time, origin, rx_text, " +
-                                ChannelColumnList() + ")");
+            pg::BinaryCopy copy(
+                *connection_, "beacons (id, hash, frame, spacecraft, obc_time, origin, rx_text, " +
+                                  ChannelColumnList() + ")");
             BeaconRow row;
             for (const std::uint32_t n : unknown) {
                 const HeardBeacon& beacon = batch.beacons[distinct.first[n]];
@@ -583,15 +439,14 @@ class PostgresStore final : public ArchiveStore {
             }
             copy.Finish();
         }
-        AddDays(work, days);
+        AddDays(days);
     }
 
     // Each distinct hearing of the batch (beacon and receive stamp) not noted yet: those of
     // beacons just added are new for certain and copied straight into the table.
-    static void AddReceptions(pqxx::work& work, const BeaconBatch& batch,
-                              const DistinctPayloads& distinct,
-                              const std::vector<std::int64_t>& ids,
-                              const std::vector<std::uint32_t>& added, std::int64_t origin) {
+    void AddReceptions(const BeaconBatch& batch, const DistinctPayloads& distinct,
+                       const std::vector<std::int64_t>& ids,
+                       const std::vector<std::uint32_t>& added, std::int64_t origin) {
         std::vector<bool> isAdded(distinct.size(), false);
         for (const std::uint32_t n : added) {
             isAdded[n] = true;
@@ -626,7 +481,7 @@ class PostgresStore final : public ArchiveStore {
                                              [](const Hearing& h) { return h.added; });
         if (hearings.begin() != firstAdded) {
             {
-                BinaryCopy copy(work, "receptions_in (beacon, rx_text)");
+                pg::BinaryCopy copy(*connection_, "receptions_in (beacon, rx_text)");
                 for (auto h = hearings.begin(); h != firstAdded; ++h) {
                     copy.Row(2);
                     copy.Int8(h->id);
@@ -634,14 +489,14 @@ class PostgresStore final : public ArchiveStore {
                 }
                 copy.Finish();
             }
-            work.exec_params(
+            connection_->Exec(
                 "INSERT INTO receptions (beacon, origin, rx_text) "
                 "SELECT beacon, $1::BIGINT, rx_text FROM receptions_in ORDER BY 1, 3 "
                 "ON CONFLICT DO NOTHING",
-                origin);
+                {pg::Param::Int(origin)});
         }
         if (firstAdded != hearings.end()) {
-            BinaryCopy copy(work, "receptions (beacon, origin, rx_text)");
+            pg::BinaryCopy copy(*connection_, "receptions (beacon, origin, rx_text)");
             for (auto h = firstAdded; h != hearings.end(); ++h) {
                 copy.Row(3);
                 copy.Int8(h->id);
@@ -654,13 +509,13 @@ class PostgresStore final : public ArchiveStore {
 
     // Adds the batch's day summaries to the archive's, in the order of the days table's key,
     // which is the order in which stations adding at once lock them.
-    static void AddDays(pqxx::work& work, const DaySummaries& days) {
+    void AddDays(const DaySummaries& days) {
         if (days.summaries().empty()) {
             return;
         }
         const int fields = 3 + 3 * kChannelCount;
         {
-            BinaryCopy copy(work, "days_in");
+            pg::BinaryCopy copy(*connection_, "days_in");
             for (const auto& [key, day] : days.summaries()) {
                 copy.Row(fields);
                 copy.Text(key.spacecraft);
@@ -676,25 +531,25 @@ class PostgresStore final : public ArchiveStore {
         }
         // A temporary table of this connection's own, just filled, is read in the order it was
         // written.
-        work.exec(AddDaySummariesFromSql(kPostgresDialect, "days_in"));
+        connection_->Exec(AddDaySummariesFromSql(kPostgresDialect, "days_in"));
     }
 
-    int SchemaVersion(pqxx::transaction_base& work) {
-        if (work.exec1("SELECT to_regclass('archive_info') IS NULL")[0].as<bool>()) {
+    int SchemaVersion() {
+        if (OneRow(connection_->Exec("SELECT to_regclass('archive_info') IS NULL")).Bool(0, 0)) {
             return 0;
         }
-        const pqxx::result version = work.exec(kSchemaVersionSql);
-        if (version.empty()) {
+        const pg::Result version = connection_->Exec(kSchemaVersionSql);
+        if (version.Rows() == 0) {
             throw ArchiveError(shownUrl_ + " is not an archive (it has no schema version)");
         }
-        return SchemaVersionOf(version[0][0].as<std::string>(), shownUrl_);
+        return SchemaVersionOf(version.Text(0, 0), shownUrl_);
     }
 
     void PrepareSchema(ArchiveAccess access) {
-        pqxx::work work(*connection_);
-        work.exec("SET LOCAL client_min_messages = warning");
-        work.exec_params("SELECT pg_advisory_xact_lock($1)", kSchemaLock);
-        const int version = SchemaVersion(work);
+        pg::Transaction work(*connection_);
+        connection_->Exec("SET LOCAL client_min_messages = warning");
+        connection_->Exec("SELECT pg_advisory_xact_lock($1)", {pg::Param::Int(kSchemaLock)});
+        const int version = SchemaVersion();
         if (version > kSchemaVersion) {
             throw ArchiveError(ArchiveTooNewMessage(shownUrl_, version));
         }
@@ -705,13 +560,13 @@ class PostgresStore final : public ArchiveStore {
             return;
         }
         for (const std::string& sql : StatementsToCurrent(kPostgresDialect, version)) {
-            work.exec(sql);
+            connection_->Exec(sql);
         }
-        work.commit();
+        work.Commit();
     }
 
     std::string shownUrl_;
-    std::unique_ptr<pqxx::connection> connection_;
+    std::unique_ptr<pg::Connection> connection_;
     bool staged_ = false;  // the staging tables are made
     std::atomic<bool> interrupted_ = false;
     std::string idSequence_;

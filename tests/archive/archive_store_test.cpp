@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <functional>
 #include <latch>
-#include <pqxx/pqxx>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -22,7 +21,9 @@
 #include "beacon_row.h"
 #include "channel_table.h"
 #include "log_builder.h"
+#include "pg_connection.h"
 #include "postgres_server.h"
+#include "postgres_sql.h"
 #include "test_files.h"
 
 namespace hk::archive {
@@ -88,8 +89,7 @@ class ArchiveStoreTest : public ::testing::TestWithParam<Engine> {
 
     void Execute(const std::string& sql) {
         if (GetParam() == Engine::Postgres) {
-            pqxx::connection connection(url_);
-            pqxx::nontransaction(connection).exec(sql);
+            testkit::PostgresExecute(url_, sql);
             return;
         }
         sqlite3* db = nullptr;
@@ -106,11 +106,10 @@ class ArchiveStoreTest : public ::testing::TestWithParam<Engine> {
     std::vector<std::vector<std::string>> Query(const std::string& sql) {
         std::vector<std::vector<std::string>> rows;
         if (GetParam() == Engine::Postgres) {
-            pqxx::connection connection(url_);
-            for (const pqxx::row& row : pqxx::nontransaction(connection).exec(sql)) {
+            for (const auto& row : testkit::PostgresRows(url_, sql)) {
                 std::vector<std::string>& texts = rows.emplace_back();
-                for (const pqxx::field& field : row) {
-                    texts.push_back(field.is_null() ? "" : field.c_str());
+                for (const auto& field : row) {
+                    texts.push_back(field.value_or(""));
                 }
             }
             return rows;
@@ -427,11 +426,8 @@ TEST_P(ArchiveStoreTest, AnArchiveOfAnOlderVersionIsUpgradedKeepingEveryRow) {
                 "' WHERE name = 'schema_version'");
         auto store = Open(ArchiveAccess::Read);
         if (GetParam() == Engine::Postgres) {
-            pqxx::connection connection(url_);
-            EXPECT_EQ(pqxx::nontransaction(connection)
-                          .exec1("SELECT count(*) FROM pg_constraint WHERE contype = 'f'")[0]
-                          .as<int>(),
-                      0);
+            EXPECT_EQ(Query("SELECT count(*) FROM pg_constraint WHERE contype = 'f'"),
+                      (std::vector<std::vector<std::string>>{{"0"}}));
         }
         const UnixSeconds t0 = kSeconds2000 + kStart;
         const auto trend = store->Trend(1, "PERIVANE", t0, t0 + 86400, 1);
@@ -809,11 +805,9 @@ TEST(ArchiveFaults, ALogLeftBehindWhereTheReaderCannotWriteIsNeverReadInPart) {
 
 // Until some connection of the server waits for a lock (at most 20 s).
 void WaitForAWaitingLock(const std::string& url) {
-    pqxx::connection watcher(url);
+    pg::Connection watcher(url);
     for (int i = 0; i < 2000; ++i) {
-        if (pqxx::nontransaction(watcher)
-                .exec1("SELECT count(*) FROM pg_locks WHERE NOT granted")[0]
-                .as<int>() > 0) {
+        if (watcher.Exec("SELECT count(*) FROM pg_locks WHERE NOT granted").Int(0, 0) > 0) {
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -829,8 +823,8 @@ TEST(ArchivePostgres, ABatchRolledBackByADeadlockIsAddedOnTheNextTry) {
     {
         // The server looks for a deadlock once, this long after the batch began to wait: room
         // for the other connection to close the circle on a slow machine.
-        pqxx::connection admin(url);
-        pqxx::nontransaction(admin).exec(
+        testkit::PostgresExecute(
+            url,
             "DO $$BEGIN EXECUTE format('ALTER DATABASE %I SET deadlock_timeout = ''3s''', "
             "current_database()); END$$");
     }
@@ -838,11 +832,11 @@ TEST(ArchivePostgres, ABatchRolledBackByADeadlockIsAddedOnTheNextTry) {
     store->AddBeacons({"GS1", "a.kss", {Heard(kStart, 100)}});
 
     // Another connection holds the day's summary the batch must update...
-    pqxx::connection other(url);
-    pqxx::work holder(other);
+    pg::Connection other(url);
+    pg::Transaction holder(other);
     // ...and is never the one the server picks to roll back.
-    holder.exec("SET LOCAL deadlock_timeout = '1h'");
-    holder.exec("UPDATE days SET n = n WHERE spacecraft = 'PERIVANE'");
+    other.Exec("SET LOCAL deadlock_timeout = '1h'");
+    other.Exec("UPDATE days SET n = n WHERE spacecraft = 'PERIVANE'");
     std::string error;
     std::thread adding([&] {
         try {
@@ -853,10 +847,10 @@ TEST(ArchivePostgres, ABatchRolledBackByADeadlockIsAddedOnTheNextTry) {
     });
     // Once the batch waits for the summary, that connection waits for the batch's new origin.
     WaitForAWaitingLock(url);
-    holder.exec(
+    other.Exec(
         "INSERT INTO origins (station, source) VALUES ('GS2', 'b.kss') "
         "ON CONFLICT DO NOTHING");
-    holder.commit();
+    holder.Commit();
     adding.join();
 
     EXPECT_EQ(error, "");
@@ -875,15 +869,14 @@ TEST(ArchivePostgres, ABeaconAddedByAnotherConnectionMeanwhileIsKeptOnce) {
     const HeardBeacon contested = Heard(kStart + 30, 200);
 
     // The other connection's beacon is not committed yet when the batch looks it up.
-    pqxx::connection other(url);
-    pqxx::work holder(other);
-    holder.exec(
+    pg::Connection other(url);
+    pg::Transaction holder(other);
+    other.Exec(
         "INSERT INTO origins (station, source) VALUES ('GS9', 'x.kss') ON CONFLICT DO NOTHING");
-    holder.exec_params(
+    other.Exec(
         "INSERT INTO beacons (hash, frame, spacecraft, origin, rx_text) SELECT $1, $2, "
         "'PERIVANE', id, 'then' FROM origins WHERE station = 'GS9'",
-        PayloadHash(contested.payload),
-        pqxx::binarystring(contested.payload.data(), contested.payload.size()));
+        {pg::Param::Int(PayloadHash(contested.payload)), pg::Param::Bytes(contested.payload)});
     std::string error;
     AddCounts counts;
     std::thread adding([&] {
@@ -894,7 +887,7 @@ TEST(ArchivePostgres, ABeaconAddedByAnotherConnectionMeanwhileIsKeptOnce) {
         }
     });
     WaitForAWaitingLock(url);
-    holder.commit();
+    holder.Commit();
     adding.join();
 
     EXPECT_EQ(error, "");

@@ -5,7 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <pqxx/pqxx>
+
+#include "postgres_sql.h"
 
 namespace hk::testkit {
 
@@ -87,9 +88,7 @@ std::string PostgresServer::DownUrl() const {
 
 std::string PostgresServer::NewDatabaseUrl() {
     const std::string name = "archive" + std::to_string(++databases_);
-    pqxx::connection connection(UrlOf("postgres"));
-    pqxx::nontransaction work(connection);
-    work.exec("CREATE DATABASE " + name);
+    PostgresExecute(UrlOf("postgres"), "CREATE DATABASE " + name);
     return UrlOf(name);
 }
 

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <functional>
 #include <future>
-#include <pqxx/pqxx>
 #include <thread>
 
 #include "archive_query.h"
@@ -19,6 +18,7 @@
 #include "file_size_limit.h"
 #include "log_builder.h"
 #include "postgres_server.h"
+#include "postgres_sql.h"
 #include "telemetry_generator.h"
 #include "test_files.h"
 
@@ -130,10 +130,9 @@ struct EngineArchive {
 };
 
 std::string PostgresQuery(const std::string& url, const std::string& sql) {
-    pqxx::connection connection(url);
     std::string result;
-    for (const pqxx::row& row : pqxx::nontransaction(connection).exec(sql)) {
-        result += row[0].is_null() ? "NULL" : row[0].c_str();
+    for (const auto& row : testkit::PostgresRows(url, sql)) {
+        result += row.at(0).value_or("NULL");
     }
     return result;
 }
@@ -516,10 +515,8 @@ TEST(ArchiveCli, AServerLostWhileAddingEndsTheRunAndAddingAgainCompletesIt) {
     const pid_t child = StartCli({"--archive", url, "--station", "GS-1", log}, errors);
     const auto count = [&](const std::string& table) -> long {
         try {
-            pqxx::connection connection(url);
-            return pqxx::nontransaction(connection)
-                .exec1("SELECT count(*) FROM " + table)[0]
-                .as<long>();
+            return std::stol(
+                testkit::PostgresRows(url, "SELECT count(*) FROM " + table).at(0).at(0).value());
         } catch (const std::exception&) {
             return -1;  // not made yet
         }

@@ -18,7 +18,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <pqxx/pqxx>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -32,6 +31,7 @@
 #include "kiss_reader.h"
 #include "log_builder.h"
 #include "postgres_server.h"
+#include "postgres_sql.h"
 #include "receive_stamp.h"
 #include "test_files.h"
 
@@ -667,10 +667,8 @@ TEST(LiveArchive, AnArchiveThatGoesAwayCatchesUpWithoutHoldingUpTheReading) {
     const std::string url = postgres.NewDatabaseUrl();
     const auto count = [&]() -> long {
         try {
-            pqxx::connection connection(url);
-            return pqxx::nontransaction(connection)
-                .exec1("SELECT count(*) FROM beacons")[0]
-                .as<long>();
+            return std::stol(
+                testkit::PostgresRows(url, "SELECT count(*) FROM beacons").at(0).at(0).value());
         } catch (const std::exception&) {
             return -1;
         }
