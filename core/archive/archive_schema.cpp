@@ -1,5 +1,6 @@
 #include "archive_schema.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <map>
@@ -233,15 +234,72 @@ std::vector<std::string> CreateSchemaStatements(const SqlDialect& d) {
 
 namespace {
 
-// From any version before 4 to version 4 at once, as these steps were first taken.
-std::vector<std::string> UpgradeToVersion4(const SqlDialect& d, int fromVersion) {
+// Version 2's hour summaries: a row a channel and hour.
+std::string CreateHoursSql(const SqlDialect& d) {
+    return std::string(
+               "CREATE TABLE hours (spacecraft TEXT NOT NULL, channel INTEGER NOT NULL, "
+               "hour BIGINT NOT NULL, n BIGINT NOT NULL, lo ") +
+           d.realType + ", hi " + d.realType + ", total " + d.realType +
+           ", PRIMARY KEY (spacecraft, channel, hour))" + d.withoutRowId;
+}
+
+// Version 3's day summaries: a row a channel and day.
+std::string CreateChannelDaysSql(const SqlDialect& d) {
+    return std::string(
+               "CREATE TABLE days (spacecraft TEXT NOT NULL, channel INTEGER NOT NULL, "
+               "day BIGINT NOT NULL, n BIGINT NOT NULL, lo ") +
+           d.realType + ", hi " + d.realType + ", total " + d.realType +
+           ", PRIMARY KEY (spacecraft, channel, day))" + d.withoutRowId;
+}
+
+// The summaries of versions 2 and 3 are made empty: every step runs on to the current version
+// in the same transaction, and the step to version 4 replaces them with summaries made from
+// the beacons, so no archive is ever left with them unfilled.
+std::vector<std::string> AddHourSummaries(const SqlDialect& d) { return {CreateHoursSql(d)}; }
+
+std::vector<std::string> DaySummariesInsteadOfHours(const SqlDialect& d) {
+    return {"DROP TABLE hours", CreateChannelDaysSql(d)};
+}
+
+// SQLite's table `beacons` kept each channel's value; its rows move to the raw words' table
+// with words made from their frames, keeping every beacon's id, and `beacons` becomes the view
+// that computes the values.
+std::vector<std::string> RawWordsInsteadOfValues(const SqlDialect& d) {
+    std::string columns = "id, hash, frame, spacecraft, obc_time, origin, rx_text";
+    std::string values = columns;
+    for (int word = 0; word < kRawWordCount; ++word) {
+        columns += ", " + RawWordColumn(word);
+        values += ", " + RawWordOfFrameSql(word);
+    }
+    std::vector<std::string> statements{
+        "DROP VIEW IF EXISTS beacon_values",
+        CreateBeaconsTableSql(d, d.beaconsTable),
+        std::string("INSERT INTO ") + d.beaconsTable + " (" + columns + ") SELECT " + values +
+            " FROM beacons",
+        // The receptions' reference moves to the new table too.
+        CreateReceptionsSql(d, "receptions_rebuilt"),
+        "INSERT INTO receptions_rebuilt SELECT beacon, origin, rx_text FROM receptions",
+        "DROP TABLE receptions",
+        "DROP TABLE beacons",
+        "ALTER TABLE receptions_rebuilt RENAME TO receptions",
+    };
+    for (std::string& index : BeaconIndexStatements(d)) {
+        statements.push_back(std::move(index));
+    }
+    statements.push_back(CreateBeaconsViewSql());
+    statements.push_back(CreateValuesViewSql());
+    return statements;
+}
+
+// One day summary row a spacecraft and day, made from the beacons; SQLite keeps raw words.
+std::vector<std::string> WideDaySummaries(const SqlDialect& d) {
     std::vector<std::string> statements{"DROP INDEX IF EXISTS beacons_by_time"};
-    if (fromVersion == 2) {
-        statements.push_back("DROP TABLE hours");
+    if (d.valuesFromRawWords) {
+        for (std::string& statement : RawWordsInsteadOfValues(d)) {
+            statements.push_back(std::move(statement));
+        }
     }
-    if (fromVersion == 3) {
-        statements.push_back("DROP TABLE days");  // a row a channel and day
-    }
+    statements.push_back("DROP TABLE days");
     statements.push_back(CreateDaysSql(d));
     statements.push_back(FillDaysFromBeaconsSql());
     if (d.tuned) {
@@ -252,27 +310,29 @@ std::vector<std::string> UpgradeToVersion4(const SqlDialect& d, int fromVersion)
     return statements;
 }
 
-// The statements of the step from `version` to the next, and the version they reach.
-std::pair<std::vector<std::string>, int> UpgradeStep(const SqlDialect& d, int version) {
-    if (version < 4) {
-        return {UpgradeToVersion4(d, version), 4};
-    }
-    return {CreateChannelsStatements(), 5};
-}
+std::vector<std::string> AddChannelsTable(const SqlDialect&) { return CreateChannelsStatements(); }
+
+using UpgradeStep = std::vector<std::string> (*)(const SqlDialect&);
+
+// kUpgradeSteps[n - 1] takes an archive of version n to version n + 1.
+constexpr std::array<UpgradeStep, kSchemaVersion - 1> kUpgradeSteps{
+    AddHourSummaries,
+    DaySummariesInsteadOfHours,
+    WideDaySummaries,
+    AddChannelsTable,
+};
 
 }  // namespace
 
 std::vector<std::string> UpgradeStatements(const SqlDialect& d, int fromVersion) {
     std::vector<std::string> statements;
-    for (int version = fromVersion; version < kSchemaVersion;) {
-        auto [step, reached] = UpgradeStep(d, version);
-        for (std::string& sql : step) {
+    for (int version = std::max(fromVersion, 1); version < kSchemaVersion; ++version) {
+        for (std::string& sql : kUpgradeSteps[static_cast<std::size_t>(version - 1)](d)) {
             statements.push_back(std::move(sql));
         }
-        version = reached;
+        statements.push_back("UPDATE archive_info SET value = '" + std::to_string(version + 1) +
+                             "' WHERE name = 'schema_version'");
     }
-    statements.push_back("UPDATE archive_info SET value = '" + std::to_string(kSchemaVersion) +
-                         "' WHERE name = 'schema_version'");
     return statements;
 }
 

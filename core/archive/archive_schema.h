@@ -105,9 +105,9 @@ std::vector<std::string> CreateSchemaStatements(const SqlDialect& dialect);
 // is read and added to all the same); each may be made again.
 std::vector<std::string> PostgresTuningStatements();
 
-// The statements that bring an archive of an older version to the current one, in order, a
-// version at a time from version 4 on. An SQLite archive before version 4 has its beacons
-// table rebuilt besides (from the frames).
+// The statements that bring an archive of an older version to the current one, in order: one
+// step a version, each followed by setting the version it reached, the same steps for both
+// engines. Run in one transaction. SQLite's need the function of AddRawWordFunction.
 std::vector<std::string> UpgradeStatements(const SqlDialect& dialect, int fromVersion);
 
 // What makes an archive of `version` (0: a new one) the current one; nothing when it is.

@@ -85,17 +85,25 @@ std::string FieldSql(const Channel& channel) {
 }  // namespace
 
 void PackRawWords(std::span<const std::uint8_t> payload, RawWords& words) {
-    std::size_t at = kFirstWordByte;
-    for (std::int64_t& word : words) {
-        std::uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i, ++at) {
-            bits = bits << 8 | (at < payload.size() ? payload[at] : 0);
-        }
-        word = static_cast<std::int64_t>(bits);
+    for (int index = 0; index < kRawWordCount; ++index) {
+        words[static_cast<std::size_t>(index)] = RawWordOf(payload, index);
     }
 }
 
+std::int64_t RawWordOf(std::span<const std::uint8_t> payload, int index) {
+    std::size_t at = kFirstWordByte + 8 * static_cast<std::size_t>(index);
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i, ++at) {
+        bits = bits << 8 | (at < payload.size() ? payload[at] : 0);
+    }
+    return static_cast<std::int64_t>(bits);
+}
+
 std::string RawWordColumn(int index) { return "raw_" + std::to_string(index); }
+
+std::string RawWordOfFrameSql(int index) {
+    return std::string(kRawWordFunction) + "(frame, " + std::to_string(index) + ")";
+}
 
 std::string ChannelValueSql(int channel) {
     const Channel& row = kChannels.at(static_cast<std::size_t>(channel));

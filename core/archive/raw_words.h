@@ -36,8 +36,17 @@ using RawWords = std::array<std::int64_t, kRawWordCount>;
 // bytes beyond the payload count as zero.
 void PackRawWords(std::span<const std::uint8_t> payload, RawWords& words);
 
+// Raw word `index` of a payload alone, as PackRawWords makes it.
+std::int64_t RawWordOf(std::span<const std::uint8_t> payload, int index);
+
 // The column of raw word `index`, as SQL names it.
 std::string RawWordColumn(int index);
+
+// SQL that gives raw word `index` of the column `frame`, through the function that the SQLite
+// store adds to each of its connections (see AddRawWordFunction): what the values that older
+// archives kept are made again from.
+std::string RawWordOfFrameSql(int index);
+inline constexpr const char* kRawWordFunction = "hk_raw_word";
 
 // An SQL expression of the raw word columns that gives the channel's value exactly as the
 // decoder computes it: the same field, the same sign, the same calibration in the same order.

@@ -18,6 +18,7 @@
 
 #include "archive_schema.h"
 #include "beacon_row.h"
+#include "raw_word_function.h"
 #include "raw_words.h"
 #include "row_preparer.h"
 #include "trend_query.h"
@@ -155,10 +156,13 @@ class SqliteStore final : public ArchiveStore {
                                "once so, or copy both files to a folder of yours)");
         }
         const std::string name = asItIs ? ImmutableUri(path) : path;
-        const int opened = sqlite3_open_v2(
+        int opened = sqlite3_open_v2(
             name.c_str(), &db_,
             (asItIs ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : flags) | SQLITE_OPEN_NOMUTEX,
             nullptr);
+        if (opened == SQLITE_OK) {
+            opened = AddRawWordFunction(db_);
+        }
         if (opened != SQLITE_OK) {
             const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
@@ -515,63 +519,16 @@ class SqliteStore final : public ArchiveStore {
         return sqlite3_column_int64(find.get(), 0);
     }
 
-    // The channel values are computed from the raw words; only the words are written. With
-    // `keepId`, the beacon's id is the last parameter (kIdParameter).
-    static constexpr int kIdParameter = 7 + kRawWordCount;
-    static std::string InsertBeaconSql(std::string_view table, bool keepId = false) {
+    // The channel values are computed from the raw words; only the words are written.
+    static std::string InsertBeaconSql(std::string_view table) {
         std::string columns = "hash, frame, spacecraft, obc_time, origin, rx_text";
         std::string parameters = "?1, ?2, ?3, ?4, ?5, ?6";
         for (int word = 0; word < kRawWordCount; ++word) {
             columns += ", " + RawWordColumn(word);
             parameters += ", ?" + std::to_string(7 + word);
         }
-        if (keepId) {
-            columns += ", id";
-            parameters += ", ?" + std::to_string(kIdParameter);
-        }
         return "INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" + parameters +
                ")";
-    }
-
-    // Before version 4 the table `beacons` kept each channel's value; its rows move to
-    // `beacon_words` with raw words made from their frames, keeping every beacon's id, and
-    // `beacons` becomes the view that computes the values.
-    void RebuildBeaconsWithRawWords() {
-        Execute("DROP VIEW IF EXISTS beacon_values");
-        Execute(CreateBeaconsTableSql(kSqliteDialect, kSqliteDialect.beaconsTable).c_str());
-        Statement read(db_,
-                       "SELECT id, hash, frame, spacecraft, obc_time, origin, rx_text FROM beacons",
-                       shownUrl_);
-        Statement write(db_, InsertBeaconSql(kSqliteDialect.beaconsTable, true), shownUrl_);
-        RawWords words;
-        while (Step(read)) {
-            BeaconRow row;
-            const std::vector<std::uint8_t> payload = ColumnBytes(read.get(), 2);
-            const std::string spacecraft = ColumnText(read.get(), 3);
-            const std::string rxText = ColumnText(read.get(), 6);
-            row.hash = sqlite3_column_int64(read.get(), 1);
-            row.spacecraft = spacecraft.c_str();
-            if (sqlite3_column_type(read.get(), 4) != SQLITE_NULL) {
-                row.obcTime = sqlite3_column_int64(read.get(), 4);
-            }
-            PackRawWords(payload, words);
-            BindBeacon(write, payload, row, sqlite3_column_int64(read.get(), 5), rxText, words);
-            write.Bind(kIdParameter,
-                       static_cast<std::int64_t>(sqlite3_column_int64(read.get(), 0)));
-            Step(write);
-            write.Reset();
-        }
-        // The receptions' reference moves to the new table too.
-        Execute(CreateReceptionsSql(kSqliteDialect, "receptions_rebuilt").c_str());
-        Execute("INSERT INTO receptions_rebuilt SELECT beacon, origin, rx_text FROM receptions");
-        Execute("DROP TABLE receptions");
-        Execute("DROP TABLE beacons");
-        Execute("ALTER TABLE receptions_rebuilt RENAME TO receptions");
-        for (const std::string& index : BeaconIndexStatements(kSqliteDialect)) {
-            Execute(index.c_str());
-        }
-        Execute(CreateBeaconsViewSql().c_str());
-        Execute(CreateValuesViewSql().c_str());
     }
 
     // The version the archive has, or 0 when the file holds no tables at all.
@@ -622,9 +579,6 @@ class SqliteStore final : public ArchiveStore {
         const int version = SchemaVersion();
         for (const std::string& sql : StatementsToCurrent(kSqliteDialect, version)) {
             Execute(sql.c_str());
-        }
-        if (version > 0 && version < 4) {
-            RebuildBeaconsWithRawWords();
         }
         transaction.Commit();
     }

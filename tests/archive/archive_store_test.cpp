@@ -382,80 +382,192 @@ TEST_P(ArchiveStoreTest, ASchemaVersionThatIsNotAPlainNumberIsRefused) {
     EXPECT_EQ(ReadAll(*Open(ArchiveAccess::Read)).size(), 1u);
 }
 
-// Every version before the current one lacked the table `channels`; before version 4 the day
-// summaries were kept otherwise, and SQLite kept values rather than raw words.
-TEST_P(ArchiveStoreTest, AnArchiveOfAnOlderVersionIsUpgradedKeepingEveryRow) {
-    struct OlderVersion {
-        const char* version;
-        const char* summaries;  // what it kept for trends, if anything
+// The beacons of every older archive below: the second is heard again by another station.
+std::vector<HeardBeacon> OlderArchiveBeacons() {
+    return {Heard(kStart, 1), Heard(kStart + 60, 5), Heard(kStart + 30, 3, "QX0VLM"),
+            Heard(kStart + 90, 7, "N0CALL")};
+}
+constexpr const char* kHeardAgain = "later";
+
+// A value as SQL writes it, exactly.
+std::string SqlNumber(double value) {
+    if (std::isnan(value)) {
+        return "NULL";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+std::string Hex(std::span<const std::uint8_t> bytes) {
+    std::string hex;
+    for (const std::uint8_t byte : bytes) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02X", byte);
+        hex += pair;
+    }
+    return hex;
+}
+
+// An archive of version 1, 2 or 3 as it was made then, on either engine: each channel's value
+// kept in `beacons`, foreign keys checked by the server, and the summaries of its version.
+std::vector<std::string> OlderArchiveSql(Engine engine, int version) {
+    const bool sqlite = engine == Engine::Sqlite;
+    const std::string id =
+        sqlite ? "INTEGER PRIMARY KEY" : "BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY";
+    const std::string real = sqlite ? "REAL" : "DOUBLE PRECISION";
+    const std::string withoutRowId = sqlite ? " WITHOUT ROWID" : "";
+    std::string beacons = "CREATE TABLE beacons (id " + id + ", hash BIGINT NOT NULL, frame " +
+                          (sqlite ? "BLOB" : "BYTEA") +
+                          " NOT NULL, spacecraft TEXT NOT NULL, obc_time BIGINT, origin BIGINT "
+                          "NOT NULL REFERENCES origins (id), rx_text TEXT NOT NULL";
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        beacons += ", " + ChannelColumn(channel) + " " + real;
+    }
+    std::vector<std::string> sql{
+        "CREATE TABLE archive_info (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
+        "INSERT INTO archive_info (name, value) VALUES ('schema_version', '" +
+            std::to_string(version) + "')",
+        "CREATE TABLE origins (id " + id +
+            ", station TEXT NOT NULL, source TEXT NOT NULL, UNIQUE (station, source))",
+        beacons + ", UNIQUE (hash, frame))",
+        "CREATE INDEX beacons_by_spacecraft_time ON beacons (spacecraft, obc_time)",
+        "CREATE INDEX beacons_by_time ON beacons (obc_time)",
+        "CREATE TABLE receptions (beacon BIGINT NOT NULL REFERENCES beacons (id), origin BIGINT "
+        "NOT NULL REFERENCES origins (id), rx_text TEXT NOT NULL, PRIMARY KEY (beacon, origin, "
+        "rx_text))" +
+            withoutRowId,
+        "CREATE VIEW beacon_values AS SELECT obc_time AS time, spacecraft, 'Beacon Count' AS "
+        "channel, " +
+            ChannelColumn(1) + " AS value FROM beacons",
+        "INSERT INTO origins (station, source) VALUES ('GS', 'a.kss'), ('GS2', 'b.kss')",
     };
-    for (const OlderVersion older :
-         {OlderVersion{"1", nullptr},
-          OlderVersion{"2",
-                       "CREATE TABLE hours (spacecraft TEXT, channel INTEGER, hour BIGINT, "
-                       "n BIGINT)"},
-          OlderVersion{"3", "SELECT 1"}, OlderVersion{"4", "SELECT 1"}}) {
-        SCOPED_TRACE(older.version);
+    const std::string summary = " (spacecraft TEXT NOT NULL, channel INTEGER NOT NULL, ";
+    if (version == 2) {
+        sql.push_back("CREATE TABLE hours" + summary + "hour BIGINT NOT NULL, n BIGINT NOT NULL, " +
+                      "lo " + real + ", hi " + real + ", total " + real +
+                      ", PRIMARY KEY (spacecraft, channel, hour))" + withoutRowId);
+        sql.push_back("INSERT INTO hours VALUES ('PERIVANE', 1, 0, 1, 1, 1, 1)");
+    }
+    if (version == 3) {
+        sql.push_back("CREATE TABLE days" + summary + "day BIGINT NOT NULL, n BIGINT NOT NULL, " +
+                      "lo " + real + ", hi " + real + ", total " + real +
+                      ", PRIMARY KEY (spacecraft, channel, day))" + withoutRowId);
+        sql.push_back("INSERT INTO days VALUES ('PERIVANE', 1, 0, 1, 1, 1, 1)");
+    }
+    const std::vector<HeardBeacon> heard = OlderArchiveBeacons();
+    for (std::size_t n = 0; n < heard.size(); ++n) {
+        const BeaconRow row = RowOf(heard[n].payload);
+        std::string insert =
+            "INSERT INTO beacons (hash, frame, spacecraft, obc_time, origin, "
+            "rx_text, " +
+            ChannelColumnList() + ") VALUES (" + std::to_string(row.hash) + ", " +
+            (sqlite ? "X'" + Hex(heard[n].payload) + "'"
+                    : "'\\x" + Hex(heard[n].payload) + "'::bytea") +
+            ", '" + row.spacecraft + "', " + (row.obcTime ? std::to_string(*row.obcTime) : "NULL") +
+            ", 1, '" + heard[n].rxText + "'";
+        for (const double value : row.values) {
+            insert += ", " + SqlNumber(value);
+        }
+        sql.push_back(insert + ")");
+        sql.push_back("INSERT INTO receptions VALUES (" + std::to_string(n + 1) + ", 1, '" +
+                      heard[n].rxText + "')");
+    }
+    sql.push_back(std::string("INSERT INTO receptions VALUES (2, 2, '") + kHeardAgain + "')");
+    return sql;
+}
+
+// An archive of every older version, made by SQL as that version made it (version 4, the
+// current one without the table `channels`), is brought to the current version one step at a
+// time: every beacon, reception and origin stays and reads back as it was added.
+TEST_P(ArchiveStoreTest, AnArchiveOfEveryOlderVersionIsUpgradedKeepingEveryRow) {
+    const std::vector<HeardBeacon> heard = OlderArchiveBeacons();
+    for (int version = 1; version < kSchemaVersion; ++version) {
+        SCOPED_TRACE(version);
         SetUp();
-        Open()->AddBeacons({"GS", "a.kss", {Heard(kStart, 1), Heard(kStart + 60, 5)}});
-        Open()->AddBeacons({"GS2", "b.kss", {Heard(kStart + 60, 5, "QX0PRV", "later")}});
-        Execute("DROP TABLE channels");
-        const bool beforeRawWords = std::string_view(older.version) < "4";
-        if (GetParam() == Engine::Sqlite && beforeRawWords) {
-            // Before version 4 SQLite kept each channel's value in the table `beacons`.
-            Execute(
-                "DROP VIEW beacon_values; CREATE TABLE kept AS SELECT * FROM beacons; "
-                "DROP VIEW beacons; DROP TABLE beacon_words; "
-                "ALTER TABLE kept RENAME TO beacons; "
-                "CREATE INDEX beacons_by_hash ON beacons (hash)");
+        if (version < 4) {
+            for (const std::string& sql : OlderArchiveSql(GetParam(), version)) {
+                Execute(sql);
+            }
+        } else {
+            Open()->AddBeacons({"GS", "a.kss", heard});
+            Open()->AddBeacons({"GS2", "b.kss", {{heard[1].payload, kHeardAgain}}});
+            Execute("DROP TABLE channels");
+            Execute("UPDATE archive_info SET value = '4' WHERE name = 'schema_version'");
         }
-        if (beforeRawWords && !std::string_view(older.version).starts_with("3")) {
-            Execute("DROP TABLE days");
+        // Reading brings an archive older than version 4 up to date; adding any.
+        auto store =
+            Open(version < kOldestVersionReadAsItIs ? ArchiveAccess::Read : ArchiveAccess::Add);
+        EXPECT_EQ(Query("SELECT value FROM archive_info WHERE name = 'schema_version'"),
+                  (std::vector<std::vector<std::string>>{{std::to_string(kSchemaVersion)}}));
+
+        // In on-board time order, each with its first reception.
+        const std::vector<std::tuple<std::size_t, std::string, std::string>> expected{
+            {0, "GS", "a.kss"}, {2, "GS", "a.kss"}, {1, "GS", "a.kss"}, {3, "GS", "a.kss"}};
+        const std::vector<StoredBeacon> read = ReadAll(*store);
+        ASSERT_EQ(read.size(), expected.size());
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            const auto& [n, station, source] = expected[i];
+            EXPECT_EQ(read[i].payload, heard[n].payload) << i;
+            EXPECT_EQ(read[i].obcTime, RowOf(heard[n].payload).obcTime) << i;
+            EXPECT_EQ(read[i].rxText, heard[n].rxText) << i;
+            EXPECT_EQ(read[i].station, station) << i;
+            EXPECT_EQ(read[i].source, source) << i;
         }
-        if (older.summaries) {
-            Execute(older.summaries);
+        EXPECT_EQ(store->StationsOf(heard[1].payload).size(), 2u);
+        // Day summaries made from the beacons kept, and values read as the decoder gives them.
+        const UnixSeconds t0 = kSeconds2000 + kStart;
+        const auto day = store->Trend(1, "PERIVANE", t0, t0 + 86400, 1);
+        ASSERT_EQ(day.size(), 1u);
+        EXPECT_EQ(day[0].count, 2u);
+        EXPECT_EQ(day[0].max, ChannelValue(heard[1].payload, 1));
+        const auto minutes = store->Trend(1, "VELMORRA", t0, t0 + 120, 4);
+        ASSERT_EQ(minutes.size(), 1u);
+        EXPECT_EQ(minutes[0].mean, ChannelValue(heard[2].payload, 1));
+        store.reset();
+
+        const std::tuple<const char*, const char*, std::string> counts[] = {
+            {"receptions", "SELECT count(*) FROM receptions", "5"},
+            {"origins", "SELECT count(*) FROM origins", "2"},
+            {"channels", "SELECT count(*) FROM channels", std::to_string(kChannelCount)},
+            {"summary rows", "SELECT count(*) FROM days", "3"},
+        };
+        for (const auto& [what, sql, rows] : counts) {
+            EXPECT_EQ(Query(sql), (std::vector<std::vector<std::string>>{{rows}})) << what;
         }
-        if (GetParam() == Engine::Postgres && beforeRawWords) {
-            // Older PostgreSQL archives checked their foreign keys row by row.
-            Execute(
-                "ALTER TABLE receptions ADD FOREIGN KEY (beacon) REFERENCES beacons (id); "
-                "ALTER TABLE receptions ADD FOREIGN KEY (origin) REFERENCES origins (id); "
-                "ALTER TABLE beacons ADD FOREIGN KEY (origin) REFERENCES origins (id)");
-        }
-        Execute(std::string("UPDATE archive_info SET value = '") + older.version +
-                "' WHERE name = 'schema_version'");
-        auto store = Open(ArchiveAccess::Read);
         if (GetParam() == Engine::Postgres) {
             EXPECT_EQ(Query("SELECT count(*) FROM pg_constraint WHERE contype = 'f'"),
                       (std::vector<std::vector<std::string>>{{"0"}}));
         }
-        const UnixSeconds t0 = kSeconds2000 + kStart;
-        const auto trend = store->Trend(1, "PERIVANE", t0, t0 + 86400, 1);
-        ASSERT_EQ(trend.size(), 1u);
-        EXPECT_EQ(trend[0].count, 2u);
-        EXPECT_EQ(trend[0].max, 5);
-        const auto hours = store->Trend(1, "PERIVANE", t0, t0 + 3600, 60);
-        ASSERT_EQ(hours.size(), 2u);
-        EXPECT_EQ(hours[1].mean, 5);
-        EXPECT_EQ(ReadAll(*store).size(), 2u);
-        EXPECT_EQ(store->StationsOf(Heard(kStart + 60, 5).payload).size(), 2u);
-        store.reset();
         // Kept beacons stay kept: adding them again adds nothing.
-        const AddCounts again = Open()->AddBeacons(
-            {"GS", "a.kss", {Heard(kStart, 1), Heard(kStart + 60, 5), Heard(kStart + 120, 7)}});
+        const AddCounts again =
+            Open()->AddBeacons({"GS", "a.kss", {heard[0], heard[1], Heard(kStart + 120, 9)}});
         EXPECT_EQ(again.added, 1u);
         EXPECT_EQ(again.alreadyThere, 2u);
-        Execute("SELECT n FROM days");
-        EXPECT_EQ(Query("SELECT count(*) FROM channels"),
-                  (std::vector<std::vector<std::string>>{{std::to_string(kChannelCount)}}));
-        EXPECT_EQ(Query("SELECT value FROM archive_info WHERE name = 'schema_version'"),
-                  (std::vector<std::vector<std::string>>{{std::to_string(kSchemaVersion)}}));
-        EXPECT_EQ(Query("SELECT count(*) FROM receptions"),
-                  (std::vector<std::vector<std::string>>{{"4"}}));
         if (GetParam() == Engine::Sqlite) {
             std::filesystem::remove(folder_.Path("beacons.db"));
         }
     }
+}
+
+// The steps run in one transaction: one that fails (here the step to version 3, which finds a
+// table `days` of someone else's) leaves the archive as it was, steps before it undone too.
+TEST_P(ArchiveStoreTest, AnUpgradeThatFailsLeavesTheArchiveAsItWas) {
+    for (const std::string& sql : OlderArchiveSql(GetParam(), 1)) {
+        Execute(sql);
+    }
+    Execute("CREATE TABLE days (note TEXT)");
+    EXPECT_THROW(Open(), ArchiveError);
+    const std::string tables = GetParam() == Engine::Sqlite
+                                   ? "SELECT name FROM sqlite_schema WHERE type = 'table'"
+                                   : "SELECT tablename FROM pg_tables WHERE schemaname = 'public'";
+    EXPECT_EQ(Query(tables + " ORDER BY 1"),
+              (std::vector<std::vector<std::string>>{
+                  {"archive_info"}, {"beacons"}, {"days"}, {"origins"}, {"receptions"}}));
+    EXPECT_EQ(Query("SELECT value FROM archive_info WHERE name = 'schema_version'"),
+              (std::vector<std::vector<std::string>>{{"1"}}));
+    EXPECT_EQ(Query("SELECT count(*) FROM beacons"),
+              (std::vector<std::vector<std::string>>{{"4"}}));
 }
 
 // Beacons half a minute apart, `batches` batches of 20,000, all made before any is added so
