@@ -36,19 +36,6 @@ std::string QuotedLiteral(std::string_view text) {
     return quoted + "'";
 }
 
-// A channel's column name as it reads, without the quotes.
-std::string ChannelColumnName(int channel) {
-    const std::string& quoted = ChannelColumn(channel);
-    std::string name;
-    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
-        name += quoted[i];
-        if (quoted[i] == '"') {
-            ++i;
-        }
-    }
-    return name;
-}
-
 std::array<std::string, kChannelCount> MakeChannelColumns() {
     std::array<std::string, kChannelCount> columns;
     std::map<std::string, int> seen;
@@ -126,6 +113,18 @@ std::vector<std::string> CreateChannelsStatements() {
         "unit TEXT NOT NULL, column_name TEXT NOT NULL)",
         "INSERT INTO channels (number, caption, unit, column_name) VALUES " + rows,
     };
+}
+
+std::string ChannelColumnName(int channel) {
+    const std::string& quoted = ChannelColumn(channel);
+    std::string name;
+    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+        name += quoted[i];
+        if (quoted[i] == '"') {
+            ++i;
+        }
+    }
+    return name;
 }
 
 const std::string& ChannelColumn(int channel) {

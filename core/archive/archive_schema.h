@@ -82,6 +82,8 @@ std::vector<std::string> CreateChannelsStatements();
 // The beacons table's column of a channel, quoted: its caption, with " #2", " #3"... after a
 // caption that an earlier channel has too.
 const std::string& ChannelColumn(int channel);
+// The same as it reads, without the quotes.
+std::string ChannelColumnName(int channel);
 
 // The table beacons are written to, of the current version, under `name`, without indexes.
 std::string CreateBeaconsTableSql(const SqlDialect& dialect, std::string_view name);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "archive_schema.h"
+#include "beacon_columns.h"
 #include "beacon_row.h"
 #include "pg_binary_copy.h"
 #include "pg_connection.h"
@@ -78,6 +79,7 @@ class PostgresStore final : public ArchiveStore {
             connection_ = std::make_unique<pg::Connection>(connection);
             SetSessionUp();
             PrepareSchema(access);
+            CheckColumns();
         });
     }
 
@@ -532,6 +534,15 @@ class PostgresStore final : public ArchiveStore {
         // A temporary table of this connection's own, just filled, is read in the order it was
         // written.
         connection_->Exec(AddDaySummariesFromSql(kPostgresDialect, "days_in"));
+    }
+
+    void CheckColumns() {
+        const pg::Result rows = connection_->Exec(kPostgresBeaconColumnsSql);
+        std::vector<std::string> columns;
+        for (int row = 0; row < rows.Rows(); ++row) {
+            columns.push_back(rows.Text(row, 0));
+        }
+        CheckBeaconColumns(columns, shownUrl_);
     }
 
     int SchemaVersion() {

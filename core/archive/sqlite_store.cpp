@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "archive_schema.h"
+#include "beacon_columns.h"
 #include "beacon_row.h"
 #include "raw_word_function.h"
 #include "raw_words.h"
@@ -181,6 +182,7 @@ class SqliteStore final : public ArchiveStore {
         }
         try {
             PrepareSchema(access);
+            CheckColumns();
             if (access == ArchiveAccess::Add) {
                 checkpointer_ = std::make_unique<WalCheckpointer>(db_, path_);
             }
@@ -529,6 +531,15 @@ class SqliteStore final : public ArchiveStore {
         }
         return "INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" + parameters +
                ")";
+    }
+
+    void CheckColumns() {
+        Statement read(db_, kSqliteBeaconColumnsSql, shownUrl_);
+        std::vector<std::string> columns;
+        while (Step(read)) {
+            columns.push_back(ColumnText(read.get(), 0));
+        }
+        CheckBeaconColumns(columns, shownUrl_);
     }
 
     // The version the archive has, or 0 when the file holds no tables at all.

@@ -570,6 +570,51 @@ TEST_P(ArchiveStoreTest, AnUpgradeThatFailsLeavesTheArchiveAsItWas) {
               (std::vector<std::vector<std::string>>{{"4"}}));
 }
 
+// Values are read by their column: an archive whose `beacons` names its columns otherwise
+// than this program (a channel renamed, one more) is refused when opened, to read or to add.
+TEST_P(ArchiveStoreTest, AnArchiveWhoseChannelColumnsDifferIsRefused) {
+    // SQLite's `beacons` is a view of the raw words, made again with the change.
+    const auto sqliteView = [](const std::string& from, const std::string& to) {
+        std::string view = CreateBeaconsViewSql();
+        view.replace(view.find(from), from.size(), to);
+        return "DROP VIEW beacons; " + view;
+    };
+    const std::string more = std::to_string(8 + kChannelCount);
+    struct Case {
+        const char* what;
+        std::string sqlite;
+        std::string postgres;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a channel renamed", sqliteView("AS \"EPS2 GND #4\"", "AS \"EPS2 GND #9\""),
+         "ALTER TABLE beacons RENAME COLUMN \"EPS2 GND #4\" TO \"EPS2 GND #9\"",
+         "the archive's column 37 is \"EPS2 GND #9\", this program knows \"EPS2 GND #4\": it "
+         "was made by another program or version"},
+        {"a column more", sqliteView(" FROM beacon_words", ", 0 AS spare FROM beacon_words"),
+         "ALTER TABLE beacons ADD COLUMN spare INTEGER",
+         "the archive's column " + more +
+             " is \"spare\", this program knows none: it was made by "
+             "another program or version"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder_.Path("beacons.db"));
+        SetUp();
+        Open()->AddBeacons({"GS", "a.kss", {Heard(kStart, 1)}});
+        Execute(GetParam() == Engine::Sqlite ? c.sqlite : c.postgres);
+        for (const ArchiveAccess access : {ArchiveAccess::Add, ArchiveAccess::Read}) {
+            try {
+                Open(access);
+                ADD_FAILURE() << "opened";
+            } catch (const ArchiveError& error) {
+                EXPECT_NE(std::string(error.what()).find(c.said), std::string::npos)
+                    << error.what();
+            }
+        }
+    }
+}
+
 // Beacons half a minute apart, `batches` batches of 20,000, all made before any is added so
 // that the adding runs without a pause between batches.
 std::vector<BeaconBatch> LongRun(int batches) {

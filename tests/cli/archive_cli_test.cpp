@@ -314,6 +314,14 @@ TEST(ArchiveCli, BadArchiveOptionsAndArchivesEndWithAClearMessage) {
     testkit::TempFolder folder;
     const std::string log = WriteLog(folder, "p.kss", 3, 800000000);
     const std::string text = folder.Write("notes.txt", std::string(5000, 'n'));
+    // An archive whose last beacon column is not the receive stamp this program reads there.
+    const std::string otherColumns = folder.Path("other.db");
+    ASSERT_EQ(RunCli({"--archive", otherColumns, log}).status, 0);
+    ArchiveQuery(otherColumns,
+                 "DROP VIEW beacons; CREATE VIEW beacons AS SELECT id, hash, frame, spacecraft, "
+                 "obc_time, origin, rx_text AS received FROM beacon_words",
+                 true);
+    const std::string otherMade = "column 7 is \"received\", this program knows \"rx_text\"";
     struct Case {
         std::vector<std::string> arguments;
         int status;
@@ -326,6 +334,8 @@ TEST(ArchiveCli, BadArchiveOptionsAndArchivesEndWithAClearMessage) {
         {{"--from-archive", "a.db", "--spacecraft", "MOON"}, 2, "PERIVANE, VELMORRA or OTHER"},
         {{"--archive", text, log}, 1, "is not an archive"},
         {{"--from-archive", folder.Path("none.db")}, 1, "cannot open the archive"},
+        {{"--archive", otherColumns, log}, 1, otherMade},
+        {{"--from-archive", otherColumns}, 1, otherMade},
         {{"--archive", "postgresql://ann:secret@localhost/x", log}, 1, "must not carry"},
         // Passwords as libpq reads them: a parameter's name decoded, the user up to the last
         // '@', a '#' inside a value.
