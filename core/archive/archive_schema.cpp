@@ -233,31 +233,25 @@ std::vector<std::string> CreateSchemaStatements(const SqlDialect& d) {
 
 namespace {
 
-// Version 2's hour summaries: a row a channel and hour.
-std::string CreateHoursSql(const SqlDialect& d) {
-    return std::string(
-               "CREATE TABLE hours (spacecraft TEXT NOT NULL, channel INTEGER NOT NULL, "
-               "hour BIGINT NOT NULL, n BIGINT NOT NULL, lo ") +
-           d.realType + ", hi " + d.realType + ", total " + d.realType +
-           ", PRIMARY KEY (spacecraft, channel, hour))" + d.withoutRowId;
-}
-
-// Version 3's day summaries: a row a channel and day.
-std::string CreateChannelDaysSql(const SqlDialect& d) {
-    return std::string(
-               "CREATE TABLE days (spacecraft TEXT NOT NULL, channel INTEGER NOT NULL, "
-               "day BIGINT NOT NULL, n BIGINT NOT NULL, lo ") +
-           d.realType + ", hi " + d.realType + ", total " + d.realType +
-           ", PRIMARY KEY (spacecraft, channel, day))" + d.withoutRowId;
+// The summaries of versions 2 (table hours, a row a channel and hour) and 3 (table days, a row
+// a channel and day).
+std::string CreateChannelSummariesSql(const SqlDialect& d, const std::string& table,
+                                      const std::string& period) {
+    return "CREATE TABLE " + table + " (spacecraft TEXT NOT NULL, channel INTEGER NOT NULL, " +
+           period + " BIGINT NOT NULL, n BIGINT NOT NULL, lo " + d.realType + ", hi " + d.realType +
+           ", total " + d.realType + ", PRIMARY KEY (spacecraft, channel, " + period + "))" +
+           d.withoutRowId;
 }
 
 // The summaries of versions 2 and 3 are made empty: every step runs on to the current version
 // in the same transaction, and the step to version 4 replaces them with summaries made from
 // the beacons, so no archive is ever left with them unfilled.
-std::vector<std::string> AddHourSummaries(const SqlDialect& d) { return {CreateHoursSql(d)}; }
+std::vector<std::string> AddHourSummaries(const SqlDialect& d) {
+    return {CreateChannelSummariesSql(d, "hours", "hour")};
+}
 
 std::vector<std::string> DaySummariesInsteadOfHours(const SqlDialect& d) {
-    return {"DROP TABLE hours", CreateChannelDaysSql(d)};
+    return {"DROP TABLE hours", CreateChannelSummariesSql(d, "days", "day")};
 }
 
 // SQLite's table `beacons` kept each channel's value; its rows move to the raw words' table

@@ -104,8 +104,8 @@ class Connection {
     // Statements of the program's own making, several in one text, without parameters.
     void ExecScript(const std::string& sql);
 
-    // Whether the connection broke; Reconnect makes a new one with the same settings (the
-    // session's temporary tables and settings are gone then). Throws Error.
+    // Whether the connection broke; Reconnect makes a new one with the same settings (the old
+    // connection's temporary tables and SET values are gone then). Throws Error.
     bool Lost() const;
     void Reconnect();
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string_view>
+#include <utility>
 
 namespace hk {
 
@@ -54,26 +56,14 @@ OutletHealth OffHealth(std::string name) {
 }
 
 const char* DoneWord(const std::string& name) {
-    if (name == "archive") {
-        return "added";
-    }
-    if (name == "sharing") {
-        return "sent";
-    }
-    if (name == "recording") {
-        return "recorded";
-    }
-    if (name == "alerts") {
-        return "shown";
-    }
-    if (name == "alert commands") {
-        return "run";
-    }
-    if (name == "outputs") {
-        return "written";
-    }
-    if (name == "limits") {
-        return "checked";
+    static constexpr std::pair<std::string_view, const char*> kWords[] = {
+        {"archive", "added"}, {"sharing", "sent"},       {"recording", "recorded"},
+        {"alerts", "shown"},  {"alert commands", "run"}, {"outputs", "written"},
+        {"limits", "checked"}};
+    for (const auto& [outlet, word] : kWords) {
+        if (name == outlet) {
+            return word;
+        }
     }
     return "frames";
 }
