@@ -66,7 +66,7 @@ void ReadLog(benchmark::State& state, const std::string& path, hk::ReadOptions o
         state.ResumeTiming();
         const hk::ReadResult result = hk::ReadKissLog(*program, path, observer);
         if (!result.ok()) {
-            state.SkipWithError(result.error.c_str());
+            state.SkipWithError(result.FailureText().c_str());
             break;
         }
         bytes += result.counts.bytes;

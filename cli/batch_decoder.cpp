@@ -434,12 +434,12 @@ class BatchRun {
             return false;
         }
         summary.counts = result.counts;
-        summary.readInFull = result.error.empty();
+        summary.readInFull = !result.failure;
         // A followed log cut short ends following with what was read: that is written.
-        anyReadInFull_ = anyReadInFull_ || summary.readInFull || (live && result.cutShort);
+        anyReadInFull_ = anyReadInFull_ || summary.readInFull || (live && result.CutShort());
         if (!summary.readInFull) {
-            err_ << kProgramName << ": cannot read " << OneLineText(path) << ": " << result.error
-                 << '\n';
+            err_ << kProgramName << ": cannot read " << OneLineText(path) << ": "
+                 << result.failure->text << '\n';
             status_ = kExitFailed;
         }
         if (sinks_.empty()) {

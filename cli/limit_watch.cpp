@@ -43,9 +43,9 @@ void LimitWatch::Check(const BeaconRecord& record, std::uint64_t index) {
 std::optional<LimitWatch> LoadLimitWatch(const std::string& path, std::ostream& err,
                                          const std::string& messagePrefix, bool progressShown) {
     const LimitsFile file = ReadLimitsFile(path);
-    if (!file.error.empty()) {
+    if (file.failure) {
         err << messagePrefix << "cannot read the limits file " << OneLineText(path) << ": "
-            << file.error << '\n';
+            << file.failure->text << '\n';
         return std::nullopt;
     }
     for (const std::string& problem : file.parsed.problems) {

@@ -36,9 +36,8 @@ ReadResult FollowLog(Loading& loading, const std::string& path, const ReadObserv
     if (StopRequested(environment)) {
         // A stop ends following as the end of a log ends reading it; a read it broke off too.
         log.result.cancelled = false;
-        if (log.result.errorNumber == EINTR) {
-            log.result.error.clear();
-            log.result.errorNumber = 0;
+        if (log.result.failure && log.result.failure->cause == Cause::Interrupted) {
+            log.result.failure.reset();
         }
     }
     // What was appended to a file up to the stop is read too; a pipe is not waited on.
@@ -47,11 +46,11 @@ ReadResult FollowLog(Loading& loading, const std::string& path, const ReadObserv
         follower.ReadNew(reading);
     }
     follower.Finish(observer);
-    if (log.result.cutShort) {
+    if (log.result.CutShort()) {
         // Following ends there, as a stop would end it, but the run says why and fails.
-        log.result.error = "the log was cut short while it was followed, after " +
-                           Counted(follower.Position(), "byte", "bytes") +
-                           " had been read: what was read before is kept";
+        log.result.failure->text = "the log was cut short while it was followed, after " +
+                                   Counted(follower.Position(), "byte", "bytes") +
+                                   " had been read: what was read before is kept";
     }
     return log.result;
 }

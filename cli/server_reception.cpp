@@ -43,7 +43,7 @@ ReadResult ReceiveFromServer(Loading& loading, const std::string& server,
     KissTcpConnection connection;
     if (std::string error = connection.Connect(address, stop); !error.empty()) {
         if (!stop()) {
-            result.error = "could not connect to " + error;
+            result.failure = Failure{Cause::System, "could not connect to " + error, 0};
         }
         return result;
     }

@@ -139,8 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const hk::ReadResult result = throughPipe && i == 0
                                           ? ReadThroughPipe(loading, bytes, observer)
                                           : hk::ReadKissLog(loading, file.path(), observer);
-        if (!result.error.empty()) {
-            Fail("a file in memory could not be read: " + result.error);
+        if (result.failure) {
+            Fail("a file in memory could not be read: " + result.failure->text);
         }
         if (!result.cancelled && result.counts.bytes != bytes.size()) {
             Fail("bytes counted differ from the file size");

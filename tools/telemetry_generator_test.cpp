@@ -92,7 +92,7 @@ TEST(TelemetryGeneratorTest, DecodesToPlausibleTelemetry) {
     };
     GeneratedCounts counts;
     const Decoded decoded = ReadGenerated(11, 4, counts);
-    ASSERT_TRUE(decoded.result.ok()) << decoded.result.error;
+    ASSERT_TRUE(decoded.result.ok()) << decoded.result.FailureText();
     EXPECT_EQ(counts.passes, 4);
     for (std::size_t which = 0; which < kSpacecraft.size(); ++which) {
         ASSERT_EQ(std::ssize(decoded.bySpacecraft.at(kSpacecraft[which].name)),

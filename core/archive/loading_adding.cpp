@@ -92,16 +92,16 @@ class SourcesAdder {
         if (!Commit()) {
             return false;
         }
-        if (result.error.empty()) {
+        if (!result.failure) {
             return progress_(done_);
         }
         if (result.counts.bytes == 0) {
             // A log that cannot be opened any more leaves only what the loading holds of it.
-            return AddHeld(source, result.error);
+            return AddHeld(source, result.failure->text);
         }
         // Failed on the way: what was read stands, and held beacons would count twice.
         added_.notRead.push_back({.path = source.path,
-                                  .why = result.error,
+                                  .why = result.failure->text,
                                   .heldInstead = false,
                                   .heldAdded = 0,
                                   .beacons = source.beacons});

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "beacon_record.h"
 #include "beacon_store.h"
+#include "failure.h"
 #include "field_readers.h"
 #include "frame_processor.h"
 
@@ -20,7 +22,7 @@ struct ReadOptions {
     // Put decoded beacons into the store (capped at its capacity).
     bool storeBeacons = true;
     // Read pipes and devices too, waiting for their bytes (the batch decoder does); otherwise
-    // such a log is refused with kNotRegularFile, as the window must never wait on one.
+    // such a log is refused (Cause::NotRegularFile), as the window must never wait on one.
     bool readSpecialFiles = false;
     // Whether a beacon's record holds its channels: a summary needs only its receive stamp
     // and address.
@@ -47,16 +49,16 @@ struct ReadCounts {
 
 struct ReadResult {
     ReadCounts counts;
-    // Empty when the whole file was read; otherwise why it could not be opened or read, and
-    // the system's error number behind that when there is one (else 0).
-    std::string error;
-    int errorNumber = 0;
+    // Why the file could not be opened or read whole. Cause::CutShort: the log became shorter
+    // than it was seen to be while it was read (as by logrotate's copytruncate); what was read
+    // before stands.
+    std::optional<Failure> failure;
     bool cancelled = false;
-    // The log became shorter than it was seen to be while it was read (cut short, as by
-    // logrotate's copytruncate): error says so; what was read before stands.
-    bool cutShort = false;
 
-    bool ok() const { return error.empty() && !cancelled; }
+    bool ok() const { return !failure && !cancelled; }
+    bool CutShort() const { return failure && failure->cause == Cause::CutShort; }
+    // For messages: the failure's text, or nothing.
+    std::string FailureText() const { return failure ? failure->text : std::string(); }
 };
 
 // A log of the loading and what came of reading it.

@@ -5,9 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-
-#include "regular_file_text.h"
 
 namespace hk {
 
@@ -20,15 +17,14 @@ OpenedLog OpenLogFile(const std::string& path, bool readSpecialFiles) {
     }
     const int descriptor = open(path.c_str(), flags);
     if (descriptor < 0) {
-        opened.errorNumber = errno;
-        opened.error = std::strerror(opened.errorNumber);
+        opened.failure = SystemFailure(errno);
         return opened;
     }
     struct stat info {};
     if (!readSpecialFiles && fstat(descriptor, &info) == 0 && !S_ISREG(info.st_mode) &&
         !S_ISDIR(info.st_mode)) {
         close(descriptor);
-        opened.error = kNotRegularFile;
+        opened.failure = NotRegularFileFailure();
         return opened;
     }
     if (!readSpecialFiles) {
@@ -36,8 +32,7 @@ OpenedLog OpenLogFile(const std::string& path, bool readSpecialFiles) {
     }
     opened.file.reset(fdopen(descriptor, "rb"));
     if (!opened.file) {
-        opened.errorNumber = errno;
-        opened.error = std::strerror(opened.errorNumber);
+        opened.failure = SystemFailure(errno);
         close(descriptor);
     }
     return opened;

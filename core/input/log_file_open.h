@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "failure.h"
 
 namespace hk {
 
@@ -12,10 +15,8 @@ struct FileCloser {
 
 struct OpenedLog {
     std::unique_ptr<std::FILE, FileCloser> file;
-    // Why the log could not be opened (kNotRegularFile for a refused pipe or device), and the
-    // system's error number behind it (0 for a refused pipe or device).
-    std::string error;
-    int errorNumber = 0;
+    // Why the log could not be opened (Cause::NotRegularFile for a refused pipe or device).
+    std::optional<Failure> failure;
 };
 
 // Opens a receive log for reading. A pipe or device is opened only when readSpecialFiles is

@@ -62,7 +62,7 @@ LogFollower::LogFollower(Loading& loading, LogOutcome& log, From from)
       ownReading_(from == From::Start),
       opened_(OpenLogFile(log.path, loading.options().readSpecialFiles)) {
     if (!opened_.file) {
-        Fail(opened_.error, opened_.errorNumber);
+        Fail(*opened_.failure);
         // The log has its place in the lists all the same, as a log without frames.
         if (ownReading_) {
             reading_.emplace(loading, log);
@@ -83,19 +83,18 @@ LogFollower::LogFollower(Loading& loading, LogOutcome& log, From from)
 }
 
 bool LogFollower::ok() const {
-    return opened_.file && reading_ && !reading_->failed() && error_.empty() && !cutShort_ &&
+    return opened_.file && reading_ && !reading_->failed() && !failure_ && !cutShort_ &&
            !log_.result.cancelled;
 }
 
-void LogFollower::Fail(std::string why, int errorNumber) {
-    error_ = std::move(why);
-    if (ownReading_ && log_.result.error.empty()) {
-        log_.result.error = error_;
-        log_.result.errorNumber = errorNumber;
+void LogFollower::Fail(Failure why) {
+    failure_ = std::move(why);
+    if (ownReading_ && !log_.result.failure) {
+        log_.result.failure = failure_;
     }
 }
 
-void LogFollower::FailWith(int errorNumber) { Fail(std::strerror(errorNumber), errorNumber); }
+void LogFollower::FailWith(int errorNumber) { Fail(SystemFailure(errorNumber)); }
 
 bool LogFollower::NoteSize(std::uint64_t size) {
     if (size < Position() || size < sizeSeen_) {
@@ -159,7 +158,7 @@ SliceRead LogFollower::ReadSlice(std::uint64_t most, const ReadObserver& observe
             // At the end for now: a later call reads what is appended meanwhile. A log cut
             // short while it was read ends here too.
             std::clearerr(file);
-            if (regular_ && error_.empty() && SizeNow(file, size) && NoteSize(size)) {
+            if (regular_ && !failure_ && SizeNow(file, size) && NoteSize(size)) {
                 slice.cutShort = true;
             }
             return slice;
@@ -176,9 +175,8 @@ SliceRead LogFollower::ReadSlice(std::uint64_t most, const ReadObserver& observe
 
 void LogFollower::Finish(const ReadObserver& observer) {
     if (cutShort_) {
-        log_.result.cutShort = true;
-        if (log_.result.error.empty()) {
-            log_.result.error = kLogCutShort;
+        if (!log_.result.failure) {
+            log_.result.failure = Failure{Cause::CutShort, kLogCutShort, 0};
         }
     }
     if (!opened_.file || !reading_ || reading_->failed() || log_.result.cancelled) {

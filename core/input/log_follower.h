@@ -61,8 +61,8 @@ class LogFollower {
     // Everything up to the log's present end.
     SliceRead ReadNew(const ReadObserver& observer) { return ReadSlice(kWholeLog, observer); }
     // The log is not expected to grow further: a frame its end cut off is read as it is, and
-    // onProgress hears of the end. A log cut short ends with kLogCutShort as the outcome's
-    // error (and its cutShort set). Nothing is read after a cancel or when memory ran out.
+    // onProgress hears of the end. A log cut short ends with the outcome's failure
+    // Cause::CutShort. Nothing is read after a cancel or when memory ran out.
     void Finish(const ReadObserver& observer);
 
     // Whether the log holds bytes not read yet (for a regular file: its size differs from the
@@ -75,13 +75,13 @@ class LogFollower {
     // The largest size the log was seen to have (a regular file's; 0 for a pipe).
     std::uint64_t SizeSeen() const { return sizeSeen_; }
     bool CutShort() const { return cutShort_; }
-    // Why the log could not be opened or read; empty when it could.
-    const std::string& error() const { return error_; }
+    // Why the log could not be opened or read.
+    const std::optional<Failure>& failure() const { return failure_; }
     // Whether the reading can go on: the log opened and no error, cut or cancel so far.
     bool ok() const;
 
   private:
-    void Fail(std::string why, int errorNumber = 0);
+    void Fail(Failure why);
     // Fails for the system's error number.
     void FailWith(int errorNumber);
     // Whether the log, of this size now, became shorter than it was seen to be.
@@ -96,7 +96,7 @@ class LogFollower {
     std::unique_ptr<std::uint8_t[]> block_;
     std::uint64_t sizeSeen_ = 0;
     bool cutShort_ = false;
-    std::string error_;
+    std::optional<Failure> failure_;
 };
 
 // The loading's last log read on from where its reading stopped, or nullptr when there is no

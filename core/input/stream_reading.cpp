@@ -52,7 +52,7 @@ void StreamReading::Examine(std::span<const std::uint8_t> content, std::uint64_t
 
 void StreamReading::Fail() {
     failed_ = true;
-    log_.result.error = kOutOfMemory;
+    log_.result.failure = Failure{Cause::OutOfMemory, kOutOfMemory, 0};
 }
 
 void StreamReading::Feed(std::span<const std::uint8_t> bytes, const ReadObserver& observer) {

@@ -144,9 +144,8 @@ LimitsText ParseLimits(std::string_view text) {
 LimitsFile ReadLimitsFile(const std::string& path) {
     const RegularFileText file = ReadRegularFileText(path, kMaxLimitsBytes);
     LimitsFile result;
-    result.missing = file.missing;
-    result.error = file.error;
-    if (!file.error.empty()) {
+    result.failure = file.failure;
+    if (file.failure) {
         return result;
     }
     std::string_view text = file.text;
@@ -165,11 +164,11 @@ std::string LimitsCutText() {
 }
 
 std::string LimitsFileProblem(const LimitsFile& file, std::string_view name) {
-    if (file.missing) {
+    if (file.failure && file.failure->cause == Cause::Missing) {
         return {};
     }
-    if (!file.error.empty()) {
-        return std::string(name) + " not read: " + file.error;
+    if (file.failure) {
+        return std::string(name) + " not read: " + file.failure->text;
     }
     const std::vector<std::string>& problems = file.parsed.problems;
     if (problems.empty()) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "channel_limits.h"
+#include "failure.h"
 
 namespace hk {
 
@@ -24,9 +26,8 @@ LimitsText ParseLimits(std::string_view text);
 
 struct LimitsFile {
     LimitsText parsed;
-    // Empty when read; otherwise why not.
-    std::string error;
-    bool missing = false;
+    // Why it was not read (Cause::Missing: there is none).
+    std::optional<Failure> failure;
     // The file is longer than kMaxLimitsBytes: lines past that are not read.
     bool cut = false;
 };
@@ -37,7 +38,7 @@ inline constexpr std::size_t kMaxLimitsBytes = 64 * 1024;
 // What is said of a file cut at kMaxLimitsBytes.
 std::string LimitsCutText();
 
-// Reads a limits file; a missing one sets no bounds and says so in missing (and error).
+// Reads a limits file; a missing one sets no bounds.
 LimitsFile ReadLimitsFile(const std::string& path);
 
 // One line for a status line on what of the file could not be used ("" for nothing or no

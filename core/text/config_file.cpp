@@ -68,12 +68,12 @@ ConfigSettings ParseConfig(std::string_view text) {
 
 ConfigSettings ReadConfigFile(const std::string& path) {
     const RegularFileText file = ReadRegularFileText(path, kMaxConfigBytes);
-    if (file.missing) {
+    if (file.failure && file.failure->cause == Cause::Missing) {
         return {};
     }
-    if (!file.error.empty()) {
+    if (file.failure) {
         ConfigSettings none;
-        none.problem = "conf.ini not read: " + file.error;
+        none.problem = "conf.ini not read: " + file.failure->text;
         return none;
     }
     ConfigSettings settings = ParseConfig(file.text);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace hk {
 
@@ -14,15 +13,14 @@ RegularFileText ReadRegularFileText(const std::string& path, std::size_t maxByte
     // Without O_NONBLOCK, opening a pipe would wait for a writer.
     const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
-        result.missing = errno == ENOENT;
-        result.error = std::strerror(errno);
+        result.failure = SystemFailure(errno);
         return result;
     }
     struct stat info {};
     if (fstat(descriptor, &info) != 0) {
-        result.error = std::strerror(errno);
+        result.failure = SystemFailure(errno);
     } else if (!S_ISREG(info.st_mode)) {
-        result.error = kNotRegularFile;
+        result.failure = NotRegularFileFailure();
     } else {
         // One byte more than wanted tells whether the file goes on.
         result.text.resize(maxBytes + 1);
@@ -33,7 +31,7 @@ RegularFileText ReadRegularFileText(const std::string& path, std::size_t maxByte
                 continue;
             }
             if (n < 0) {
-                result.error = std::strerror(errno);
+                result.failure = SystemFailure(errno);
                 break;
             }
             if (n == 0) {
@@ -43,7 +41,7 @@ RegularFileText ReadRegularFileText(const std::string& path, std::size_t maxByte
         }
         result.cut = got > maxBytes;
         result.text.resize(std::min(got, maxBytes));
-        if (!result.error.empty()) {
+        if (result.failure) {
             result.text.clear();
         }
     }

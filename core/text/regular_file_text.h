@@ -1,21 +1,20 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+
+#include "failure.h"
 
 namespace hk {
 
 struct RegularFileText {
     std::string text;
-    // Empty when read; otherwise why not: the system's reason, or that it is no regular file.
-    std::string error;
-    // There is no file of that name (error says so too).
-    bool missing = false;
+    // Why it could not be read: the system's reason, or that it is no regular file.
+    std::optional<Failure> failure;
     // The file held more than the limit; text has its start.
     bool cut = false;
 };
-
-inline constexpr const char* kNotRegularFile = "not a regular file";
 
 // The start of a regular file, at most maxBytes of it. Anything else (a pipe, a device, a
 // folder) is refused without waiting on it.

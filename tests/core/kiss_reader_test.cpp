@@ -61,7 +61,7 @@ TEST_F(ReadKissLogTest, TimeStampFramesByTheirDateAndTimeForm) {
         Read(LogBuilder().TimeStamp(before));
         const std::string payload(c.content.begin() + 1, c.content.end());
         const ReadResult result = Read(LogBuilder().Frame(c.content));
-        ASSERT_TRUE(result.ok()) << result.error;
+        ASSERT_TRUE(result.ok()) << result.FailureText();
         EXPECT_EQ(frame().LastRxStamp, c.isStamp ? payload : before) << payload;
         EXPECT_EQ(result.counts.timeStamps, c.isStamp ? 1u : 0u) << payload;
     }
@@ -182,7 +182,7 @@ TEST_F(ReadKissLogTest, TheLoadingKeepsEveryLogWithItsOutcome) {
     ASSERT_EQ(loading->Logs().size(), 3u);
     EXPECT_TRUE(loading->Logs()[0].result.ok());
     EXPECT_EQ(loading->Logs()[0].result.counts.beacons, 1u);
-    EXPECT_EQ(loading->Logs()[1].result.error, "No such file or directory");
+    EXPECT_EQ(loading->Logs()[1].result.FailureText(), "No such file or directory");
     ASSERT_NE(loading->LastLog(), nullptr);
     EXPECT_EQ(*loading->LastLog(), missing) << "the last log the reading came to";
     EXPECT_EQ(loading->LogPaths().size(), 3u);
@@ -239,9 +239,14 @@ TEST_F(ReadKissLogTest, OverlongFrameIsCountedListedInPartAndNotExamined) {
 
 TEST_F(ReadKissLogTest, UnreadableFilesNameTheReason) {
     const ReadResult missing = ReadKissLog(*loading, folder.Path("missing.kss"));
-    EXPECT_EQ(missing.error, "No such file or directory");
-    EXPECT_EQ(missing.errorNumber, ENOENT);
-    EXPECT_EQ(ReadKissLog(*loading, folder.path()).error, "Is a directory");
+    ASSERT_TRUE(missing.failure);
+    EXPECT_EQ(missing.failure->cause, Cause::Missing);
+    EXPECT_EQ(missing.failure->text, "No such file or directory");
+    EXPECT_EQ(missing.failure->systemError, ENOENT);
+    const ReadResult folderRead = ReadKissLog(*loading, folder.path());
+    ASSERT_TRUE(folderRead.failure);
+    EXPECT_EQ(folderRead.failure->cause, Cause::System);
+    EXPECT_EQ(folderRead.failure->text, "Is a directory");
     const ReadResult empty = Read(Bytes{});
     EXPECT_TRUE(empty.ok());
     EXPECT_EQ(empty.counts.frames, 0u);
@@ -250,8 +255,12 @@ TEST_F(ReadKissLogTest, UnreadableFilesNameTheReason) {
 TEST_F(ReadKissLogTest, PipesAndDevicesAreReadOnlyWhenAskedForAndNeverWaitedOnOtherwise) {
     const std::string pipe = folder.Path("pipe.kss");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    EXPECT_EQ(ReadKissLog(*loading, pipe).error, kNotRegularFile) << "no writer: never opened";
-    EXPECT_EQ(ReadKissLog(*loading, "/dev/zero").error, kNotRegularFile);
+    const auto causeOf = [&](const std::string& path) {
+        const ReadResult result = ReadKissLog(*loading, path);
+        return result.failure ? std::optional(result.failure->cause) : std::nullopt;
+    };
+    EXPECT_EQ(causeOf(pipe), Cause::NotRegularFile) << "no writer: never opened";
+    EXPECT_EQ(causeOf("/dev/zero"), Cause::NotRegularFile);
 
     // A writer that does not wait for the reader: the pipe holds one frame and its end.
     std::thread writer(
@@ -259,7 +268,7 @@ TEST_F(ReadKissLogTest, PipesAndDevicesAreReadOnlyWhenAskedForAndNeverWaitedOnOt
     Loading batch({.keepLists = false, .storeBeacons = false, .readSpecialFiles = true});
     const ReadResult fromPipe = ReadKissLog(batch, pipe);
     writer.join();
-    EXPECT_TRUE(fromPipe.ok()) << fromPipe.error;
+    EXPECT_TRUE(fromPipe.ok()) << fromPipe.FailureText();
     EXPECT_EQ(fromPipe.counts.frames, 1u);
 }
 
@@ -305,10 +314,10 @@ TEST_F(ReadKissLogTest, ALogThatBecomesShorterWhileItIsReadEndsWithAnError) {
             return true;
         };
         const ReadResult result = ReadKissLog(*loading, path, observer);
-        EXPECT_EQ(result.error, kLogCutShort) << c.what;
-        EXPECT_TRUE(result.cutShort) << c.what;
+        EXPECT_EQ(result.FailureText(), kLogCutShort) << c.what;
+        EXPECT_TRUE(result.CutShort()) << c.what;
         EXPECT_FALSE(result.ok()) << c.what;
-        EXPECT_EQ(loading->Logs().back().result.error, kLogCutShort) << c.what;
+        EXPECT_TRUE(loading->Logs().back().result.CutShort()) << c.what;
         EXPECT_EQ(result.counts.bytes, std::max<std::uint64_t>(1 << 20, c.cutTo)) << c.what;
         EXPECT_EQ(result.counts.timeStamps, 1u) << c.what << ": what was read stands";
     }
@@ -322,8 +331,8 @@ TEST_F(ReadKissLogTest, ALogThatBecomesShorterWhileItIsReadEndsWithAnError) {
         return true;
     };
     const ReadResult grown = ReadKissLog(*loading, path, observer);
-    EXPECT_TRUE(grown.ok()) << grown.error;
-    EXPECT_FALSE(grown.cutShort);
+    EXPECT_TRUE(grown.ok()) << grown.FailureText();
+    EXPECT_FALSE(grown.CutShort());
     EXPECT_EQ(grown.counts.bytes, 4u << 20);
 }
 

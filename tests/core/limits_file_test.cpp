@@ -109,7 +109,8 @@ TEST(LimitsFile, ABadLineIsSkippedAndTheRestApplies) {
 TEST(LimitsFile, AMissingFileSetsNoBounds) {
     testkit::TempFolder folder;
     const LimitsFile file = ReadLimitsFile(folder.Path("limits.ini"));
-    EXPECT_TRUE(file.missing);
+    ASSERT_TRUE(file.failure);
+    EXPECT_EQ(file.failure->cause, Cause::Missing);
     EXPECT_FALSE(file.parsed.limits.Any());
 }
 

@@ -121,7 +121,7 @@ std::vector<double> CountersIn(const std::string& path) {
     Loading reread;
     Heard heard;
     const ReadResult result = ReadKissLog(reread, path, heard.observer);
-    EXPECT_TRUE(result.ok()) << path << ": " << result.error;
+    EXPECT_TRUE(result.ok()) << path << ": " << result.FailureText();
     return heard.counters;
 }
 

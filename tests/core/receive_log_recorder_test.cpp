@@ -48,7 +48,7 @@ TEST(ReceiveLogRecorder, ARecordedLogReadsBackAsReceivedWithArrivalStamps) {
 
     Loading loading;
     const ReadResult result = ReadKissLog(loading, recorder.CurrentPath());
-    ASSERT_TRUE(result.ok()) << result.error;
+    ASSERT_TRUE(result.ok()) << result.FailureText();
     EXPECT_EQ(result.counts.frames, 6u);
     EXPECT_EQ(result.counts.timeStamps, 3u);
     ASSERT_EQ(loading.BeaconCount(), 2);

@@ -165,7 +165,7 @@ TEST(LogFollower, ReadsWhatIsAppendedAndCompletesACutFrame) {
         EXPECT_TRUE(follower.HasNewBytes());
         follower.ReadNew(observer);
         EXPECT_FALSE(follower.HasNewBytes());
-        ASSERT_TRUE(follower.ok()) << log.result.error;
+        ASSERT_TRUE(follower.ok()) << log.result.FailureText();
     }
     follower.Finish(observer);
     ExpectSame(SeenIn(loading, log.result.counts, stamps), want, "appended in pieces");
@@ -191,7 +191,7 @@ TEST(LogFollower, SlicesOfAnySizeReadAsTheWholeLog) {
         std::uint64_t slices = 0;
         for (SliceRead slice{.more = true}; slice.more; ++slices) {
             slice = follower.ReadSlice(most, observer);
-            ASSERT_TRUE(follower.ok()) << log.result.error;
+            ASSERT_TRUE(follower.ok()) << log.result.FailureText();
             EXPECT_LE(slice.bytes, most);
             EXPECT_FALSE(slice.cutShort);
             EXPECT_EQ(follower.Position(),
@@ -232,7 +232,7 @@ TEST(LogFollower, ReadsOnFromTheLastFendBeforeWhereTheReadingStopped) {
     EXPECT_LT(follower->Position(), cut.size());
     EXPECT_GT(follower->Position(), cut.size() - 600);
     const SliceRead slice = follower->ReadNew({});
-    EXPECT_TRUE(follower->ok()) << follower->error();
+    EXPECT_TRUE(follower->ok()) << (follower->failure() ? follower->failure()->text : "");
     EXPECT_FALSE(slice.more);
     EXPECT_EQ(follower->Position(), whole.size());
     EXPECT_EQ(loading.Logs().back().result.counts.bytes, whole.size());
@@ -303,16 +303,16 @@ TEST(LogFollower, ALogCutShortIsToldAndEndsTheReadingWithAnError) {
         EXPECT_EQ(slice.bytes, 0u) << c.what;
         EXPECT_TRUE(follower.CutShort()) << c.what;
         EXPECT_FALSE(follower.ok()) << c.what;
-        EXPECT_TRUE(follower.error().empty()) << c.what;
-        EXPECT_TRUE(log.result.error.empty()) << c.what << ": told, not yet an error";
+        EXPECT_FALSE(follower.failure()) << c.what;
+        EXPECT_FALSE(log.result.failure) << c.what << ": told, not yet a failure";
         // Nothing more is read, even once the log has grown again.
         testkit::WriteBytes(path, bytes + bytes);
         EXPECT_TRUE(follower.ReadNew({}).cutShort) << c.what;
         EXPECT_EQ(follower.Position(), std::min<std::uint64_t>(c.firstSlice, c.size)) << c.what;
 
         follower.Finish({});
-        EXPECT_TRUE(log.result.cutShort) << c.what;
-        EXPECT_EQ(log.result.error, kLogCutShort) << c.what;
+        EXPECT_TRUE(log.result.CutShort()) << c.what;
+        EXPECT_EQ(log.result.FailureText(), kLogCutShort) << c.what;
         EXPECT_EQ(loading.frame().LastRxStamp, "2026-12-12 20:47:16")
             << c.what << ": what was read stands";
     }

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -229,13 +230,13 @@ TEST_F(LogOpeningTest, AFileWithoutKissFramesIsSaidToHaveNone) {
 }
 
 TEST(OpeningSummary, CountsTheLogsNamesThoseNotReadAndKeepsShortWithMany) {
-    const auto log = [](const char* name, std::uint64_t beacons, std::string error = {},
-                        bool reached = true) {
+    const auto log = [](const char* name, std::uint64_t beacons,
+                        std::optional<Failure> failure = std::nullopt, bool reached = true) {
         LogOutcome outcome{.path = std::string("/logs/") + name, .result = {}, .reached = reached};
         outcome.result.counts.beacons = beacons;
         // Every log read here holds its time stamp at least.
         outcome.result.counts.frames = beacons + 1;
-        outcome.result.error = std::move(error);
+        outcome.result.failure = std::move(failure);
         return outcome;
     };
     const auto stopped = [&](const char* name, std::uint64_t beacons) {
@@ -248,7 +249,7 @@ TEST(OpeningSummary, CountsTheLogsNamesThoseNotReadAndKeepsShortWithMany) {
         std::int32_t notStored;
         const char* summary;
     };
-    const std::string gone = "No such file or directory";
+    const Failure gone = SystemFailure(ENOENT);
     const Case cases[] = {
         {.logs = {}, .notStored = 0, .summary = ""},
         {.logs = {log("a.kss", 12)}, .notStored = 0, .summary = "/logs/a.kss"},
@@ -496,7 +497,7 @@ TEST_F(LogOpeningTest, ALogCutShortWhileItIsOpenedIsPassedOverAndTheStatusLineSa
               "2 logs: 1 read (4 beacons); 1 not read: big.kss (the log became "
               "shorter while it was read)");
     ASSERT_EQ(loading.Logs().size(), 2u);
-    EXPECT_TRUE(loading.Logs()[0].result.cutShort);
+    EXPECT_TRUE(loading.Logs()[0].result.CutShort());
     EXPECT_TRUE(loading.Logs()[1].result.ok());
     ASSERT_EQ(loading.BeaconCount(), 4) << "the beacons read before it was cut, and the next log's";
     EXPECT_EQ(loading.Beacons()[3].Values[3], 11);

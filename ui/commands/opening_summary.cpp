@@ -29,9 +29,13 @@ QString Why(const ReadResult& result) {
     if (result.cancelled) {
         return QString::fromLatin1(kStopped);
     }
-    QString why = QString::fromLocal8Bit(result.error.c_str());
-    // strerror's capital stands at the start of a sentence, not within one.
-    if (why.size() > 1 && why.at(0).isUpper() && why.at(1).isLower()) {
+    if (!result.failure) {
+        return {};
+    }
+    QString why = QString::fromLocal8Bit(result.failure->text.c_str());
+    // The system's reason begins with a capital meant for a sentence's start, not within one.
+    if (result.failure->systemError != 0 && why.size() > 1 && why.at(0).isUpper() &&
+        why.at(1).isLower()) {
         why[0] = why.at(0).toLower();
     }
     return why;
@@ -51,12 +55,12 @@ QString OneLog(const LogOutcome& log, std::int32_t notStored) {
     if (!log.reached) {
         return QStringLiteral("%1 (not reached)").arg(path);
     }
-    if (log.result.error == kNotRegularFile) {
+    if (log.result.failure && log.result.failure->cause == Cause::NotRegularFile) {
         return QStringLiteral("%1 is not a regular file").arg(path);
     }
-    if (!log.result.error.empty()) {
+    if (log.result.failure) {
         return QStringLiteral("%1 could not be read: %2")
-            .arg(path, QString::fromLocal8Bit(log.result.error.c_str()));
+            .arg(path, QString::fromLocal8Bit(log.result.failure->text.c_str()));
     }
     if (log.result.cancelled) {
         return QStringLiteral("%1 (%2)").arg(path, QString::fromLatin1(kStopped));

@@ -121,8 +121,9 @@ void FollowLastLog::ReadFollowed() {
         StopFollowing(QString::fromUtf8(kLogCutShort));
         return;
     }
-    const QString problem =
-        follower_ ? QString::fromLocal8Bit(follower_->error().c_str()) : QString();
+    const QString problem = follower_ && follower_->failure()
+                                ? QString::fromLocal8Bit(follower_->failure()->text.c_str())
+                                : QString();
     if (joined.Any() || problem != followProblem_ || announce_) {
         announce_ = false;
         followProblem_ = problem;

@@ -31,9 +31,10 @@ QString LimitsCommand::ReadAtStart(const QString& programFolder) {
         return QString::fromStdString(LimitsFileProblem(read, "limits.ini"));
     }
     // A file the user chose is missed when it is gone.
-    if (read.missing) {
+    if (read.failure && read.failure->cause == Cause::Missing) {
         return QStringLiteral("%1 not read: %2")
-            .arg(QDir::toNativeSeparators(chosen), QString::fromLocal8Bit(read.error.c_str()));
+            .arg(QDir::toNativeSeparators(chosen),
+                 QString::fromLocal8Bit(read.failure->text.c_str()));
     }
     return QString::fromStdString(
         LimitsFileProblem(read, PathBytes(QDir::toNativeSeparators(chosen))));
@@ -46,9 +47,9 @@ void LimitsCommand::Choose() {
     }
     const QString shown = QDir::toNativeSeparators(chosen);
     const LimitsFile read = ReadLimitsFile(PathBytes(chosen));
-    if (!read.error.empty()) {
+    if (read.failure) {
         hooks_.showStatus(QStringLiteral("%1 could not be read: %2; the limits stay as they were")
-                              .arg(shown, QString::fromLocal8Bit(read.error.c_str())));
+                              .arg(shown, QString::fromLocal8Bit(read.failure->text.c_str())));
         return;
     }
     file_ = chosen;
