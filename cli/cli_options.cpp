@@ -95,20 +95,20 @@ std::string OutputConflict(const CliOptions& options) {
 std::string SharingValueProblem(CliOptions& options, const std::optional<std::string>& sids,
                                 const std::vector<std::string>& norad) {
     if (options.station) {
-        if (std::string problem = StationNameProblem(*options.station); !problem.empty()) {
-            return "--station " + *options.station + ": " + problem;
+        if (std::optional<Failure> problem = StationNameProblem(*options.station)) {
+            return "--station " + *options.station + ": " + problem->text;
         }
     }
     if (sids) {
-        if (std::string problem = ServerUrlProblem(*sids); !problem.empty()) {
-            return "--sids " + *sids + ": " + problem;
+        if (std::optional<Failure> problem = ServerUrlProblem(*sids)) {
+            return "--sids " + *sids + ": " + problem->text;
         }
         options.sharing.serverUrl = *sids;
     }
     for (const std::string& given : norad) {
         const ParsedNorad parsed = ParseNoradAssignment(given);
-        if (!parsed.error.empty()) {
-            return "--norad " + given + ": " + parsed.error;
+        if (parsed.failure) {
+            return "--norad " + given + ": " + parsed.failure->text;
         }
         if (!options.sharing.norad.emplace(parsed.spacecraft, parsed.number).second) {
             return "--norad is given more than once for " + parsed.spacecraft;
@@ -131,7 +131,7 @@ std::string ValueProblem(CliOptions& options, const std::optional<std::string>& 
     if (locator && sids) {
         const ParsedLocator parsed = ParseLocator(*locator);
         if (!parsed.locator) {
-            return "--locator " + *locator + ": " + parsed.error;
+            return "--locator " + *locator + ": " + parsed.failure->text;
         }
         options.sharing.station = *options.station;
         options.sharing.locator = *parsed.locator;

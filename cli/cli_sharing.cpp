@@ -33,7 +33,7 @@ std::unique_ptr<CliSharing> CliSharing::Start(const CliOptions& options, std::os
         if (started.sender) {
             return std::unique_ptr<CliSharing>(new CliSharing(std::move(started.sender), err));
         }
-        err << kProgramName << ": sharing: " << OneLineText(started.error) << '\n';
+        err << kProgramName << ": sharing: " << OneLineText(started.failure->text) << '\n';
         failed = true;
     }
     return nullptr;

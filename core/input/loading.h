@@ -58,7 +58,7 @@ struct ReadResult {
     bool ok() const { return !failure && !cancelled; }
     bool CutShort() const { return failure && failure->cause == Cause::CutShort; }
     // For messages: the failure's text, or nothing.
-    std::string FailureText() const { return failure ? failure->text : std::string(); }
+    std::string FailureText() const { return hk::FailureText(failure); }
 };
 
 // A log of the loading and what came of reading it.

@@ -127,7 +127,7 @@ PostAnswer FormPoster::Post(const std::string& form) {
     // Sent to the address as it was checked: the same parser's reading of it.
     const ParsedServerUrl url = ParseServerUrl(url_);
     if (!url.url) {
-        return {.verdict = PostAnswer::Verdict::TryLater, .text = url.problem};
+        return {.verdict = PostAnswer::Verdict::TryLater, .text = url.failure->text};
     }
     curl_easy_setopt(curl_, CURLOPT_CURLU, url.url.get());
     curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");

@@ -21,14 +21,16 @@ ParsedServerUrl ParseServerUrl(std::string_view text) {
     ParsedServerUrl parsed;
     for (const char c : text) {
         if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) {
-            parsed.problem =
-                "the telemetry server's address cannot hold spaces or control characters";
+            parsed.failure = InvalidText(
+                "the telemetry server's address cannot hold spaces or control characters");
             return parsed;
         }
     }
     CurlUrl url(curl_url());
     if (!url) {
-        parsed.problem = "the telemetry server's address could not be read (out of memory)";
+        parsed.failure =
+            Failure{Cause::OutOfMemory,
+                    "the telemetry server's address could not be read (out of memory)", 0};
         return parsed;
     }
     const std::string whole(text);
@@ -37,7 +39,8 @@ ParsedServerUrl ParseServerUrl(std::string_view text) {
     if (code == CURLUE_BAD_SCHEME || code == CURLUE_UNSUPPORTED_SCHEME ||
         (code == CURLUE_OK && scheme != "http" && scheme != "https") ||
         (code != CURLUE_OK && whole.find("://") == std::string::npos)) {
-        parsed.problem = "the telemetry server's address begins with https:// or http://";
+        parsed.failure =
+            InvalidText("the telemetry server's address begins with https:// or http://");
         return parsed;
     }
     // libcurl reads "https:///x" as the host x, as browsers do; a person who wrote it named
@@ -45,10 +48,11 @@ ParsedServerUrl ParseServerUrl(std::string_view text) {
     const std::size_t authority = whole.find("://") + 3;
     const bool noAuthority = authority < whole.size() && whole[authority] == '/';
     if (code != CURLUE_OK || noAuthority || UrlPart(url.get(), CURLUPART_HOST).empty()) {
-        parsed.problem = code == CURLUE_OK || code == CURLUE_NO_HOST || noAuthority
-                             ? "the telemetry server's address names no host"
-                             : std::string("the telemetry server's address cannot be read: ") +
-                                   curl_url_strerror(code);
+        parsed.failure =
+            InvalidText(code == CURLUE_OK || code == CURLUE_NO_HOST || noAuthority
+                            ? "the telemetry server's address names no host"
+                            : std::string("the telemetry server's address cannot be read: ") +
+                                  curl_url_strerror(code));
         return parsed;
     }
     parsed.url = std::move(url);

@@ -3,8 +3,11 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "failure.h"
 
 namespace hk {
 
@@ -14,10 +17,10 @@ struct CurlUrlCleanup {
 using CurlUrl = std::unique_ptr<CURLU, CurlUrlCleanup>;
 
 // The telemetry server's address as libcurl reads it, the handle the poster sends to; or why
-// it cannot be one (problem), in which case url is null.
+// it cannot be one (failure), in which case url is null.
 struct ParsedServerUrl {
     CurlUrl url;
-    std::string problem;
+    std::optional<Failure> failure;
 };
 
 ParsedServerUrl ParseServerUrl(std::string_view text);

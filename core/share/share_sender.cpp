@@ -55,20 +55,20 @@ std::string ShareStatusText(const ShareStatus& status) {
 
 ShareSender::Started ShareSender::Start(ShareSetup setup) {
     Started started;
-    if (std::string problem = ShareSettingsProblem(setup.settings); !problem.empty()) {
-        started.error = problem;
+    if (std::optional<Failure> problem = ShareSettingsProblem(setup.settings)) {
+        started.failure = std::move(problem);
         return started;
     }
     ShareSpool::Opened opened = ShareSpool::Open(setup.spoolFolder);
     if (!opened.spool) {
-        started.error = opened.error;
+        started.failure = std::move(opened.failure);
         return started;
     }
     std::optional<ShareSpool::Requeued> requeued;
     if (setup.queueSetAsideAgain) {
         requeued = opened.spool->QueueSetAsideAgain();
-        if (!requeued->error.empty()) {
-            started.error = requeued->error;
+        if (requeued->failure) {
+            started.failure = requeued->failure;
             return started;
         }
     }
@@ -203,8 +203,8 @@ void ShareSender::KeepOffered(std::unique_lock<std::mutex>& lock) {
         std::string problem;
         std::uint64_t notKept = 0;
         for (const SharedFrame& frame : frames) {
-            if (std::string error = spool_->Keep(frame); !error.empty()) {
-                problem = std::move(error);
+            if (std::optional<Failure> failure = spool_->Keep(frame)) {
+                problem = std::move(failure->text);
                 ++notKept;
             } else {
                 problem.clear();
@@ -238,8 +238,8 @@ void ShareSender::Requeue(std::unique_lock<std::mutex>& lock) {
 void ShareSender::TellRequeued(const ShareSpool::Requeued& requeued) {
     status_.waiting = spool_->Waiting();
     status_.setAsideInSpool = spool_->SetAsideCount();
-    if (!requeued.error.empty()) {
-        Tell(requeued.error);
+    if (requeued.failure) {
+        Tell(requeued.failure->text);
         return;
     }
     // What this run set aside waits again: none of it is set aside any longer.
@@ -251,7 +251,7 @@ void ShareSender::TellRequeued(const ShareSpool::Requeued& requeued) {
                    " queued to be sent again");
 }
 
-std::string ShareSender::Note(const PostAnswer& answer) {
+std::optional<Failure> ShareSender::Note(const PostAnswer& answer) {
     switch (answer.verdict) {
         case PostAnswer::Verdict::Taken:
             return spool_->Done();
@@ -260,7 +260,7 @@ std::string ShareSender::Note(const PostAnswer& answer) {
         case PostAnswer::Verdict::TryLater:
             break;
     }
-    return "";
+    return std::nullopt;
 }
 
 void ShareSender::BackOff(const std::string& reason) {
@@ -297,16 +297,16 @@ void ShareSender::SendOldest(std::unique_lock<std::mutex>& lock) {
         FormPoster poster(settings_.serverUrl, postTimeout_, stopping_);
         return poster.Post(*form);
     }();
-    const std::string spoolError = Note(answer);
+    const std::optional<Failure> notNoted = Note(answer);
     lock.lock();
     busy_ = false;
     status_.waiting = spool_->Waiting();
     if (stopping_) {
         return;
     }
-    if (!spoolError.empty()) {
+    if (notNoted) {
         unnoted_ = answer;
-        BackOff(spoolError);
+        BackOff(notNoted->text);
         return;
     }
     unnoted_.reset();

@@ -75,7 +75,7 @@ class ShareSender {
   public:
     struct Started {
         std::unique_ptr<ShareSender> sender;
-        std::string error;
+        std::optional<Failure> failure;
     };
     // Opens the spool (its waiting frames go first) and starts sending.
     static Started Start(ShareSetup setup);
@@ -112,7 +112,7 @@ class ShareSender {
     void Requeue(std::unique_lock<std::mutex>& lock);
     void TellRequeued(const ShareSpool::Requeued& requeued);
     void SendOldest(std::unique_lock<std::mutex>& lock);
-    std::string Note(const PostAnswer& answer);
+    std::optional<Failure> Note(const PostAnswer& answer);
     void BackOff(const std::string& reason);
     void Tell(std::string news);
     // News of a change the status shows as well.

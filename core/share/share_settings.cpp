@@ -52,15 +52,16 @@ ParsedLocator ParseLocator(std::string_view text) {
     ParsedLocator parsed;
     const auto comma = text.find(',');
     if (comma == std::string_view::npos) {
-        parsed.error = "a locator is LAT,LON in decimal degrees (north and east positive)";
+        parsed.failure =
+            InvalidText("a locator is LAT,LON in decimal degrees (north and east positive)");
         return parsed;
     }
     const auto latitude = Degrees(text.substr(0, comma), 90);
     const auto longitude = Degrees(text.substr(comma + 1), 180);
     if (!latitude) {
-        parsed.error = "a latitude is a number of degrees from -90 to 90";
+        parsed.failure = InvalidText("a latitude is a number of degrees from -90 to 90");
     } else if (!longitude) {
-        parsed.error = "a longitude is a number of degrees from -180 to 180";
+        parsed.failure = InvalidText("a longitude is a number of degrees from -180 to 180");
     } else {
         parsed.locator = Locator{.latitude = *latitude, .longitude = *longitude};
     }
@@ -87,34 +88,37 @@ ParsedNorad ParseNoradAssignment(std::string_view text) {
         }
     }
     if (parsed.spacecraft.empty() || equals == std::string_view::npos) {
-        parsed.error = "a NORAD number is given as NAME=NUMBER, NAME one of";
+        std::string why = "a NORAD number is given as NAME=NUMBER, NAME one of";
         for (const Spacecraft& spacecraft : kSpacecraft) {
-            parsed.error += std::string(" ") + spacecraft.name;
+            why += std::string(" ") + spacecraft.name;
         }
+        parsed.failure = InvalidText(std::move(why));
         return parsed;
     }
     if (const auto number = ParseNoradNumber(text.substr(equals + 1))) {
         parsed.number = *number;
     } else {
-        parsed.error = "a NORAD number is a whole number from 1 to 999999999";
+        parsed.failure = InvalidText("a NORAD number is a whole number from 1 to 999999999");
     }
     return parsed;
 }
 
-std::string ServerUrlProblem(std::string_view url) { return ParseServerUrl(url).problem; }
+std::optional<Failure> ServerUrlProblem(std::string_view url) {
+    return ParseServerUrl(url).failure;
+}
 
-std::string ShareSettingsProblem(const ShareSettings& settings) {
-    if (std::string problem = ServerUrlProblem(settings.serverUrl); !problem.empty()) {
+std::optional<Failure> ShareSettingsProblem(const ShareSettings& settings) {
+    if (std::optional<Failure> problem = ServerUrlProblem(settings.serverUrl)) {
         return problem;
     }
-    if (std::string problem = StationNameProblem(settings.station); !problem.empty()) {
+    if (std::optional<Failure> problem = StationNameProblem(settings.station)) {
         return problem;
     }
     if (std::fabs(settings.locator.latitude) > 90 || std::fabs(settings.locator.longitude) > 180 ||
         !std::isfinite(settings.locator.latitude) || !std::isfinite(settings.locator.longitude)) {
-        return "the locator lies outside -90 to 90 and -180 to 180 degrees";
+        return InvalidText("the locator lies outside -90 to 90 and -180 to 180 degrees");
     }
-    return "";
+    return std::nullopt;
 }
 
 }  // namespace hk

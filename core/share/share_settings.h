@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "failure.h"
+
 namespace hk {
 
 // Where a station stands, in decimal degrees: north and east positive.
@@ -28,7 +30,7 @@ struct ShareSettings {
 
 struct ParsedLocator {
     std::optional<Locator> locator;
-    std::string error;
+    std::optional<Failure> failure;
 };
 // "LAT,LON" in decimal degrees ("50.1109,8.6821"), each within its range.
 ParsedLocator ParseLocator(std::string_view text);
@@ -36,18 +38,18 @@ ParsedLocator ParseLocator(std::string_view text);
 struct ParsedNorad {
     std::string spacecraft;  // as kSpacecraft names it
     std::uint32_t number = 0;
-    std::string error;
+    std::optional<Failure> failure;
 };
 // "NAME=NUMBER" ("PERIVANE=99001"), the name one of ours in any case.
 ParsedNorad ParseNoradAssignment(std::string_view text);
 // A catalogue number alone, from 1 to 999999999.
 std::optional<std::uint32_t> ParseNoradNumber(std::string_view text);
 
-// Why the server's address cannot be used, or "": an http:// or https:// URL with a host, no
-// spaces or control characters.
-std::string ServerUrlProblem(std::string_view url);
+// Why the server's address cannot be used, if it cannot: an http:// or https:// URL with a
+// host, no spaces or control characters.
+std::optional<Failure> ServerUrlProblem(std::string_view url);
 
-// The first problem of the whole, or "" when frames can be shared with it.
-std::string ShareSettingsProblem(const ShareSettings& settings);
+// The first problem of the whole, if frames cannot be shared with it.
+std::optional<Failure> ShareSettingsProblem(const ShareSettings& settings);
 
 }  // namespace hk

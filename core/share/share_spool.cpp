@@ -29,8 +29,6 @@ constexpr std::string_view kLogEnd = ".log";
 
 std::string Joined(const std::string& folder, const char* name) { return folder + "/" + name; }
 
-std::string SystemError(int error) { return std::strerror(error); }
-
 int OpenForAppend(const std::string& path) {
     return open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
 }
@@ -46,10 +44,10 @@ bool SyncFolder(const std::string& folder) {
 }
 
 // Writes the line whole and syncs it, or leaves the file as it was and gives the reason.
-std::string AppendLine(int fd, const std::string& line) {
+std::optional<Failure> AppendLine(int fd, const std::string& line) {
     struct stat before {};
     if (fstat(fd, &before) != 0) {
-        return SystemError(errno);
+        return SystemFailure(errno);
     }
     std::size_t written = 0;
     while (written < line.size()) {
@@ -62,7 +60,7 @@ std::string AppendLine(int fd, const std::string& line) {
             if (ftruncate(fd, before.st_size) != 0) {
                 // The cut line is dropped when the spool is opened again.
             }
-            return SystemError(error);
+            return SystemFailure(error);
         }
         written += static_cast<std::size_t>(count);
     }
@@ -70,9 +68,9 @@ std::string AppendLine(int fd, const std::string& line) {
         const int error = errno;
         if (ftruncate(fd, before.st_size) != 0) {
         }
-        return SystemError(error);
+        return SystemFailure(error);
     }
-    return "";
+    return std::nullopt;
 }
 
 // Hands each complete line of the file from offset from on to take(line, start, next) until
@@ -113,12 +111,12 @@ std::optional<off_t> ReadLines(int fd, off_t from, Take take) {
 
 // Hands every complete line of the file at path to take(line, start, next) and cuts a last
 // line without its end (a write a crash cut off) from the file. The length of the complete
-// lines (0 for a missing file), or an error text.
+// lines (0 for a missing file), or why it could not be read.
 template <typename Take>
-std::variant<off_t, std::string> ReadAllLines(const std::string& path, Take take) {
+std::variant<off_t, Failure> ReadAllLines(const std::string& path, Take take) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        return errno == ENOENT ? std::variant<off_t, std::string>(off_t{0}) : SystemError(errno);
+        return errno == ENOENT ? std::variant<off_t, Failure>(off_t{0}) : SystemFailure(errno);
     }
     const std::optional<off_t> complete =
         ReadLines(fd, 0, [&](std::string_view line, off_t start, off_t next) {
@@ -130,11 +128,11 @@ std::variant<off_t, std::string> ReadAllLines(const std::string& path, Take take
     const int error = errno;
     close(fd);
     if (!complete || statResult != 0) {
-        return SystemError(complete ? error : EIO);
+        return SystemFailure(complete ? error : EIO);
     }
     // A line appended after the cut one would join it and be lost.
     if (status.st_size > *complete && truncate(path.c_str(), *complete) != 0) {
-        return SystemError(errno);
+        return SystemFailure(errno);
     }
     return *complete;
 }
@@ -189,8 +187,8 @@ bool SameFrame(const SharedFrame& a, const SharedFrame& b) {
 // is the frame of its last line. A frame on two lines in a row was set aside twice only
 // because a run ended between its line and done.log: it is handed once, and queued once.
 template <typename Take>
-std::variant<off_t, std::string> ReadSetAside(const std::string& path,
-                                              std::optional<SharedFrame>& last, Take take) {
+std::variant<off_t, Failure> ReadSetAside(const std::string& path, std::optional<SharedFrame>& last,
+                                          Take take) {
     return ReadAllLines(path, [&](std::string_view line, off_t, off_t) {
         std::optional<SharedFrame> frame = ParseRejectedLine(line);
         if (!frame) {
@@ -229,21 +227,23 @@ ShareSpool::Opened ShareSpool::Open(const std::string& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
-        opened.error = "cannot make the sharing spool " + folder + ": " + error.message();
+        opened.failure =
+            Within("cannot make the sharing spool " + folder, SystemFailure(error.value()));
         return opened;
     }
     std::unique_ptr<ShareSpool> spool(new ShareSpool(folder));
     spool->lockFd_ = open(Joined(folder, kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (spool->lockFd_ < 0) {
-        opened.error = "cannot use the sharing spool " + folder + ": " + SystemError(errno);
+        opened.failure = Within("cannot use the sharing spool " + folder, SystemFailure(errno));
         return opened;
     }
     if (flock(spool->lockFd_, LOCK_EX | LOCK_NB) != 0) {
-        opened.error = "the sharing spool " + folder + " is in use by another run";
+        opened.failure =
+            Failure{Cause::InUse, "the sharing spool " + folder + " is in use by another run", 0};
         return opened;
     }
-    if (std::string problem = spool->Load(); !problem.empty()) {
-        opened.error = "cannot use the sharing spool " + folder + ": " + problem;
+    if (std::optional<Failure> failure = spool->Load()) {
+        opened.failure = Within("cannot use the sharing spool " + folder, std::move(*failure));
         return opened;
     }
     opened.spool = std::move(spool);
@@ -258,7 +258,7 @@ ShareSpool::~ShareSpool() {
     }
 }
 
-std::string ShareSpool::Load() {
+std::optional<Failure> ShareSpool::Load() {
     const std::string framesPath = Joined(folder_, kFramesName);
     const std::string donePath = Joined(folder_, kDoneName);
     const auto doneRead = ReadAllLines(donePath, [&](std::string_view line, off_t, off_t) {
@@ -268,8 +268,8 @@ std::string ShareSpool::Load() {
             anyDone_ = true;
         }
     });
-    if (const auto* error = std::get_if<std::string>(&doneRead)) {
-        return *error;
+    if (const auto* failure = std::get_if<Failure>(&doneRead)) {
+        return *failure;
     }
     std::uint64_t highest = doneUpTo_;
     const auto framesRead =
@@ -284,8 +284,8 @@ std::string ShareSpool::Load() {
                 }
             }
         });
-    if (const auto* error = std::get_if<std::string>(&framesRead)) {
-        return *error;
+    if (const auto* failure = std::get_if<Failure>(&framesRead)) {
+        return *failure;
     }
     framesEnd_ = std::get<off_t>(framesRead);
     if (waiting_ == 0) {
@@ -295,26 +295,26 @@ std::string ShareSpool::Load() {
     framesFd_ = OpenForAppend(framesPath);
     doneFd_ = OpenForAppend(donePath);
     if (framesFd_ < 0 || doneFd_ < 0) {
-        return SystemError(errno);
+        return SystemFailure(errno);
     }
     std::optional<SharedFrame> last;
     const auto rejectedRead =
         ReadSetAside(RejectedPath(), last, [&](const SharedFrame&) { ++setAsideCount_; });
-    if (const auto* error = std::get_if<std::string>(&rejectedRead)) {
-        return *error;
+    if (const auto* failure = std::get_if<Failure>(&rejectedRead)) {
+        return *failure;
     }
     lastSetAside_ = std::move(last);
-    if (std::string error = FinishMoves(); !error.empty()) {
-        return error;
+    if (std::optional<Failure> failure = FinishMoves()) {
+        return failure;
     }
     SyncFolder(folder_);
     EmptyWhenAllDone();
-    return "";
+    return std::nullopt;
 }
 
 // A move a crash cut short is finished before anything else is kept, or the numbers from N
 // on would no longer tell the moved frames.
-std::string ShareSpool::FinishMoves() {
+std::optional<Failure> ShareSpool::FinishMoves() {
     std::vector<std::uint64_t> starts;
     std::error_code error;
     for (std::filesystem::directory_iterator entry(folder_, error), end; !error && entry != end;
@@ -324,16 +324,16 @@ std::string ShareSpool::FinishMoves() {
         }
     }
     if (error) {
-        return error.message();
+        return SystemFailure(error.value());
     }
     std::sort(starts.begin(), starts.end());
     for (const std::uint64_t from : starts) {
         moveFrom_ = from;
-        if (Requeued moved = FinishMove(); !moved.error.empty()) {
-            return moved.error;
+        if (Requeued moved = FinishMove(); moved.failure) {
+            return moved.failure;
         }
     }
-    return "";
+    return std::nullopt;
 }
 
 void ShareSpool::ReadAhead() {
@@ -370,11 +370,11 @@ const SpooledFrame* ShareSpool::Oldest() {
     return held_.empty() ? nullptr : &held_.front();
 }
 
-std::string ShareSpool::AppendFrames(const std::string& lines) {
+std::optional<Failure> ShareSpool::AppendFrames(const std::string& lines) {
     if (framesFd_ < 0) {
         framesFd_ = OpenForAppend(Joined(folder_, kFramesName));
     }
-    return framesFd_ < 0 ? SystemError(errno) : AppendLine(framesFd_, lines);
+    return framesFd_ < 0 ? SystemFailure(errno) : AppendLine(framesFd_, lines);
 }
 
 void ShareSpool::Appended(const SpooledFrame& spooled, std::size_t lineSize) {
@@ -388,57 +388,57 @@ void ShareSpool::Appended(const SpooledFrame& spooled, std::size_t lineSize) {
     nextNumber_ = spooled.number + 1;
 }
 
-std::string ShareSpool::Keep(const SharedFrame& frame) {
+std::optional<Failure> ShareSpool::Keep(const SharedFrame& frame) {
     if (moveFrom_) {
-        if (Requeued moved = FinishMove(); !moved.error.empty()) {
-            return moved.error;
+        if (Requeued moved = FinishMove(); moved.failure) {
+            return moved.failure;
         }
     }
     const std::string line = FrameLine(nextNumber_, frame);
-    if (std::string error = AppendFrames(line); !error.empty()) {
-        return "cannot keep a frame for sharing in " + folder_ + ": " + error;
+    if (std::optional<Failure> failure = AppendFrames(line)) {
+        return Within("cannot keep a frame for sharing in " + folder_, std::move(*failure));
     }
     Appended({.number = nextNumber_, .frame = frame}, line.size());
-    return "";
+    return std::nullopt;
 }
 
-std::string ShareSpool::Done() {
+std::optional<Failure> ShareSpool::Done() {
     const SpooledFrame* oldest = Oldest();
     if (oldest == nullptr) {
-        return "";
+        return std::nullopt;
     }
-    if (std::string error = AppendLine(doneFd_, std::to_string(oldest->number) + '\n');
-        !error.empty()) {
-        return "cannot note a shared frame in " + folder_ + ": " + error;
+    if (std::optional<Failure> failure =
+            AppendLine(doneFd_, std::to_string(oldest->number) + '\n')) {
+        return Within("cannot note a shared frame in " + folder_, std::move(*failure));
     }
     doneUpTo_ = oldest->number;
     anyDone_ = true;
     held_.pop_front();
     --waiting_;
     EmptyWhenAllDone();
-    return "";
+    return std::nullopt;
 }
 
 std::string ShareSpool::RejectedPath() const { return Joined(folder_, kRejectedName); }
 
-std::string ShareSpool::SetAside(const std::string& answer) {
+std::optional<Failure> ShareSpool::SetAside(const std::string& answer) {
     const SpooledFrame* oldest = Oldest();
     if (oldest == nullptr) {
-        return "";
+        return std::nullopt;
     }
     // Once in rejected.log, a frame is not written there again when only done.log failed.
     if (setAsideNumber_ != oldest->number) {
         const SharedFrame& frame = oldest->frame;
         const int fd = OpenForAppend(RejectedPath());
-        const std::string error =
-            fd < 0 ? SystemError(errno)
+        const std::optional<Failure> failure =
+            fd < 0 ? SystemFailure(errno)
                    : AppendLine(fd, frame.timestamp + ' ' + std::to_string(frame.norad) + ' ' +
                                         frame.hex + ' ' + OneLine(answer) + '\n');
         if (fd >= 0) {
             close(fd);
         }
-        if (!error.empty()) {
-            return "cannot set a refused frame aside in " + RejectedPath() + ": " + error;
+        if (failure) {
+            return Within("cannot set a refused frame aside in " + RejectedPath(), *failure);
         }
         setAsideNumber_ = oldest->number;
         if (!lastSetAside_ || !SameFrame(*lastSetAside_, frame)) {
@@ -458,7 +458,7 @@ ShareSpool::Requeued ShareSpool::QueueSetAsideAgain() {
     Requeued requeued;
     if (moveFrom_) {
         requeued = FinishMove();
-        if (!requeued.error.empty()) {
+        if (requeued.failure) {
             return requeued;
         }
     }
@@ -469,8 +469,8 @@ ShareSpool::Requeued ShareSpool::QueueSetAsideAgain() {
     moveFrom_ = nextNumber_;
     const std::string moving = MovingPath();
     if (rename(rejected.c_str(), moving.c_str()) != 0) {
-        requeued.error =
-            "cannot queue the frames set aside in " + rejected + " again: " + SystemError(errno);
+        requeued.failure = Within("cannot queue the frames set aside in " + rejected + " again",
+                                  SystemFailure(errno));
         moveFrom_.reset();
         return requeued;
     }
@@ -481,15 +481,15 @@ ShareSpool::Requeued ShareSpool::QueueSetAsideAgain() {
         if (rename(moving.c_str(), rejected.c_str()) == 0) {
             moveFrom_.reset();
         }
-        requeued.error =
-            "cannot queue the frames set aside in " + rejected + " again: " + SystemError(error);
+        requeued.failure = Within("cannot queue the frames set aside in " + rejected + " again",
+                                  SystemFailure(error));
         return requeued;
     }
     setAsideCount_ = 0;
     lastSetAside_.reset();
     const Requeued moved = FinishMove();
     requeued.count += moved.count;
-    requeued.error = moved.error;
+    requeued.failure = moved.failure;
     return requeued;
 }
 
@@ -502,14 +502,14 @@ ShareSpool::Requeued ShareSpool::FinishMove() {
     std::uint64_t number = *moveFrom_;
     std::string lines;
     std::vector<SpooledFrame> frames;
-    std::string error;
+    std::optional<Failure> failure;
     // A few hundred frames a write: a day's refusals need not all be in memory at once.
     const auto write = [&] {
-        if (lines.empty() || !error.empty()) {
+        if (lines.empty() || failure) {
             return;
         }
-        error = AppendFrames(lines);
-        if (!error.empty()) {
+        failure = AppendFrames(lines);
+        if (failure) {
             return;
         }
         for (const SpooledFrame& spooled : frames) {
@@ -523,7 +523,7 @@ ShareSpool::Requeued ShareSpool::FinishMove() {
     const auto read = ReadSetAside(moving, last, [&](const SharedFrame& frame) {
         const std::uint64_t at = number++;
         // Below nextNumber_: moved before a crash or an error cut the move short.
-        if (at < nextNumber_ || !error.empty()) {
+        if (at < nextNumber_ || failure) {
             return;
         }
         lines += FrameLine(at, frame);
@@ -533,24 +533,25 @@ ShareSpool::Requeued ShareSpool::FinishMove() {
         }
     });
     write();
-    if (const auto* readError = std::get_if<std::string>(&read)) {
-        error = *readError;
+    if (const auto* readFailure = std::get_if<Failure>(&read)) {
+        failure = *readFailure;
     }
-    if (error.empty()) {
+    if (!failure) {
         std::string moved;
         for (int k = 1; moved.empty() || std::filesystem::exists(moved); ++k) {
             moved = folder_ + "/" + std::string(kMovedPrefix) + std::to_string(k) +
                     std::string(kLogEnd);
         }
         if (rename(moving.c_str(), moved.c_str()) != 0) {
-            error = SystemError(errno);
+            failure = SystemFailure(errno);
         } else {
             SyncFolder(folder_);
             moveFrom_.reset();
         }
     }
-    if (!error.empty()) {
-        requeued.error = "cannot queue the frames set aside in " + moving + " again: " + error;
+    if (failure) {
+        requeued.failure =
+            Within("cannot queue the frames set aside in " + moving + " again", *failure);
     }
     return requeued;
 }

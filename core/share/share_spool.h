@@ -44,32 +44,33 @@ class ShareSpool {
 
     struct Opened {
         std::unique_ptr<ShareSpool> spool;
-        std::string error;
+        std::optional<Failure> failure;
     };
-    // Makes the folder when missing; refused when another run holds it or it cannot be written.
+    // Makes the folder when missing; refused when another run holds it (Cause::InUse) or it
+    // cannot be written.
     static Opened Open(const std::string& folder);
 
     ~ShareSpool();
     ShareSpool(const ShareSpool&) = delete;
     ShareSpool& operator=(const ShareSpool&) = delete;
 
-    // Keeps a frame; an error text (a full disk) when it could not be kept, and nothing changed.
-    std::string Keep(const SharedFrame& frame);
+    // Keeps a frame; a failure (a full disk) when it could not be kept, and nothing changed.
+    std::optional<Failure> Keep(const SharedFrame& frame);
     // The oldest frame that waits, or nullptr when none does or frames.log cannot be read.
     const SpooledFrame* Oldest();
     std::size_t Waiting() const { return waiting_; }
-    // The oldest frame was taken by the server: it is never sent again. An error text when
-    // that could not be noted, and the frame still waits.
-    std::string Done();
+    // The oldest frame was taken by the server: it is never sent again. A failure when that
+    // could not be noted, and the frame still waits.
+    std::optional<Failure> Done();
     // The oldest frame was refused: it goes to rejected.log with the server's answer and is
-    // done. An error text when either could not be written, and the frame still waits.
-    std::string SetAside(const std::string& answer);
+    // done. A failure when either could not be written, and the frame still waits.
+    std::optional<Failure> SetAside(const std::string& answer);
     // The frames in rejected.log, also those set aside by earlier runs.
     std::size_t SetAsideCount() const { return setAsideCount_; }
 
     struct Requeued {
         std::size_t count = 0;  // frames queued again
-        std::string error;
+        std::optional<Failure> failure;
     };
     // Every frame in rejected.log waits again, after the frames that wait now, and
     // rejected.log starts afresh. On an error the frames not yet queued are queued by the next
@@ -81,12 +82,12 @@ class ShareSpool {
 
   private:
     explicit ShareSpool(std::string folder) : folder_(std::move(folder)) {}
-    std::string Load();
+    std::optional<Failure> Load();
     void ReadAhead();
     void EmptyWhenAllDone();
-    std::string AppendFrames(const std::string& lines);
+    std::optional<Failure> AppendFrames(const std::string& lines);
     void Appended(const SpooledFrame& spooled, std::size_t lineSize);
-    std::string FinishMoves();
+    std::optional<Failure> FinishMoves();
     Requeued FinishMove();
     std::string MovingPath() const;
 

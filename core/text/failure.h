@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -29,6 +30,17 @@ struct Failure {
 
 // The failure the system's error number stands for, with the system's own reason as its text.
 Failure SystemFailure(int errorNumber);
+
+// For messages: the failure's text, or nothing when there is none.
+inline std::string FailureText(const std::optional<Failure>& failure) {
+    return failure ? failure->text : std::string();
+}
+
+// The same failure told within what was being done: "CONTEXT: TEXT".
+inline Failure Within(const std::string& context, Failure failure) {
+    failure.text = context + ": " + failure.text;
+    return failure;
+}
 
 inline Failure NotRegularFileFailure() { return {Cause::NotRegularFile, "not a regular file", 0}; }
 

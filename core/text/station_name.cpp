@@ -11,23 +11,23 @@ bool AllowedCharacter(char c) {
 
 }  // namespace
 
-std::string StationNameProblem(std::string_view name) {
+std::optional<Failure> StationNameProblem(std::string_view name) {
     if (name.empty()) {
-        return "a station name cannot be empty";
+        return InvalidText("a station name cannot be empty");
     }
     if (name.size() > kStationNameMaxLength) {
-        return "a station name has at most " + std::to_string(kStationNameMaxLength) +
-               " characters";
+        return InvalidText("a station name has at most " + std::to_string(kStationNameMaxLength) +
+                           " characters");
     }
     if (name.front() == '.') {
-        return "a station name cannot begin with \".\"";
+        return InvalidText("a station name cannot begin with \".\"");
     }
     for (const char c : name) {
         if (!AllowedCharacter(c)) {
-            return "a station name holds only letters, digits, \"-\", \"_\" and \".\"";
+            return InvalidText("a station name holds only letters, digits, \"-\", \"_\" and \".\"");
         }
     }
-    return "";
+    return std::nullopt;
 }
 
 }  // namespace hk

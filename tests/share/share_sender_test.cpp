@@ -235,10 +235,9 @@ TEST(ShareSender, SpoolThatCannotBeWrittenBacksOffAndPostsNothingTwice) {
         if (c.keptBefore) {
             auto kept = ShareSpool::Open(spool).spool;
             ASSERT_TRUE(kept);
-            ASSERT_EQ(kept->Keep({.norad = 99001,
-                                  .timestamp = "2026-03-02T23:06:11.000Z",
-                                  .hex = std::string(200, 'A')}),
-                      "");
+            ASSERT_FALSE(kept->Keep({.norad = 99001,
+                                     .timestamp = "2026-03-02T23:06:11.000Z",
+                                     .hex = std::string(200, 'A')}));
         }
         FormServer server;
         server.AnswerNext(c.answers);

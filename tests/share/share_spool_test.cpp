@@ -29,11 +29,13 @@ TEST(ShareSpool, KeepsWhatWaitsAcrossRunsAndCrashes) {
         auto spool = ShareSpool::Open(path).spool;
         ASSERT_TRUE(spool);
         for (int n = 1; n <= 3; ++n) {
-            ASSERT_EQ(spool->Keep(Frame(n)), "");
+            ASSERT_EQ(FailureText(spool->Keep(Frame(n))), "");
         }
-        ASSERT_EQ(spool->Done(), "");
+        ASSERT_EQ(FailureText(spool->Done()), "");
         // A second run on the same spool would send the same frames.
-        EXPECT_NE(ShareSpool::Open(path).error.find("in use by another run"), std::string::npos);
+        const ShareSpool::Opened second = ShareSpool::Open(path);
+        ASSERT_TRUE(second.failure);
+        EXPECT_EQ(second.failure->cause, Cause::InUse);
     }
     // A line a crash cut off is no frame.
     testkit::WriteBytes(path + "/frames.log",
@@ -43,12 +45,12 @@ TEST(ShareSpool, KeepsWhatWaitsAcrossRunsAndCrashes) {
         ASSERT_TRUE(spool);
         ASSERT_EQ(spool->Waiting(), 2u);
         EXPECT_EQ(spool->Oldest()->frame.hex, Frame(2).hex);
-        ASSERT_EQ(spool->Keep(Frame(5)), "");
-        ASSERT_EQ(spool->SetAside("the server answers 400 Bad Request\nmore"), "");
-        ASSERT_EQ(spool->Done(), "");
+        ASSERT_EQ(FailureText(spool->Keep(Frame(5))), "");
+        ASSERT_EQ(FailureText(spool->SetAside("the server answers 400 Bad Request\nmore")), "");
+        ASSERT_EQ(FailureText(spool->Done()), "");
         EXPECT_EQ(spool->Oldest()->frame.hex, Frame(5).hex);
         EXPECT_GT(spool->Oldest()->number, 3u);
-        ASSERT_EQ(spool->Done(), "");
+        ASSERT_EQ(FailureText(spool->Done()), "");
         EXPECT_EQ(spool->Waiting(), 0u);
     }
     // All done: both files emptied, the refused frame kept aside on one line.
@@ -64,17 +66,17 @@ TEST(ShareSpool, FullDiskKeepsNothingHalfAndSaysWhy) {
     const std::string path = folder.Path("spool");
     auto spool = ShareSpool::Open(path).spool;
     ASSERT_TRUE(spool);
-    ASSERT_EQ(spool->Keep(Frame(1)), "");
+    ASSERT_EQ(FailureText(spool->Keep(Frame(1))), "");
     const std::string before = ReadBytes(path + "/frames.log");
     {
         const testkit::FileSizeLimit full(before.size() + 10);
-        const std::string error = spool->Keep(Frame(2));
+        const std::string error = FailureText(spool->Keep(Frame(2)));
         EXPECT_NE(error.find("cannot keep a frame for sharing in " + path), std::string::npos)
             << error;
     }
     EXPECT_EQ(ReadBytes(path + "/frames.log"), before);
     EXPECT_EQ(spool->Waiting(), 1u);
-    ASSERT_EQ(spool->Keep(Frame(3)), "");
+    ASSERT_EQ(FailureText(spool->Keep(Frame(3))), "");
     spool.reset();
     EXPECT_EQ(ShareSpool::Open(path).spool->Waiting(), 2u);
 }
@@ -101,13 +103,13 @@ TEST(ShareSpool, ManyWaitingFramesAreReadAsSendingGoesOn) {
     // All of them would take more than 5 MB.
     EXPECT_LT(HeapInUse() - heapBefore, 1u << 20);
     EXPECT_EQ(spool->Waiting(), kWaiting - 2u);
-    ASSERT_EQ(spool->Keep(Frame(1)), "");
+    ASSERT_EQ(FailureText(spool->Keep(Frame(1))), "");
     std::uint64_t expected = 3;
     for (int i = 0; i < 300; ++i) {
         ASSERT_TRUE(spool->Oldest());
         ASSERT_EQ(spool->Oldest()->number, expected++);
         ASSERT_EQ(spool->Oldest()->frame.hex, hex);
-        ASSERT_EQ(i % 2 ? spool->Done() : spool->SetAside("400"), "");
+        ASSERT_EQ(FailureText(i % 2 ? spool->Done() : spool->SetAside("400")), "");
     }
     EXPECT_LT(HeapInUse() - heapBefore, 1u << 20);
     spool.reset();
@@ -122,7 +124,7 @@ std::vector<std::string> SendAll(ShareSpool& spool) {
     std::vector<std::string> sent;
     while (const SpooledFrame* oldest = spool.Oldest()) {
         sent.push_back(oldest->frame.hex);
-        if (!spool.Done().empty()) {
+        if (spool.Done()) {
             break;
         }
     }
@@ -136,11 +138,11 @@ TEST(ShareSpool, SetAsideFramesWaitAgainAfterThoseThatWait) {
         auto spool = ShareSpool::Open(path).spool;
         ASSERT_TRUE(spool);
         for (int n = 1; n <= 4; ++n) {
-            ASSERT_EQ(spool->Keep(Frame(n)), "");
+            ASSERT_EQ(FailureText(spool->Keep(Frame(n))), "");
         }
-        ASSERT_EQ(spool->SetAside("the server answers 404 Not Found"), "");
-        ASSERT_EQ(spool->Done(), "");
-        ASSERT_EQ(spool->SetAside("the server answers 403 Forbidden"), "");
+        ASSERT_EQ(FailureText(spool->SetAside("the server answers 404 Not Found")), "");
+        ASSERT_EQ(FailureText(spool->Done()), "");
+        ASSERT_EQ(FailureText(spool->SetAside("the server answers 403 Forbidden")), "");
         EXPECT_EQ(spool->SetAsideCount(), 2u);
     }
     // Counted again when the spool is opened again, with those of earlier runs.
@@ -149,19 +151,19 @@ TEST(ShareSpool, SetAsideFramesWaitAgainAfterThoseThatWait) {
     EXPECT_EQ(spool->SetAsideCount(), 2u);
     const std::string rejected = ReadBytes(path + "/rejected.log");
     const ShareSpool::Requeued requeued = spool->QueueSetAsideAgain();
-    EXPECT_EQ(requeued.error, "");
+    EXPECT_EQ(FailureText(requeued.failure), "");
     EXPECT_EQ(requeued.count, 2u);
     EXPECT_EQ(spool->SetAsideCount(), 0u);
     EXPECT_EQ(spool->Waiting(), 3u);
     EXPECT_FALSE(std::filesystem::exists(path + "/rejected.log"));
     EXPECT_EQ(ReadBytes(path + "/resent-1.log"), rejected);
-    ASSERT_EQ(spool->Keep(Frame(5)), "");
+    ASSERT_EQ(FailureText(spool->Keep(Frame(5))), "");
     EXPECT_EQ(SendAll(*spool),
               (std::vector<std::string>{Frame(4).hex, Frame(1).hex, Frame(3).hex, Frame(5).hex}));
 
     // Refused again and queued again: the earlier file stays as it was.
-    ASSERT_EQ(spool->Keep(Frame(6)), "");
-    ASSERT_EQ(spool->SetAside("the server answers 404 Not Found"), "");
+    ASSERT_EQ(FailureText(spool->Keep(Frame(6))), "");
+    ASSERT_EQ(FailureText(spool->SetAside("the server answers 404 Not Found")), "");
     EXPECT_EQ(spool->QueueSetAsideAgain().count, 1u);
     EXPECT_EQ(ReadBytes(path + "/resent-1.log"), rejected);
     EXPECT_NE(ReadBytes(path + "/resent-2.log").find(Frame(6).hex), std::string::npos);
@@ -195,21 +197,22 @@ TEST(ShareSpool, MoveStoppedByAFullDiskIsFinishedLater) {
             // Room for the first write of frames.log only.
             const testkit::FileSizeLimit full(100 * 1024);
             const ShareSpool::Requeued requeued = spool->QueueSetAsideAgain();
-            EXPECT_NE(requeued.error.find("cannot queue the frames set aside in " + path +
-                                          "/resending-1.log again"),
+            EXPECT_NE(FailureText(requeued.failure)
+                          .find("cannot queue the frames set aside in " + path +
+                                "/resending-1.log again"),
                       std::string::npos)
-                << requeued.error;
+                << FailureText(requeued.failure);
             EXPECT_GT(requeued.count, 0u) << reopened;
             EXPECT_LT(requeued.count, static_cast<std::size_t>(kRefused)) << reopened;
             // Nothing is kept ahead of the frames not yet queued.
-            EXPECT_NE(spool->Keep(Frame(1)), "");
+            EXPECT_NE(FailureText(spool->Keep(Frame(1))), "");
         }
         if (reopened) {
             spool.reset();
             spool = ShareSpool::Open(path).spool;
             ASSERT_TRUE(spool);
         }
-        ASSERT_EQ(spool->Keep(Frame(1)), "");
+        ASSERT_EQ(FailureText(spool->Keep(Frame(1))), "");
         std::vector<std::string> expected = refused;
         expected.push_back(Frame(1).hex);
         EXPECT_EQ(SendAll(*spool), expected) << reopened;
@@ -223,7 +226,7 @@ TEST(ShareSpool, FolderThatCannotBeMadeIsSaid) {
     const std::string file = folder.Write("plain", "x");
     const auto opened = ShareSpool::Open(file + "/spool");
     EXPECT_FALSE(opened.spool);
-    EXPECT_NE(opened.error.find("cannot make the sharing spool"), std::string::npos);
+    EXPECT_NE(FailureText(opened.failure).find("cannot make the sharing spool"), std::string::npos);
 }
 
 }  // namespace

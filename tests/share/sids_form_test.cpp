@@ -69,8 +69,9 @@ TEST(ShareSettings, OptionTextsAreCheckedWithTheirRanges) {
     };
     for (const auto& c : locators) {
         const ParsedLocator parsed = ParseLocator(c.text);
-        ASSERT_EQ(parsed.locator.has_value(), c.ok) << c.text << ": " << parsed.error;
-        EXPECT_EQ(parsed.error.empty(), c.ok) << c.text;
+        ASSERT_EQ(parsed.locator.has_value(), c.ok)
+            << c.text << ": " << FailureText(parsed.failure);
+        EXPECT_EQ(!parsed.failure, c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(parsed.locator->latitude, c.latitude) << c.text;
             EXPECT_EQ(parsed.locator->longitude, c.longitude) << c.text;
@@ -93,8 +94,8 @@ TEST(ShareSettings, OptionTextsAreCheckedWithTheirRanges) {
     };
     for (const auto& c : norads) {
         const ParsedNorad parsed = ParseNoradAssignment(c.text);
-        EXPECT_EQ(parsed.error.empty(), *c.spacecraft != '\0') << c.text;
-        if (parsed.error.empty()) {
+        EXPECT_EQ(!parsed.failure, *c.spacecraft != '\0') << c.text;
+        if (!parsed.failure) {
             EXPECT_EQ(parsed.spacecraft, c.spacecraft) << c.text;
             EXPECT_EQ(parsed.number, c.number) << c.text;
         }
@@ -106,7 +107,7 @@ TEST(ShareSettings, OptionTextsAreCheckedWithTheirRanges) {
                     {"DL1 ABC", false}, {"../etc", false},         {".hidden", false},
                     {"a/b", false},     {"DL1ABC\n", false},       {std::string(33, 'A'), false}};
     for (const auto& c : stations) {
-        EXPECT_EQ(StationNameProblem(c.name).empty(), c.ok) << c.name;
+        EXPECT_EQ(!StationNameProblem(c.name), c.ok) << c.name;
     }
     const struct {
         const char* url;
@@ -123,7 +124,7 @@ TEST(ShareSettings, OptionTextsAreCheckedWithTheirRanges) {
                 {"https://[::1/", false},
                 {"example.org", false}};
     for (const auto& c : urls) {
-        EXPECT_EQ(ServerUrlProblem(c.url).empty(), c.ok) << c.url;
+        EXPECT_EQ(!ServerUrlProblem(c.url), c.ok) << c.url;
     }
 }
 
@@ -200,7 +201,7 @@ TEST(SidsForm, LocatorsAreWrittenToSixPlaces) {
     std::size_t sent = 0;
     for (const auto& c : cases) {
         const ParsedLocator parsed = ParseLocator(c.locator);
-        ASSERT_TRUE(parsed.locator) << c.locator << ": " << parsed.error;
+        ASSERT_TRUE(parsed.locator) << c.locator << ": " << FailureText(parsed.failure);
         TempFolder folder;
         ShareSetup setup = testkit::QuickSetup(server.Url(), folder.Path("spool"));
         setup.settings.locator = *parsed.locator;

@@ -52,7 +52,7 @@ SavedSharing LoadSharing() {
         }
     }
     // A file edited by hand shares nothing it would not have accepted in the dialog.
-    if (!ShareSettingsProblem(sharing.settings).empty()) {
+    if (ShareSettingsProblem(sharing.settings)) {
         sharing.enabled = false;
     }
     return sharing;

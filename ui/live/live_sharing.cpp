@@ -55,8 +55,8 @@ bool LiveSharing::StartFor(const QString& recordFolder) {
     setup.retries = retries_;
     ShareSender::Started started = ShareSender::Start(std::move(setup));
     if (!started.sender) {
-        showStatus_(
-            QStringLiteral("Sharing: %1").arg(QString::fromLocal8Bit(started.error.c_str())));
+        showStatus_(QStringLiteral("Sharing: %1")
+                        .arg(QString::fromLocal8Bit(started.failure->text.c_str())));
         return false;
     }
     sender_ = std::move(started.sender);

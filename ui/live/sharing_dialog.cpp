@@ -82,7 +82,7 @@ QString SharingDialog::Read(SavedSharing& sharing) const {
     if (locator.locator) {
         sharing.settings.locator = *locator.locator;
     } else {
-        problem = QString::fromStdString(locator.error);
+        problem = QString::fromStdString(locator.failure->text);
     }
     for (const auto& [name, entry] : Norad) {
         const QString text = entry->text().trimmed();
@@ -96,8 +96,8 @@ QString SharingDialog::Read(SavedSharing& sharing) const {
                           .arg(QString::fromStdString(name));
         }
     }
-    if (const std::string first = ShareSettingsProblem(sharing.settings); !first.empty()) {
-        problem = QString::fromStdString(first);
+    if (const std::optional<Failure> first = ShareSettingsProblem(sharing.settings)) {
+        problem = QString::fromStdString(first->text);
     }
     return problem;
 }
