@@ -11,13 +11,22 @@
 #include <utility>
 #include <vector>
 
+#include "failure.h"
+
 namespace hk::archive {
 
 // Why an archive could not be opened, read or added to, said for the user: the URL in it has
 // no password. Whatever was not committed is rolled back before it is thrown.
+// Thrown rather than returned: a failure part way through a transaction unwinds every step of
+// it. It is caught where the archive is used, as the failure it holds.
 class ArchiveError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit ArchiveError(const std::string& text, Cause cause = Cause::System)
+        : std::runtime_error(text), cause_(cause) {}
+    Failure failure() const { return {cause_, what(), 0}; }
+
+  private:
+    Cause cause_;
 };
 
 // A beacon heard once: its payload (the 246 bytes after the KISS command byte) and the receive

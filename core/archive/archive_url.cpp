@@ -204,13 +204,15 @@ constexpr const char* kPasswordPlaces = "give it in ~/.pgpass, PGPASSWORD or a s
 ArchiveLocation PostgresLocation(const std::string& url) {
     const ConnectionReading reading = ReadAsLibpq(url);
     if (!reading.read) {
-        throw ArchiveError("the archive URL is not a PostgreSQL URL libpq can read (" +
-                           reading.why + ")");
+        throw ArchiveError(
+            "the archive URL is not a PostgreSQL URL libpq can read (" + reading.why + ")",
+            Cause::Invalid);
     }
     const std::string shown = ShownUrlOf(reading);
     if (reading.HasSecret()) {
-        throw ArchiveError("the archive URL " + shown +
-                           " must not carry a password: " + kPasswordPlaces);
+        throw ArchiveError(
+            "the archive URL " + shown + " must not carry a password: " + kPasswordPlaces,
+            Cause::Invalid);
     }
     return {ArchiveEngine::Postgres, ConnectionStringOf(reading), shown};
 }
@@ -235,17 +237,20 @@ ArchiveLocation ParseArchiveUrl(const std::string& url) {
     }
     std::string path = url.starts_with(kSqlitePrefix) ? url.substr(kSqlitePrefix.size()) : url;
     if (path.empty()) {
-        throw ArchiveError("the archive URL names no file");
+        throw ArchiveError("the archive URL names no file", Cause::Invalid);
     }
     if (path.find("://") != std::string::npos && !url.starts_with(kSqlitePrefix)) {
         throw ArchiveError("unknown kind of archive " + SchemeOnly(url) +
-                           ": give a path, sqlite:PATH or postgresql://...");
+                               ": give a path, sqlite:PATH or postgresql://...",
+                           Cause::Invalid);
     }
     if (IsConnectionString(url)) {
-        throw ArchiveError("the archive " + UrlWithoutPassword(url) +
-                           " is given as libpq's key=value text: give it as postgresql://HOST/DB "
-                           "(with no password: " +
-                           kPasswordPlaces + "), or sqlite:PATH for a file of that name");
+        throw ArchiveError(
+            "the archive " + UrlWithoutPassword(url) +
+                " is given as libpq's key=value text: give it as postgresql://HOST/DB "
+                "(with no password: " +
+                kPasswordPlaces + "), or sqlite:PATH for a file of that name",
+            Cause::Invalid);
     }
     return {ArchiveEngine::Sqlite, path, path};
 }

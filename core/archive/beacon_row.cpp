@@ -9,21 +9,21 @@
 
 namespace hk::archive {
 
-std::string BeaconPayloadFault(std::span<const std::uint8_t> payload) {
+std::optional<Failure> BeaconPayloadFault(std::span<const std::uint8_t> payload) {
     if (payload.size() != kBeaconPayloadLength) {
-        return "its frame is " + Counted(payload.size(), "byte", "bytes") + ", not " +
-               std::to_string(kBeaconPayloadLength);
+        return InvalidText("its frame is " + Counted(payload.size(), "byte", "bytes") + ", not " +
+                           std::to_string(kBeaconPayloadLength));
     }
     if (payload[kBeaconTypeOffset] != kBeaconType) {
-        return "its frame is not a housekeeping beacon";
+        return InvalidText("its frame is not a housekeeping beacon");
     }
-    return "";
+    return std::nullopt;
 }
 
 void CheckBeaconPayload(std::span<const std::uint8_t> payload) {
     if (payload.size() != kBeaconPayloadLength || payload[kBeaconTypeOffset] != kBeaconType) {
-        throw ArchiveError("not a housekeeping beacon: " +
-                           Counted(payload.size(), "byte", "bytes"));
+        throw ArchiveError("not a housekeeping beacon: " + Counted(payload.size(), "byte", "bytes"),
+                           Cause::Invalid);
     }
 }
 

@@ -24,8 +24,8 @@ struct BeaconRow {
 
 // Throws ArchiveError when the payload is not a beacon's.
 void CheckBeaconPayload(std::span<const std::uint8_t> payload);
-// Why the payload is not a beacon's ("its frame is 245 bytes, not 246"), or "".
-std::string BeaconPayloadFault(std::span<const std::uint8_t> payload);
+// Why the payload is not a beacon's ("its frame is 245 bytes, not 246"), if it is not.
+std::optional<Failure> BeaconPayloadFault(std::span<const std::uint8_t> payload);
 
 // The 64-bit FNV-1a hash of the payload, as the signed number both engines keep.
 std::int64_t PayloadHash(std::span<const std::uint8_t> payload);

@@ -163,8 +163,8 @@ class PostgresStore final : public ArchiveStore {
                     beacon.station = rows.Text(row, 3);
                     beacon.source = rows.Text(row, 4);
                     beacon.id = rows.Int(row, 5);
-                    if (std::string why = BeaconPayloadFault(beacon.payload); !why.empty()) {
-                        damaged.push_back({beacon.id, std::move(why)});
+                    if (std::optional<Failure> why = BeaconPayloadFault(beacon.payload)) {
+                        damaged.push_back({beacon.id, std::move(why->text)});
                         continue;
                     }
                     if (!onBeacon(beacon)) {

@@ -295,8 +295,8 @@ class SqliteStore final : public ArchiveStore {
                 beacon.station = ColumnText(read.get(), 3);
                 beacon.source = ColumnText(read.get(), 4);
                 beacon.id = sqlite3_column_int64(read.get(), 5);
-                if (std::string why = BeaconPayloadFault(beacon.payload); !why.empty()) {
-                    damaged.push_back({beacon.id, std::move(why)});
+                if (std::optional<Failure> why = BeaconPayloadFault(beacon.payload)) {
+                    damaged.push_back({beacon.id, std::move(why->text)});
                     continue;
                 }
                 if (!onBeacon(beacon)) {

@@ -34,7 +34,7 @@ std::string LiveReception::Receive(std::span<const std::uint8_t> raw, bool overf
     std::uint64_t offset = 0;
     std::uint64_t end = 0;
     if (recorder_) {
-        const std::string error = recorder_->Record(content, arrival);
+        const std::string error = FailureText(recorder_->Record(content, arrival));
         if (!error.empty()) {
             ++framesNotRecorded_;
         }

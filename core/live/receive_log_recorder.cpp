@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -16,8 +15,8 @@ namespace hk {
 
 namespace {
 
-std::string WriteError(const std::string& path, const std::string& reason) {
-    return "could not write " + path + ": " + reason;
+Failure WriteFailure(const std::string& path, Failure why) {
+    return Within("could not write " + path, std::move(why));
 }
 
 // Writes all bytes, going on after a signal; false with errno set when the rest cannot be
@@ -52,23 +51,23 @@ void ReceiveLogRecorder::Close() {
     }
 }
 
-std::string ReceiveLogRecorder::OpenDay(const std::string& path) {
+std::optional<Failure> ReceiveLogRecorder::OpenDay(const std::string& path) {
     std::error_code ignored;
     std::filesystem::create_directories(folder_, ignored);
     // Not waiting on a pipe someone put there under the day's name.
     const int descriptor =
         open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (descriptor < 0) {
-        return WriteError(path, std::strerror(errno));
+        return WriteFailure(path, SystemFailure(errno));
     }
     struct stat info {};
     if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(descriptor);
-        return WriteError(path, "not a regular file");
+        return WriteFailure(path, NotRegularFileFailure());
     }
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     descriptor_ = descriptor;
-    return {};
+    return std::nullopt;
 }
 
 bool IsDayLogName(std::string_view name) {
@@ -84,15 +83,16 @@ std::string DayLogPath(const std::string& folder, std::chrono::system_clock::tim
     return std::filesystem::path(folder) / (stamp.substr(0, 10) + ".kss");
 }
 
-std::string ReceiveLogRecorder::Record(std::span<const std::uint8_t> content,
-                                       std::chrono::system_clock::time_point arrival) {
+std::optional<Failure> ReceiveLogRecorder::Record(std::span<const std::uint8_t> content,
+                                                  std::chrono::system_clock::time_point arrival) {
     bytes_.clear();
     frames_.clear();
     const std::string path = DayLogPath(folder_, arrival);
     if (path.empty()) {
         // Not recorded, but read all the same: its bytes are what a log would have held.
         encoder_.Append(content, arrival, bytes_, frames_);
-        return "could not record a frame: the clock is outside the years 1970 to 9999";
+        return Failure{Cause::Invalid,
+                       "could not record a frame: the clock is outside the years 1970 to 9999", 0};
     }
     if (path != path_) {
         // Another day (midnight, or a clock set back): its log is opened afresh; a frame it
@@ -113,13 +113,13 @@ std::string ReceiveLogRecorder::Record(std::span<const std::uint8_t> content,
     }
     encoder_.Append(content, arrival, bytes_, frames_);
     if (descriptor_ < 0) {
-        if (std::string error = OpenDay(path_); !error.empty()) {
-            return error;
+        if (std::optional<Failure> failure = OpenDay(path_)) {
+            return failure;
         }
     }
     struct stat info {};
     if (fstat(descriptor_, &info) != 0) {
-        return WriteError(path_, std::strerror(errno));
+        return WriteFailure(path_, SystemFailure(errno));
     }
     offset_ = static_cast<std::uint64_t>(info.st_size);
     if (!WriteAll(descriptor_, bytes_)) {
@@ -128,10 +128,10 @@ std::string ReceiveLogRecorder::Record(std::span<const std::uint8_t> content,
         if (ftruncate(descriptor_, static_cast<off_t>(offset_)) != 0) {
             // Left as it is; the next frame's opening FEND closes the part off.
         }
-        return WriteError(path_, std::strerror(error));
+        return WriteFailure(path_, SystemFailure(error));
     }
     streamStampInLog_ = true;
-    return {};
+    return std::nullopt;
 }
 
 }  // namespace hk

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "failure.h"
 #include "received_frames.h"
 
 namespace hk {
@@ -33,10 +35,10 @@ class ReceiveLogRecorder {
     ~ReceiveLogRecorder();
 
     // Records one received frame (content: command byte first, unescaped), with a stamp frame
-    // of its arrival time before it unless the stream carries stamps of its own. Gives "" when
-    // recorded, else why not ("could not write PATH: reason"); a later frame tries again.
-    std::string Record(std::span<const std::uint8_t> content,
-                       std::chrono::system_clock::time_point arrival);
+    // of its arrival time before it unless the stream carries stamps of its own. A failure when
+    // not recorded ("could not write PATH: reason"); a later frame tries again.
+    std::optional<Failure> Record(std::span<const std::uint8_t> content,
+                                  std::chrono::system_clock::time_point arrival);
 
     // The day's log the last frame went to (or was meant for); empty before the first frame.
     const std::string& CurrentPath() const { return path_; }
@@ -51,7 +53,7 @@ class ReceiveLogRecorder {
     const std::string& folder() const { return folder_; }
 
   private:
-    std::string OpenDay(const std::string& path);
+    std::optional<Failure> OpenDay(const std::string& path);
     void Close();
 
     std::string folder_;

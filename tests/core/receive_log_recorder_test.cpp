@@ -42,7 +42,7 @@ TEST(ReceiveLogRecorder, ARecordedLogReadsBackAsReceivedWithArrivalStamps) {
         {BeaconBuilder().U16(32, 9).Byte(50, 0xDB).Content(), At(kDay, 20h + 49min)},
     };
     for (const auto& frame : received) {
-        EXPECT_EQ(recorder.Record(frame.content, frame.arrival), "");
+        EXPECT_EQ(FailureText(recorder.Record(frame.content, frame.arrival)), "");
     }
     EXPECT_EQ(recorder.CurrentPath(), folder.Path("records/2026-12-12.kss"));
 
@@ -71,10 +71,11 @@ TEST(ReceiveLogRecorder, AStreamWithStampsOfItsOwnIsRecordedAsItIs) {
     const Bytes binaryStamp{0x09, 0, 0, 1, 0x9A, 0x5B, 0x3D, 0xC0, 0x00};
     const Bytes beacon = BeaconBuilder().Content();
     const auto arrival = At(kDay, 1h);
-    EXPECT_EQ(recorder.Record(beacon, arrival), "");  // dated on arrival: no stamp seen yet
-    EXPECT_EQ(recorder.Record(binaryStamp, arrival), "");
-    EXPECT_EQ(recorder.Record(beacon, arrival), "");
-    EXPECT_EQ(recorder.Record(TextContent("2026-12-12 00:59:00"), arrival), "");
+    EXPECT_EQ(FailureText(recorder.Record(beacon, arrival)),
+              "");  // dated on arrival: no stamp seen yet
+    EXPECT_EQ(FailureText(recorder.Record(binaryStamp, arrival)), "");
+    EXPECT_EQ(FailureText(recorder.Record(beacon, arrival)), "");
+    EXPECT_EQ(FailureText(recorder.Record(TextContent("2026-12-12 00:59:00"), arrival)), "");
     const Bytes expected = LogBuilder()
                                .TimeStamp("2026-12-12 01:00:00")
                                .Frame(beacon)
@@ -91,10 +92,10 @@ TEST(ReceiveLogRecorder, EachUtcDayHasItsLogAndALogThereIsAppendedTo) {
     folder.Write("2026-12-13.kss", earlier);
     ReceiveLogRecorder recorder(folder.path());
     const Bytes beacon = BeaconBuilder().Content();
-    EXPECT_EQ(recorder.Record(beacon, At(kDay, 23h + 59min + 59s, 999ms)), "");
+    EXPECT_EQ(FailureText(recorder.Record(beacon, At(kDay, 23h + 59min + 59s, 999ms))), "");
     EXPECT_EQ(recorder.CurrentPath(), folder.Path("2026-12-12.kss"));
     EXPECT_EQ(recorder.LastOffset(), 0u);
-    EXPECT_EQ(recorder.Record(beacon, At(kDay + days(1), 0s)), "");
+    EXPECT_EQ(FailureText(recorder.Record(beacon, At(kDay + days(1), 0s))), "");
     EXPECT_EQ(recorder.CurrentPath(), folder.Path("2026-12-13.kss"));
     EXPECT_EQ(recorder.LastOffset(), earlier.size());
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"2026-12-12.kss", "2026-12-13.kss"}));
@@ -117,12 +118,12 @@ TEST(ReceiveLogRecorder, RecordedBytesReadAtTheirOffsetListTheLogsFrames) {
     folder.Write("2026-12-12.kss", "earlier bytes");
     ReceiveLogRecorder recorder(folder.path());
     const Bytes text = TextContent("hello");
-    ASSERT_EQ(recorder.Record(text, At(kDay, 10h)), "");
+    ASSERT_EQ(FailureText(recorder.Record(text, At(kDay, 10h))), "");
     Loading loading;
     LogOutcome& log = loading.AddLog(recorder.CurrentPath());
     StreamReading reading(loading, log, recorder.LastOffset());
     reading.Feed(recorder.LastBytes(), {});
-    ASSERT_EQ(recorder.Record(text, At(kDay, 10h + 1s)), "");
+    ASSERT_EQ(FailureText(recorder.Record(text, At(kDay, 10h + 1s))), "");
     reading.Feed(recorder.LastBytes(), {});
     ASSERT_EQ(loading.frame().FrameList.size(), 4u);
     EXPECT_EQ(loading.frame().FrameList[3], std::string(text.begin(), text.end()));
@@ -144,10 +145,10 @@ TEST(ReceiveLogRecorder, AFolderThatCannotBeWrittenIsReportedAndTriedAgain) {
     for (const auto& c : cases) {
         ReceiveLogRecorder recorder(c.folder);
         const std::string path = c.folder + "/2026-12-12.kss";
-        EXPECT_EQ(recorder.Record(TextContent("x"), At(kDay, 1h)),
+        EXPECT_EQ(FailureText(recorder.Record(TextContent("x"), At(kDay, 1h))),
                   "could not write " + path + ": " + c.reason);
         EXPECT_EQ(recorder.CurrentPath(), path);
-        EXPECT_EQ(recorder.Record(TextContent("x"), At(kDay, 2h)),
+        EXPECT_EQ(FailureText(recorder.Record(TextContent("x"), At(kDay, 2h))),
                   "could not write " + path + ": " + c.reason);
     }
     EXPECT_EQ(ReadBytes(folder.Path("a file")), "kept");
@@ -157,15 +158,15 @@ TEST(ReceiveLogRecorder, AFullDiskKeepsWhatWasRecordedAndWholeFramesOnly) {
     TempFolder folder;
     ReceiveLogRecorder recorder(folder.path());
     const Bytes beacon = BeaconBuilder().Content();
-    ASSERT_EQ(recorder.Record(beacon, At(kDay, 1h)), "");
+    ASSERT_EQ(FailureText(recorder.Record(beacon, At(kDay, 1h))), "");
     const std::string before = ReadBytes(recorder.CurrentPath());
     {
         const FileSizeLimit limit(before.size() + 100);
-        EXPECT_EQ(recorder.Record(beacon, At(kDay, 2h)),
+        EXPECT_EQ(FailureText(recorder.Record(beacon, At(kDay, 2h))),
                   "could not write " + recorder.CurrentPath() + ": File too large");
     }
     EXPECT_EQ(ReadBytes(recorder.CurrentPath()), before);
-    ASSERT_EQ(recorder.Record(beacon, At(kDay, 3h)), "");
+    ASSERT_EQ(FailureText(recorder.Record(beacon, At(kDay, 3h))), "");
 
     Loading loading;
     ASSERT_TRUE(ReadKissLog(loading, recorder.CurrentPath()).ok());
@@ -180,15 +181,15 @@ TEST(ReceiveLogRecorder, AFrameIsNeverRecordedUnderAnOlderStampOfTheStream) {
     ReceiveLogRecorder recorder(folder.path());
     const Bytes beacon = BeaconBuilder().Content();
     const auto arrival = At(kDay, 9h);
-    ASSERT_EQ(recorder.Record(TextContent("2026-03-01 10:00:00"), arrival), "");
-    ASSERT_EQ(recorder.Record(beacon, arrival), "");
+    ASSERT_EQ(FailureText(recorder.Record(TextContent("2026-03-01 10:00:00"), arrival)), "");
+    ASSERT_EQ(FailureText(recorder.Record(beacon, arrival)), "");
     {
         const FileSizeLimit limit(ReadBytes(recorder.CurrentPath()).size() + 5);
-        EXPECT_NE(recorder.Record(TextContent("2026-03-02 10:00:00"), arrival), "");
+        EXPECT_NE(FailureText(recorder.Record(TextContent("2026-03-02 10:00:00"), arrival)), "");
     }
-    ASSERT_EQ(recorder.Record(beacon, arrival), "");
-    ASSERT_EQ(recorder.Record(beacon, arrival), "");
-    ASSERT_EQ(recorder.Record(beacon, At(kDay + days(1), 1h)), "");
+    ASSERT_EQ(FailureText(recorder.Record(beacon, arrival)), "");
+    ASSERT_EQ(FailureText(recorder.Record(beacon, arrival)), "");
+    ASSERT_EQ(FailureText(recorder.Record(beacon, At(kDay + days(1), 1h))), "");
 
     std::vector<std::string> dates;
     for (const char* name : {"2026-12-12.kss", "2026-12-13.kss"}) {
