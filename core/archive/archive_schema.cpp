@@ -9,6 +9,7 @@
 #include "archive_store.h"
 #include "channel_table.h"
 #include "raw_words.h"
+#include "version5_columns.h"
 
 namespace hk::archive {
 
@@ -55,28 +56,36 @@ std::array<std::string, kChannelCount> MakeChannelColumns() {
     return columns;
 }
 
-// The day summaries of beacons already kept.
-std::string FillDaysFromBeaconsSql() {
+// The table `channels` as version 5 made it, and the column version 6 adds to it; a new
+// archive makes it the same way, so that its columns are in the same order.
+constexpr const char* kCreateVersion5ChannelsSql =
+    "CREATE TABLE channels (number INTEGER PRIMARY KEY, caption TEXT NOT NULL, "
+    "unit TEXT NOT NULL, column_name TEXT NOT NULL)";
+constexpr const char* kAddChannelsKeySql =
+    "ALTER TABLE channels ADD COLUMN key TEXT NOT NULL DEFAULT ''";
+
+// The day summaries of beacons already kept, in an archive of `version`.
+std::string FillDaysFromBeaconsSql(int version) {
     const std::string day =
         "(obc_time / " + std::to_string(kSummarySeconds) + ") * " + std::to_string(kSummarySeconds);
     std::string columns = "spacecraft, day, n";
     std::string values = "spacecraft, " + day + ", count(*)";
     for (int channel = 0; channel < kChannelCount; ++channel) {
-        const DayColumns names = DayColumnsOf(channel);
-        const std::string& value = ChannelColumn(channel);
+        const DayColumns names = DayColumnsOf(channel, version);
+        const std::string value = StoredChannelColumn(channel, version);
         columns += ", " + names.least + ", " + names.greatest + ", " + names.sum;
         values += ", min(" + value + "), max(" + value + "), sum(" + value + ")";
     }
-    return "INSERT INTO days (" + columns + ") SELECT " + values +
-           " FROM beacons WHERE obc_time IS NOT NULL GROUP BY spacecraft, " + day;
+    return "INSERT INTO days (" + columns + ") SELECT " + values + " FROM " +
+           StoredBeaconsOf(version) + " WHERE obc_time IS NOT NULL GROUP BY spacecraft, " + day;
 }
 
-// One row a spacecraft and day; a plain table, as its rows are wide.
-std::string CreateDaysSql(const SqlDialect& d) {
-    std::string sql =
-        "CREATE TABLE days (spacecraft TEXT NOT NULL, day BIGINT NOT NULL, n BIGINT NOT NULL";
+// One row a spacecraft and day, under `name`; a plain table, as its rows are wide.
+std::string CreateDaysSql(const SqlDialect& d, int version, std::string_view name = "days") {
+    std::string sql = "CREATE TABLE " + std::string(name) +
+                      " (spacecraft TEXT NOT NULL, day BIGINT NOT NULL, n BIGINT NOT NULL";
     for (int channel = 0; channel < kChannelCount; ++channel) {
-        const DayColumns names = DayColumnsOf(channel);
+        const DayColumns names = DayColumnsOf(channel, version);
         for (const std::string* name : {&names.least, &names.greatest, &names.sum}) {
             sql += ", " + *name + " " + d.realType;
         }
@@ -86,8 +95,9 @@ std::string CreateDaysSql(const SqlDialect& d) {
 
 }  // namespace
 
-// One row a channel value: time, spacecraft, channel (its caption), value; for queries that
-// name the channel as data, as a dashboard's variable does.
+// One row a channel value: time, spacecraft, channel (its column in `beacons`), value; for
+// queries that name the channel as data, as a dashboard's variable does. Read from
+// `beacon_rows`, so that it needs no more than the captions of `beacons`.
 std::string CreateValuesViewSql() {
     std::string sql = "CREATE VIEW beacon_values AS ";
     for (int channel = 0; channel < kChannelCount; ++channel) {
@@ -95,23 +105,38 @@ std::string CreateValuesViewSql() {
             sql += " UNION ALL ";
         }
         sql += "SELECT obc_time AS time, spacecraft, " + QuotedLiteral(ChannelColumnName(channel)) +
-               " AS channel, " + ChannelColumn(channel) + " AS value FROM beacons";
+               " AS channel, " + StoredChannelColumn(channel, kSchemaVersion) +
+               " AS value FROM beacon_rows";
     }
     return sql;
 }
 
-std::vector<std::string> CreateChannelsStatements() {
-    std::string rows;
+std::vector<std::vector<std::string>> ChannelsRows() {
+    std::vector<std::vector<std::string>> rows;
     for (int channel = 0; channel < kChannelCount; ++channel) {
         const Channel& row = kChannels[static_cast<std::size_t>(channel)];
-        rows += std::string(channel > 0 ? ", " : "") + "(" + std::to_string(channel) + ", " +
-                QuotedLiteral(row.caption) + ", " + QuotedLiteral(row.unit) + ", " +
-                QuotedLiteral(ChannelColumnName(channel)) + ")";
+        rows.push_back({std::to_string(channel), std::string(row.key), std::string(row.caption),
+                        std::string(row.unit), ChannelColumnName(channel)});
+    }
+    return rows;
+}
+
+std::vector<std::string> CaptionViewStatements() {
+    std::string values;
+    for (const std::vector<std::string>& row : ChannelsRows()) {
+        values += std::string(values.empty() ? "" : ", ") + "(" + row[0];
+        for (std::size_t field = 1; field < row.size(); ++field) {
+            values += ", " + QuotedLiteral(row[field]);
+        }
+        values += ")";
     }
     return {
-        "CREATE TABLE channels (number INTEGER PRIMARY KEY, caption TEXT NOT NULL, "
-        "unit TEXT NOT NULL, column_name TEXT NOT NULL)",
-        "INSERT INTO channels (number, caption, unit, column_name) VALUES " + rows,
+        "DROP VIEW IF EXISTS beacon_values",
+        "DROP VIEW IF EXISTS beacons",
+        CreateBeaconsViewSql(),
+        CreateValuesViewSql(),
+        "DELETE FROM channels",
+        "INSERT INTO channels (number, key, caption, unit, column_name) VALUES " + values,
     };
 }
 
@@ -132,10 +157,21 @@ const std::string& ChannelColumn(int channel) {
     return columns.at(static_cast<std::size_t>(channel));
 }
 
-std::string ChannelColumnList() {
+const char* StoredBeaconsOf(int version) {
+    return version >= kFirstKeyedVersion ? "beacon_rows" : "beacons";
+}
+
+std::string StoredChannelColumn(int channel, int version) {
+    if (version >= kFirstKeyedVersion) {
+        return std::string(kChannels.at(static_cast<std::size_t>(channel)).key);
+    }
+    return Version5ChannelColumn(channel);
+}
+
+std::string StoredChannelColumnList(int version) {
     std::string list;
     for (int channel = 0; channel < kChannelCount; ++channel) {
-        list += (channel > 0 ? ", " : "") + ChannelColumn(channel);
+        list += (channel > 0 ? ", " : "") + StoredChannelColumn(channel, version);
     }
     return list;
 }
@@ -151,7 +187,7 @@ std::string CreateBeaconsTableSql(const SqlDialect& d, std::string_view name) {
         }
     } else {
         for (int channel = 0; channel < kChannelCount; ++channel) {
-            sql += ", " + ChannelColumn(channel) + " " + d.realType;
+            sql += ", " + StoredChannelColumn(channel, kSchemaVersion) + " " + d.realType;
         }
     }
     return sql + ")";
@@ -165,13 +201,24 @@ std::string CreateReceptionsSql(const SqlDialect& d, std::string_view name) {
            d.withoutRowId;
 }
 
+std::string CreateKeyedViewSql() {
+    std::string sql =
+        "CREATE VIEW beacon_rows AS SELECT id, hash, frame, spacecraft, obc_time, origin, rx_text";
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        sql +=
+            ", " + ChannelValueSql(channel) + " AS " + StoredChannelColumn(channel, kSchemaVersion);
+    }
+    return sql + " FROM " + kSqliteDialect.beaconsTable;
+}
+
 std::string CreateBeaconsViewSql() {
     std::string sql =
         "CREATE VIEW beacons AS SELECT id, hash, frame, spacecraft, obc_time, origin, rx_text";
     for (int channel = 0; channel < kChannelCount; ++channel) {
-        sql += ", " + ChannelValueSql(channel) + " AS " + ChannelColumn(channel);
+        sql +=
+            ", " + StoredChannelColumn(channel, kSchemaVersion) + " AS " + ChannelColumn(channel);
     }
-    return sql + " FROM " + kSqliteDialect.beaconsTable;
+    return sql + " FROM beacon_rows";
 }
 
 std::vector<std::string> BeaconIndexStatements(const SqlDialect& d) {
@@ -184,14 +231,15 @@ std::vector<std::string> BeaconIndexStatements(const SqlDialect& d) {
     };
 }
 
-std::vector<std::string> PostgresTuningStatements() {
+std::vector<std::string> PostgresTuningStatements(int version) {
+    const std::string table = StoredBeaconsOf(version);
     // The server's statistics of the channels' values are never used to plan a query (the
     // beacons are found by spacecraft and time), and gathering them for a hundred columns
     // took its background worker a fifth as long as adding the beacons did.
-    std::string statistics = "ALTER TABLE beacons";
+    std::string statistics = "ALTER TABLE " + table;
     for (int channel = 0; channel < kChannelCount; ++channel) {
         statistics += std::string(channel > 0 ? "," : "") + " ALTER COLUMN " +
-                      ChannelColumn(channel) + " SET STATISTICS 0";
+                      StoredChannelColumn(channel, version) + " SET STATISTICS 0";
     }
     // Every row a foreign key guards is checked on its own, by a query of the server's (which
     // also locks the beacon a reception names): that took half as long again as adding the
@@ -199,7 +247,7 @@ std::vector<std::string> PostgresTuningStatements() {
     // and nothing is ever deleted.
     return {statistics, "ALTER TABLE receptions DROP CONSTRAINT IF EXISTS receptions_beacon_fkey",
             "ALTER TABLE receptions DROP CONSTRAINT IF EXISTS receptions_origin_fkey",
-            "ALTER TABLE beacons DROP CONSTRAINT IF EXISTS beacons_origin_fkey"};
+            "ALTER TABLE " + table + " DROP CONSTRAINT IF EXISTS " + table + "_origin_fkey"};
 }
 
 std::vector<std::string> CreateSchemaStatements(const SqlDialect& d) {
@@ -213,16 +261,17 @@ std::vector<std::string> CreateSchemaStatements(const SqlDialect& d) {
         statements.push_back(std::move(sql));
     }
     statements.push_back(CreateReceptionsSql(d, "receptions"));
-    statements.push_back(CreateDaysSql(d));
+    statements.push_back(CreateDaysSql(d, kSchemaVersion));
     if (d.valuesFromRawWords) {
-        statements.push_back(CreateBeaconsViewSql());
+        statements.push_back(CreateKeyedViewSql());
     }
-    statements.push_back(CreateValuesViewSql());
-    for (std::string& sql : CreateChannelsStatements()) {
+    statements.push_back(kCreateVersion5ChannelsSql);
+    statements.push_back(kAddChannelsKeySql);
+    for (std::string& sql : CaptionViewStatements()) {
         statements.push_back(std::move(sql));
     }
     if (d.tuned) {
-        for (std::string& statement : PostgresTuningStatements()) {
+        for (std::string& statement : PostgresTuningStatements(kSchemaVersion)) {
             statements.push_back(std::move(statement));
         }
     }
@@ -254,9 +303,20 @@ std::vector<std::string> DaySummariesInsteadOfHours(const SqlDialect& d) {
     return {"DROP TABLE hours", CreateChannelSummariesSql(d, "days", "day")};
 }
 
+// SQLite's view `beacons` of version 4 and 5: the channel values by the caption columns of then.
+std::string Version4BeaconsViewSql() {
+    std::string sql =
+        "CREATE VIEW beacons AS SELECT id, hash, frame, spacecraft, obc_time, origin, rx_text";
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        sql += ", " + ChannelValueSql(channel) + " AS " + Version5ChannelColumn(channel);
+    }
+    return sql + " FROM " + kSqliteDialect.beaconsTable;
+}
+
 // SQLite's table `beacons` kept each channel's value; its rows move to the raw words' table
 // with words made from their frames, keeping every beacon's id, and `beacons` becomes the view
-// that computes the values.
+// that computes the values. `beacon_values` is made again by the step to version 6, which runs
+// in the same transaction.
 std::vector<std::string> RawWordsInsteadOfValues(const SqlDialect& d) {
     std::string columns = "id, hash, frame, spacecraft, obc_time, origin, rx_text";
     std::string values = columns;
@@ -279,8 +339,7 @@ std::vector<std::string> RawWordsInsteadOfValues(const SqlDialect& d) {
     for (std::string& index : BeaconIndexStatements(d)) {
         statements.push_back(std::move(index));
     }
-    statements.push_back(CreateBeaconsViewSql());
-    statements.push_back(CreateValuesViewSql());
+    statements.push_back(Version4BeaconsViewSql());
     return statements;
 }
 
@@ -293,26 +352,63 @@ std::vector<std::string> WideDaySummaries(const SqlDialect& d) {
         }
     }
     statements.push_back("DROP TABLE days");
-    statements.push_back(CreateDaysSql(d));
-    statements.push_back(FillDaysFromBeaconsSql());
+    statements.push_back(CreateDaysSql(d, 4));
+    statements.push_back(FillDaysFromBeaconsSql(4));
     if (d.tuned) {
-        for (std::string& statement : PostgresTuningStatements()) {
+        for (std::string& statement : PostgresTuningStatements(4)) {
             statements.push_back(std::move(statement));
         }
     }
     return statements;
 }
 
-std::vector<std::string> AddChannelsTable(const SqlDialect&) { return CreateChannelsStatements(); }
+// Made empty: the step to version 6, in the same transaction, fills it.
+std::vector<std::string> AddChannelsTable(const SqlDialect&) {
+    return {kCreateVersion5ChannelsSql};
+}
+
+// The stored channel columns and the day summary columns take the channels' keys; `beacons`
+// becomes a view that names them by caption. PostgreSQL renames its table's columns in place
+// (its rows stay where they are) and the table to `beacon_rows`; SQLite's stored words need no
+// change, only views.
+std::vector<std::string> ColumnsByKey(const SqlDialect& d) {
+    std::vector<std::string> statements{"DROP VIEW IF EXISTS beacon_values"};
+    if (d.valuesFromRawWords) {
+        statements.push_back("DROP VIEW beacons");
+    } else {
+        for (int channel = 0; channel < kChannelCount; ++channel) {
+            statements.push_back("ALTER TABLE beacons RENAME COLUMN " +
+                                 StoredChannelColumn(channel, 5) + " TO " +
+                                 StoredChannelColumn(channel, 6));
+        }
+        statements.push_back("ALTER TABLE beacons RENAME TO beacon_rows");
+    }
+    // The day summaries are copied rather than their columns renamed: SQLite rewrites its whole
+    // schema for each column renamed, which took seconds for the three hundred, and a
+    // table of a row a day is soon copied. Its columns come in the same order.
+    statements.push_back(CreateDaysSql(d, 6, "days_by_key"));
+    statements.push_back("INSERT INTO days_by_key SELECT * FROM days");
+    statements.push_back("DROP TABLE days");
+    statements.push_back("ALTER TABLE days_by_key RENAME TO days");
+    if (d.valuesFromRawWords) {
+        statements.push_back(CreateKeyedViewSql());
+    }
+    statements.push_back(kAddChannelsKeySql);
+    for (std::string& sql : CaptionViewStatements()) {
+        statements.push_back(std::move(sql));
+    }
+    return statements;
+}
 
 using UpgradeStep = std::vector<std::string> (*)(const SqlDialect&);
 
 // kUpgradeSteps[n - 1] takes an archive of version n to version n + 1.
 constexpr std::array<UpgradeStep, kSchemaVersion - 1> kUpgradeSteps{
-    AddHourSummaries,
-    DaySummariesInsteadOfHours,
-    WideDaySummaries,
-    AddChannelsTable,
+    AddHourSummaries,            // to 2
+    DaySummariesInsteadOfHours,  // to 3
+    WideDaySummaries,            // to 4
+    AddChannelsTable,            // to 5
+    ColumnsByKey,                // to 6
 };
 
 }  // namespace
@@ -329,9 +425,10 @@ std::vector<std::string> UpgradeStatements(const SqlDialect& d, int fromVersion)
     return statements;
 }
 
-DayColumns DayColumnsOf(int channel) {
-    const std::string number = std::to_string(channel);
-    return {"lo_" + number, "hi_" + number, "total_" + number};
+DayColumns DayColumnsOf(int channel, int version) {
+    const std::string name = version >= kFirstKeyedVersion ? StoredChannelColumn(channel, version)
+                                                           : std::to_string(channel);
+    return {"lo_" + name, "hi_" + name, "total_" + name};
 }
 
 namespace {
@@ -341,7 +438,7 @@ std::string DaySummaryUpsert(const SqlDialect& d, const std::string& rows) {
     std::string columns = "spacecraft, day, n";
     std::string updates = "n = days.n + excluded.n";
     for (int channel = 0; channel < kChannelCount; ++channel) {
-        const DayColumns c = DayColumnsOf(channel);
+        const DayColumns c = DayColumnsOf(channel, kSchemaVersion);
         columns += ", " + c.least + ", " + c.greatest + ", " + c.sum;
         updates += ", " + c.least + " = " + d.smaller + "(days." + c.least + ", excluded." +
                    c.least + "), " + c.greatest + " = " + d.larger + "(days." + c.greatest +

@@ -12,12 +12,18 @@ namespace hk::archive {
 // version 4 keeps SQLite's channel fields as raw words, their values computed when read, and
 // one day summary row a spacecraft and day (a row a channel made a day's summaries outnumber
 // its beacons when passes are days apart); version 5 adds the table `channels`, the channel
-// table's numbers, captions and units for queries to join.
-inline constexpr int kSchemaVersion = 5;
+// table's numbers, captions and units for queries to join; version 6 names the stored channel
+// columns by the channels' keys, which never change, and keeps the captions in views only, so
+// that a reworded caption needs no more than the views made again.
+inline constexpr int kSchemaVersion = 6;
+
+// The first version whose stored columns are named by key.
+inline constexpr int kFirstKeyedVersion = 6;
 
 // The oldest version read as it is: what came after it serves queries of the user's own, so
 // reading never writes such an archive (nor needs to be allowed to); an older one is brought
-// up to date even to be read.
+// up to date even to be read. Such an archive is read by its own version's names of the columns
+// (see StoredChannelColumn).
 inline constexpr int kOldestVersionReadAsItIs = 4;
 
 // The schema version kept in archive_info: a whole number from 1 on, in plain digits. Throws
@@ -40,8 +46,9 @@ struct SqlDialect {
     // bytes of beacons of equal hash itself, so a small index of the hash suffices there.
     const char* beaconKey;
     // The table beacons are written to. SQLite keeps raw words there (see raw_words.h) and
-    // its view `beacons` computes the channel values from them; PostgreSQL keeps the values
-    // in its table `beacons`. Either way `beacons` reads the same.
+    // its view `beacon_rows` computes the channel values from them; PostgreSQL keeps the
+    // values in its table `beacon_rows`. Either way `beacon_rows` reads the same, a channel
+    // column by key, and the view `beacons` over it by caption.
     const char* beaconsTable;
     bool valuesFromRawWords;
     // PostgreSQL's own settings of the tables (PostgresTuningStatements), made with a new
@@ -69,17 +76,24 @@ inline constexpr SqlDialect kPostgresDialect{"BIGINT GENERATED ALWAYS AS IDENTIT
                                              "",
                                              "LEAST",
                                              "GREATEST",
-                                             "ALTER TABLE beacons ADD UNIQUE (hash, frame)",
-                                             "beacons",
+                                             "ALTER TABLE beacon_rows ADD UNIQUE (hash, frame)",
+                                             "beacon_rows",
                                              false,
                                              true,
                                              " COLLATE \"C\""};
 
-// The table `channels`: one row a channel, its number, caption, unit ("" when it has none) and
-// the name of its column in `beacons` and of its channel in `beacon_values`.
-std::vector<std::string> CreateChannelsStatements();
+// Where an archive of `version` keeps its beacons with a column a channel: `beacon_rows` by
+// key from version 6 on, `beacons` by the captions of then before.
+const char* StoredBeaconsOf(int version);
 
-// The beacons table's column of a channel, quoted: its caption, with " #2", " #3"... after a
+// A channel's column in StoredBeaconsOf(version), as SQL names it: its key, or before version 6
+// the caption column of then.
+std::string StoredChannelColumn(int channel, int version);
+
+// "c1, c2, ..." of every StoredChannelColumn, in channel order.
+std::string StoredChannelColumnList(int version);
+
+// The view `beacons`' column of a channel, quoted: its caption, with " #2", " #3"... after a
 // caption that an earlier channel has too.
 const std::string& ChannelColumn(int channel);
 // The same as it reads, without the quotes.
@@ -91,21 +105,38 @@ std::string CreateBeaconsTableSql(const SqlDialect& dialect, std::string_view na
 // The receptions table under `name`.
 std::string CreateReceptionsSql(const SqlDialect& dialect, std::string_view name);
 
-// SQLite's view `beacons`: the table's rows with every channel's value computed.
+// SQLite's view `beacon_rows`: the raw words' rows with every channel's value computed, named
+// by key.
+std::string CreateKeyedViewSql();
+
+// The view `beacons`: `beacon_rows` with each channel column named by its caption, for queries
+// of the user's own.
 std::string CreateBeaconsViewSql();
 
 // The beacons table's indexes.
 std::vector<std::string> BeaconIndexStatements(const SqlDialect& dialect);
 
-// The view `beacon_values`: one row a channel value.
+// The view `beacon_values`: one row a channel value, the channel named as in `beacons`.
 std::string CreateValuesViewSql();
+
+// The rows of the table `channels` as this program has them, in the order kChannelsRowsSql
+// gives them: number, key, caption, unit ("" when it has none) and the name of its column in
+// `beacons` and of its channel in `beacon_values`.
+std::vector<std::vector<std::string>> ChannelsRows();
+inline constexpr const char* kChannelsRowsSql =
+    "SELECT number, key, caption, unit, column_name FROM channels ORDER BY number";
+
+// Makes the views named by caption (`beacons`, `beacon_values`) and the rows of `channels`
+// again from this program's captions: what a caption reworded since the archive was made
+// needs, as no stored column is named by caption.
+std::vector<std::string> CaptionViewStatements();
 
 // The statements that make an empty archive of the current version, in order.
 std::vector<std::string> CreateSchemaStatements(const SqlDialect& dialect);
 
-// PostgreSQL's settings of the tables, which only make adding faster (an archive without them
-// is read and added to all the same); each may be made again.
-std::vector<std::string> PostgresTuningStatements();
+// PostgreSQL's settings of the tables of an archive of `version`, which only make adding faster
+// (an archive without them is read and added to all the same); each may be made again.
+std::vector<std::string> PostgresTuningStatements(int version);
 
 // The statements that bring an archive of an older version to the current one, in order: one
 // step a version, each followed by setting the version it reached, the same steps for both
@@ -121,16 +152,14 @@ struct DayColumns {
     std::string greatest;
     std::string sum;
 };
-DayColumns DayColumnsOf(int channel);
+// By key from version 6 on (lo_<key>, hi_<key>, total_<key>), by number before.
+DayColumns DayColumnsOf(int channel, int version);
 
 // The upsert of one day summary row: parameters spacecraft, day, count, then each channel's
 // least, greatest and sum in channel order.
 std::string AddDaySummarySql(const SqlDialect& dialect);
 // The same of every row of `table`, whose columns are the days table's.
 std::string AddDaySummariesFromSql(const SqlDialect& dialect, std::string_view table);
-
-// "c1, c2, ..." of every channel column, in channel order.
-std::string ChannelColumnList();
 
 // Numbered parameters "?1".."?N" as PostgreSQL writes them ("$1".."$N").
 std::string WithDollarParameters(std::string sql);

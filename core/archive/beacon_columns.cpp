@@ -8,20 +8,23 @@
 
 namespace hk::archive {
 
-const std::vector<std::string>& KnownBeaconColumns() {
-    static const std::vector<std::string> columns = [] {
-        std::vector<std::string> names{"id",       "hash",   "frame",  "spacecraft",
-                                       "obc_time", "origin", "rx_text"};
-        for (int channel = 0; channel < kChannelCount; ++channel) {
-            names.push_back(ChannelColumnName(channel));
+std::vector<std::string> KnownBeaconColumns(int version) {
+    std::vector<std::string> names{"id",       "hash",   "frame",  "spacecraft",
+                                   "obc_time", "origin", "rx_text"};
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        std::string column = StoredChannelColumn(channel, version);
+        // The caption columns of older versions are quoted (no caption of then has a quote).
+        if (column.front() == '"') {
+            column = column.substr(1, column.size() - 2);
         }
-        return names;
-    }();
-    return columns;
+        names.push_back(std::move(column));
+    }
+    return names;
 }
 
-void CheckBeaconColumns(const std::vector<std::string>& columns, const std::string& shownUrl) {
-    const std::vector<std::string>& known = KnownBeaconColumns();
+void CheckBeaconColumns(const std::vector<std::string>& columns, int version,
+                        const std::string& shownUrl) {
+    const std::vector<std::string> known = KnownBeaconColumns(version);
     for (std::size_t at = 0; at < std::max(columns.size(), known.size()); ++at) {
         if (at < columns.size() && at < known.size() && columns[at] == known[at]) {
             continue;
@@ -36,6 +39,16 @@ void CheckBeaconColumns(const std::vector<std::string>& columns, const std::stri
         throw ArchiveError("cannot open the archive " + shownUrl + ": " + archives + ", " + knows +
                            ": it was made by another program or version");
     }
+}
+
+std::string SqliteBeaconColumnsSql(int version) {
+    return std::string("SELECT name FROM pragma_table_info('") + StoredBeaconsOf(version) + "')";
+}
+
+std::string PostgresBeaconColumnsSql(int version) {
+    return std::string("SELECT attname FROM pg_attribute WHERE attrelid = '") +
+           StoredBeaconsOf(version) +
+           "'::regclass AND attnum > 0 AND NOT attisdropped ORDER BY attnum";
 }
 
 }  // namespace hk::archive

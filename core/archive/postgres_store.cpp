@@ -134,7 +134,7 @@ class PostgresStore final : public ArchiveStore {
             pg::Transaction work(*connection_);
             const std::string declare =
                 "DECLARE beacons_out NO SCROLL CURSOR FOR " +
-                WithDollarParameters(ReadBeaconsSql(filter, kPostgresDialect));
+                WithDollarParameters(ReadBeaconsSql(filter, kPostgresDialect, version_));
             // Each given value in the order since, until, spacecraft.
             std::vector<pg::Param> values;
             if (filter.since) {
@@ -181,7 +181,7 @@ class PostgresStore final : public ArchiveStore {
 
     std::vector<TrendBucket> Trend(int channel, std::string_view spacecraft, UnixSeconds from,
                                    UnixSeconds to, int buckets) override {
-        const TrendPlan plan = PlanTrend(channel, from, to, buckets);
+        const TrendPlan plan = PlanTrend(channel, from, to, buckets, version_);
         std::vector<TrendBucket> result;
         if (plan.empty) {
             return result;
@@ -209,7 +209,7 @@ class PostgresStore final : public ArchiveStore {
         Guarded("cannot read the archive", [&] {
             pg::Transaction work(*connection_, pg::Transaction::Mode::ReadOnly);
             const pg::Result rows = connection_->Exec(
-                WithDollarParameters(kStationsOfSql),
+                WithDollarParameters(StationsOfSql(version_)),
                 {pg::Param::Int(PayloadHash(payload)), pg::Param::Bytes(payload)});
             for (int row = 0; row < rows.Rows(); ++row) {
                 receptions.push_back({rows.Text(row, 0), rows.Text(row, 1), rows.Text(row, 2)});
@@ -223,8 +223,9 @@ class PostgresStore final : public ArchiveStore {
         std::optional<std::pair<UnixSeconds, UnixSeconds>> span;
         Guarded("cannot read the archive", [&] {
             pg::Transaction work(*connection_, pg::Transaction::Mode::ReadOnly);
-            const pg::Result row = OneRow(connection_->Exec(
-                WithDollarParameters(kDatedSpanSql), {pg::Param::Text(std::string(spacecraft))}));
+            const pg::Result row =
+                OneRow(connection_->Exec(WithDollarParameters(DatedSpanSql(version_)),
+                                         {pg::Param::Text(std::string(spacecraft))}));
             if (!row.IsNull(0, 0)) {
                 span = std::pair{row.Int(0, 0), row.Int(0, 1)};
             }
@@ -237,7 +238,7 @@ class PostgresStore final : public ArchiveStore {
         Guarded("cannot read the archive", [&] {
             pg::Transaction work(*connection_, pg::Transaction::Mode::ReadOnly);
             count = static_cast<std::uint64_t>(
-                OneRow(connection_->Exec("SELECT count(*) FROM beacons")).Int(0, 0));
+                OneRow(connection_->Exec(BeaconCountSql(version_))).Int(0, 0));
         });
         return count;
     }
@@ -334,7 +335,7 @@ class PostgresStore final : public ArchiveStore {
     const std::string& IdSequence() {
         if (idSequence_.empty()) {
             idSequence_ =
-                OneRow(connection_->Exec("SELECT pg_get_serial_sequence('beacons', 'id')"))
+                OneRow(connection_->Exec("SELECT pg_get_serial_sequence('beacon_rows', 'id')"))
                     .Text(0, 0);
         }
         return idSequence_;
@@ -374,7 +375,7 @@ class PostgresStore final : public ArchiveStore {
     // beacons' key on its own: a join would read the whole archive for each batch.
     void FindKept(std::vector<std::int64_t>& ids) {
         const pg::Result rows = connection_->Exec(
-            "SELECT i.n, (SELECT b.id FROM beacons b WHERE b.hash = i.hash AND "
+            "SELECT i.n, (SELECT b.id FROM beacon_rows b WHERE b.hash = i.hash AND "
             "b.frame = i.frame) FROM heard_in i");
         for (int row = 0; row < rows.Rows(); ++row) {
             if (!rows.IsNull(row, 1)) {
@@ -415,9 +416,10 @@ class PostgresStore final : public ArchiveStore {
         });
         DaySummaries days;
         {
-            pg::BinaryCopy copy(
-                *connection_, "beacons (id, hash, frame, spacecraft, obc_time, origin, rx_text, " +
-                                  ChannelColumnList() + ")");
+            pg::BinaryCopy copy(*connection_,
+                                "beacon_rows (id, hash, frame, spacecraft, obc_time, origin, "
+                                "rx_text, " +
+                                    StoredChannelColumnList(kSchemaVersion) + ")");
             BeaconRow row;
             for (const std::uint32_t n : unknown) {
                 const HeardBeacon& beacon = batch.beacons[distinct.first[n]];
@@ -537,12 +539,12 @@ class PostgresStore final : public ArchiveStore {
     }
 
     void CheckColumns() {
-        const pg::Result rows = connection_->Exec(kPostgresBeaconColumnsSql);
+        const pg::Result rows = connection_->Exec(PostgresBeaconColumnsSql(version_));
         std::vector<std::string> columns;
         for (int row = 0; row < rows.Rows(); ++row) {
             columns.push_back(rows.Text(row, 0));
         }
-        CheckBeaconColumns(columns, shownUrl_);
+        CheckBeaconColumns(columns, version_, shownUrl_);
     }
 
     int SchemaVersion() {
@@ -567,16 +569,37 @@ class PostgresStore final : public ArchiveStore {
         if (version == 0 && access == ArchiveAccess::Read) {
             throw ArchiveError(shownUrl_ + " is not an archive (it holds none)");
         }
+        version_ = version;
         if (access == ArchiveAccess::Read && version >= kOldestVersionReadAsItIs) {
             return;
         }
         for (const std::string& sql : StatementsToCurrent(kPostgresDialect, version)) {
             connection_->Exec(sql);
         }
+        if (!CaptionsAreCurrent()) {
+            for (const std::string& sql : CaptionViewStatements()) {
+                connection_->Exec(sql);
+            }
+        }
         work.Commit();
+        version_ = kSchemaVersion;
+    }
+
+    // Whether the archive's `channels` and the views named by caption are this program's.
+    bool CaptionsAreCurrent() {
+        const pg::Result rows = connection_->Exec(kChannelsRowsSql);
+        std::vector<std::vector<std::string>> found;
+        for (int row = 0; row < rows.Rows(); ++row) {
+            std::vector<std::string>& fields = found.emplace_back();
+            for (int field = 0; field < 5; ++field) {
+                fields.push_back(rows.Text(row, field));
+            }
+        }
+        return found == ChannelsRows();
     }
 
     std::string shownUrl_;
+    int version_ = 0;  // the archive's schema version once open
     std::unique_ptr<pg::Connection> connection_;
     bool staged_ = false;  // the staging tables are made
     std::atomic<bool> interrupted_ = false;

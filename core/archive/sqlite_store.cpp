@@ -270,7 +270,7 @@ class SqliteStore final : public ArchiveStore {
         const BeaconFilter& filter,
         const std::function<bool(const StoredBeacon&)>& onBeacon) override {
         std::vector<DamagedRow> damaged;
-        Statement read(db_, ReadBeaconsSql(filter, kSqliteDialect), shownUrl_);
+        Statement read(db_, ReadBeaconsSql(filter, kSqliteDialect, version_), shownUrl_);
         int parameter = 1;
         if (filter.since) {
             read.Bind(parameter++, *filter.since);
@@ -315,7 +315,7 @@ class SqliteStore final : public ArchiveStore {
 
     std::vector<TrendBucket> Trend(int channel, std::string_view spacecraft, UnixSeconds from,
                                    UnixSeconds to, int buckets) override {
-        const TrendPlan plan = PlanTrend(channel, from, to, buckets);
+        const TrendPlan plan = PlanTrend(channel, from, to, buckets, version_);
         std::vector<TrendBucket> result;
         if (plan.empty) {
             return result;
@@ -340,7 +340,7 @@ class SqliteStore final : public ArchiveStore {
     }
 
     std::vector<Reception> StationsOf(std::span<const std::uint8_t> payload) override {
-        Statement query(db_, kStationsOfSql, shownUrl_);
+        Statement query(db_, StationsOfSql(version_), shownUrl_);
         query.Bind(1, PayloadHash(payload));
         query.Bind(2, payload);
         std::vector<Reception> receptions;
@@ -352,14 +352,14 @@ class SqliteStore final : public ArchiveStore {
     }
 
     std::uint64_t BeaconCount() override {
-        Statement query(db_, "SELECT count(*) FROM beacons", shownUrl_);
+        Statement query(db_, BeaconCountSql(version_), shownUrl_);
         Step(query);
         return static_cast<std::uint64_t>(sqlite3_column_int64(query.get(), 0));
     }
 
     std::optional<std::pair<UnixSeconds, UnixSeconds>> DatedSpan(
         std::string_view spacecraft) override {
-        Statement query(db_, kDatedSpanSql, shownUrl_);
+        Statement query(db_, DatedSpanSql(version_), shownUrl_);
         const std::string craft(spacecraft);
         query.Bind(1, craft);
         Step(query);
@@ -534,12 +534,12 @@ class SqliteStore final : public ArchiveStore {
     }
 
     void CheckColumns() {
-        Statement read(db_, kSqliteBeaconColumnsSql, shownUrl_);
+        Statement read(db_, SqliteBeaconColumnsSql(version_), shownUrl_);
         std::vector<std::string> columns;
         while (Step(read)) {
             columns.push_back(ColumnText(read.get(), 0));
         }
-        CheckBeaconColumns(columns, shownUrl_);
+        CheckBeaconColumns(columns, version_, shownUrl_);
     }
 
     // The version the archive has, or 0 when the file holds no tables at all.
@@ -575,6 +575,7 @@ class SqliteStore final : public ArchiveStore {
             // file takes a page size.
             Execute("PRAGMA page_size=16384");
         }
+        version_ = found;
         // A file this program may only read (another user's, or on read-only media) is read
         // as it is: switching it to WAL would be a write.
         if (sqlite3_db_readonly(db_, "main") == 1 && found >= kOldestVersionReadAsItIs) {
@@ -582,7 +583,7 @@ class SqliteStore final : public ArchiveStore {
         }
         SetWriteMode();
         const bool readAsItIs = access == ArchiveAccess::Read && found >= kOldestVersionReadAsItIs;
-        if (found == kSchemaVersion || readAsItIs) {
+        if (readAsItIs || (found == kSchemaVersion && CaptionsAreCurrent())) {
             return;
         }
         Transaction transaction(*this);
@@ -591,7 +592,26 @@ class SqliteStore final : public ArchiveStore {
         for (const std::string& sql : StatementsToCurrent(kSqliteDialect, version)) {
             Execute(sql.c_str());
         }
+        if (!CaptionsAreCurrent()) {
+            for (const std::string& sql : CaptionViewStatements()) {
+                Execute(sql.c_str());
+            }
+        }
         transaction.Commit();
+        version_ = kSchemaVersion;
+    }
+
+    // Whether the archive's `channels` and the views named by caption are this program's.
+    bool CaptionsAreCurrent() {
+        Statement read(db_, kChannelsRowsSql, shownUrl_);
+        std::vector<std::vector<std::string>> rows;
+        while (Step(read)) {
+            std::vector<std::string>& row = rows.emplace_back();
+            for (int field = 0; field < sqlite3_column_count(read.get()); ++field) {
+                row.push_back(ColumnText(read.get(), field));
+            }
+        }
+        return rows == ChannelsRows();
     }
 
     void SetWriteMode() {
@@ -618,6 +638,7 @@ class SqliteStore final : public ArchiveStore {
     std::string path_;
     std::string shownUrl_;
     sqlite3* db_ = nullptr;
+    int version_ = 0;  // the archive's schema version once open
     std::vector<Statement> statements_;
     std::unique_ptr<WalCheckpointer> checkpointer_;
     bool lastBatchMostlyNew_ = true;

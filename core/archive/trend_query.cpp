@@ -25,7 +25,7 @@ TrendBucket TrendPlan::Bucket(std::int64_t number, std::int64_t count, double mi
             .mean = mean};
 }
 
-TrendPlan PlanTrend(int channel, UnixSeconds from, UnixSeconds to, int buckets) {
+TrendPlan PlanTrend(int channel, UnixSeconds from, UnixSeconds to, int buckets, int version) {
     if (channel < 0 || channel >= kChannelCount) {
         throw ArchiveError("no channel " + std::to_string(channel));
     }
@@ -40,7 +40,7 @@ TrendPlan PlanTrend(int channel, UnixSeconds from, UnixSeconds to, int buckets) 
         plan.buckets = CeilDiv(to - plan.start, width);
         plan.span = plan.buckets * width;
         plan.numbers = {plan.start, 1, width, plan.start + plan.span};
-        const DayColumns c = DayColumnsOf(channel);
+        const DayColumns c = DayColumnsOf(channel, version);
         plan.sql = "SELECT (day - ?2) * ?3 / ?4 AS b, CAST(sum(n) AS BIGINT), min(" + c.least +
                    "), max(" + c.greatest + "), sum(" + c.sum +
                    ") / CAST(sum(n) AS DOUBLE PRECISION) FROM days "
@@ -51,10 +51,10 @@ TrendPlan PlanTrend(int channel, UnixSeconds from, UnixSeconds to, int buckets) 
     plan.buckets = buckets;
     plan.span = to - from;
     plan.numbers = {from, buckets, plan.span, to};
-    const std::string& column = ChannelColumn(channel);
+    const std::string column = StoredChannelColumn(channel, version);
     plan.sql = "SELECT (obc_time - ?2) * ?3 / ?4 AS b, count(" + column + "), min(" + column +
-               "), max(" + column + "), avg(" + column +
-               ") FROM beacons WHERE spacecraft = ?1 AND obc_time >= ?2 AND obc_time < ?5 "
+               "), max(" + column + "), avg(" + column + ") FROM " + StoredBeaconsOf(version) +
+               " WHERE spacecraft = ?1 AND obc_time >= ?2 AND obc_time < ?5 "
                "GROUP BY b ORDER BY b";
     return plan;
 }
@@ -65,10 +65,11 @@ std::string ArchiveTooNewMessage(const std::string& shownUrl, int version) {
            std::to_string(kSchemaVersion) + "): use that version, or another archive";
 }
 
-std::string ReadBeaconsSql(const BeaconFilter& filter, const SqlDialect& dialect) {
-    std::string sql =
-        "SELECT b.frame, b.obc_time, b.rx_text, o.station, o.source, b.id FROM beacons b "
-        "JOIN origins o ON o.id = b.origin";
+std::string ReadBeaconsSql(const BeaconFilter& filter, const SqlDialect& dialect, int version) {
+    std::string sql = std::string(
+                          "SELECT b.frame, b.obc_time, b.rx_text, o.station, o.source, "
+                          "b.id FROM ") +
+                      StoredBeaconsOf(version) + " b JOIN origins o ON o.id = b.origin";
     std::vector<std::string> conditions;
     int parameter = 1;
     if (filter.since) {
@@ -94,6 +95,22 @@ std::string ReadBeaconsSql(const BeaconFilter& filter, const SqlDialect& dialect
     // the order they were added: both engines number new beacons in the order of their log.
     return sql + " ORDER BY b.obc_time IS NULL, b.obc_time, b.rx_text" + dialect.byteOrder +
            ", b.id";
+}
+
+std::string StationsOfSql(int version) {
+    return std::string("SELECT o.station, r.rx_text, o.source FROM ") + StoredBeaconsOf(version) +
+           " b JOIN receptions r ON r.beacon = b.id JOIN origins o ON o.id = r.origin "
+           "WHERE b.hash = ?1 AND b.frame = ?2 ORDER BY r.rx_text, o.station, o.source";
+}
+
+std::string DatedSpanSql(int version) {
+    const std::string beacons = StoredBeaconsOf(version);
+    return "SELECT (SELECT min(obc_time) FROM " + beacons + " WHERE spacecraft = ?1), " +
+           "(SELECT max(obc_time) FROM " + beacons + " WHERE spacecraft = ?1)";
+}
+
+std::string BeaconCountSql(int version) {
+    return std::string("SELECT count(*) FROM ") + StoredBeaconsOf(version);
 }
 
 }  // namespace hk::archive

@@ -23,9 +23,9 @@ struct TrendPlan {
                        double mean) const;
 };
 
-// Buckets of a day or more read the day summaries; shorter ones the beacons themselves.
-// Throws ArchiveError for a channel that does not exist.
-TrendPlan PlanTrend(int channel, UnixSeconds from, UnixSeconds to, int buckets);
+// Buckets of a day or more read the day summaries; shorter ones the beacons themselves, each of
+// an archive of `version`. Throws ArchiveError for a channel that does not exist.
+TrendPlan PlanTrend(int channel, UnixSeconds from, UnixSeconds to, int buckets, int version);
 
 // The refusal of an archive a newer version of the program made.
 std::string ArchiveTooNewMessage(const std::string& shownUrl, int version);
@@ -33,19 +33,19 @@ std::string ArchiveTooNewMessage(const std::string& shownUrl, int version);
 // The beacons a filter passes, in on-board time order: payload, on-board time, the reception
 // that first brought each (receive stamp, station, source), and the row's id. The filter's
 // values are parameters ?1.. in the order since, until, spacecraft, each only when given.
-std::string ReadBeaconsSql(const BeaconFilter& filter, const SqlDialect& dialect);
+// Like every query below, of an archive of `version`, read from its stored beacons: the view
+// `beacons` may name channels by other captions than this program's.
+std::string ReadBeaconsSql(const BeaconFilter& filter, const SqlDialect& dialect, int version);
 
 // Every reception of the beacon with hash ?1 and payload ?2: station, receive stamp, source.
-inline constexpr const char* kStationsOfSql =
-    "SELECT o.station, r.rx_text, o.source FROM beacons b "
-    "JOIN receptions r ON r.beacon = b.id JOIN origins o ON o.id = r.origin "
-    "WHERE b.hash = ?1 AND b.frame = ?2 ORDER BY r.rx_text, o.station, o.source";
+std::string StationsOfSql(int version);
 
 // The first and the last on-board time of spacecraft ?1, each found in the index on its own
 // (one query asking for both reads every beacon of the spacecraft).
-inline constexpr const char* kDatedSpanSql =
-    "SELECT (SELECT min(obc_time) FROM beacons WHERE spacecraft = ?1), "
-    "(SELECT max(obc_time) FROM beacons WHERE spacecraft = ?1)";
+std::string DatedSpanSql(int version);
+
+// The number of beacons kept.
+std::string BeaconCountSql(int version);
 
 inline constexpr const char* kSchemaVersionSql =
     "SELECT value FROM archive_info WHERE name = 'schema_version'";

@@ -24,7 +24,9 @@
 #include "pg_connection.h"
 #include "postgres_server.h"
 #include "postgres_sql.h"
+#include "raw_words.h"
 #include "test_files.h"
+#include "version5_columns.h"
 
 namespace hk::archive {
 namespace {
@@ -301,12 +303,12 @@ TEST_P(ArchiveStoreTest, DayBucketsAddUpBeaconsOfManyBatches) {
     EXPECT_EQ(all[0].count, 12u);
 }
 
-// Queries name a channel by joining `channels`: its caption and unit, and the name its values
-// go by in `beacons` and `beacon_values`, where a repeated caption is told apart.
+// Queries name a channel by joining `channels`: its key, caption and unit, and the name its
+// values go by in `beacons` and `beacon_values`, where a repeated caption is told apart.
 TEST_P(ArchiveStoreTest, TheChannelsTableNamesEveryChannelForQueries) {
     Open()->AddBeacons({"GS", "a.kss", {Heard(kStart, 1234)}});
     const auto rows =
-        Query("SELECT number, caption, unit, column_name FROM channels ORDER BY number");
+        Query("SELECT number, key, caption, unit, column_name FROM channels ORDER BY number");
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(kChannelCount));
     std::set<std::string> columns;
     for (int channel = 0; channel < kChannelCount; ++channel) {
@@ -314,9 +316,10 @@ TEST_P(ArchiveStoreTest, TheChannelsTableNamesEveryChannelForQueries) {
         const auto& row = rows[static_cast<std::size_t>(channel)];
         const Channel& expected = kChannels[static_cast<std::size_t>(channel)];
         EXPECT_EQ(row[0], std::to_string(channel));
-        EXPECT_EQ(row[1], expected.caption);
-        EXPECT_EQ(row[2], expected.unit);
-        columns.insert(row[3]);
+        EXPECT_EQ(row[1], expected.key);
+        EXPECT_EQ(row[2], expected.caption);
+        EXPECT_EQ(row[3], expected.unit);
+        columns.insert(row[4]);
     }
     EXPECT_EQ(columns.size(), static_cast<std::size_t>(kChannelCount));
 
@@ -334,9 +337,14 @@ TEST_P(ArchiveStoreTest, TheChannelsTableNamesEveryChannelForQueries) {
          "SELECT number, column_name FROM channels WHERE caption = 'EPS2 GND' ORDER BY number "
          "DESC LIMIT 1",
          {"29", "EPS2 GND #4"}},
-        {"a day summary's columns by the channel's number",
-         "SELECT d.n, c.caption FROM days d JOIN channels c ON c.number = 1",
-         {"1", "Beacon Count"}},
+        {"a day summary's columns by the channel's key",
+         "SELECT d.n, CAST(d.total_beacon_count AS INTEGER), c.caption FROM days d "
+         "JOIN channels c ON c.key = 'beacon_count'",
+         {"1", "1234", "Beacon Count"}},
+        {"a channel's values by key and by caption alike",
+         "SELECT CAST(r.beacon_count AS INTEGER), CAST(b.\"Beacon Count\" AS INTEGER) FROM "
+         "beacon_rows r JOIN beacons b ON b.id = r.id",
+         {"1234", "1234"}},
     };
     for (const auto& query : queries) {
         SCOPED_TRACE(query.what);
@@ -422,7 +430,7 @@ std::vector<std::string> OlderArchiveSql(Engine engine, int version) {
                           " NOT NULL, spacecraft TEXT NOT NULL, obc_time BIGINT, origin BIGINT "
                           "NOT NULL REFERENCES origins (id), rx_text TEXT NOT NULL";
     for (int channel = 0; channel < kChannelCount; ++channel) {
-        beacons += ", " + ChannelColumn(channel) + " " + real;
+        beacons += ", " + Version5ChannelColumn(channel) + " " + real;
     }
     std::vector<std::string> sql{
         "CREATE TABLE archive_info (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
@@ -439,7 +447,7 @@ std::vector<std::string> OlderArchiveSql(Engine engine, int version) {
             withoutRowId,
         "CREATE VIEW beacon_values AS SELECT obc_time AS time, spacecraft, 'Beacon Count' AS "
         "channel, " +
-            ChannelColumn(1) + " AS value FROM beacons",
+            Version5ChannelColumn(1) + " AS value FROM beacons",
         "INSERT INTO origins (station, source) VALUES ('GS', 'a.kss'), ('GS2', 'b.kss')",
     };
     const std::string summary = " (spacecraft TEXT NOT NULL, channel INTEGER NOT NULL, ";
@@ -461,7 +469,7 @@ std::vector<std::string> OlderArchiveSql(Engine engine, int version) {
         std::string insert =
             "INSERT INTO beacons (hash, frame, spacecraft, obc_time, origin, "
             "rx_text, " +
-            ChannelColumnList() + ") VALUES (" + std::to_string(row.hash) + ", " +
+            StoredChannelColumnList(5) + ") VALUES (" + std::to_string(row.hash) + ", " +
             (sqlite ? "X'" + Hex(heard[n].payload) + "'"
                     : "'\\x" + Hex(heard[n].payload) + "'::bytea") +
             ", '" + row.spacecraft + "', " + (row.obcTime ? std::to_string(*row.obcTime) : "NULL") +
@@ -477,11 +485,84 @@ std::vector<std::string> OlderArchiveSql(Engine engine, int version) {
     return sql;
 }
 
-// An archive of every older version, made by SQL as that version made it (version 4, the
-// current one without the table `channels`), is brought to the current version one step at a
-// time: every beacon, reception and origin stays and reads back as it was added.
+// An archive of the current version made one of version 5 or 4 as that version made it: the
+// channel columns named by the captions of then, `beacons` the table that keeps them
+// (PostgreSQL) or the view of the raw words (SQLite), day summary columns by channel number,
+// `channels` without keys (version 5) or none (version 4).
+std::vector<std::string> OlderFromCurrentSql(Engine engine, int version) {
+    std::vector<std::string> sql{"DROP VIEW beacon_values", "DROP VIEW beacons"};
+    if (engine == Engine::Sqlite) {
+        std::string view =
+            "CREATE VIEW beacons AS SELECT id, hash, frame, spacecraft, obc_time, origin, rx_text";
+        for (int channel = 0; channel < kChannelCount; ++channel) {
+            view += ", " + ChannelValueSql(channel) + " AS " + Version5ChannelColumn(channel);
+        }
+        sql.push_back("DROP VIEW beacon_rows");
+        sql.push_back(view + " FROM beacon_words");
+    } else {
+        for (int channel = 0; channel < kChannelCount; ++channel) {
+            sql.push_back("ALTER TABLE beacon_rows RENAME COLUMN " +
+                          StoredChannelColumn(channel, kSchemaVersion) + " TO " +
+                          Version5ChannelColumn(channel));
+        }
+        sql.push_back("ALTER TABLE beacon_rows RENAME TO beacons");
+    }
+    // Its key is of no matter to reading, and the upgrade makes the table again.
+    std::string days = "CREATE TABLE days_by_number AS SELECT spacecraft, day, n";
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        const DayColumns from = DayColumnsOf(channel, kSchemaVersion);
+        const DayColumns to = DayColumnsOf(channel, 5);
+        days += ", " + from.least + " AS " + to.least + ", " + from.greatest + " AS " +
+                to.greatest + ", " + from.sum + " AS " + to.sum;
+    }
+    sql.push_back(days + " FROM days");
+    sql.push_back("DROP TABLE days");
+    sql.push_back("ALTER TABLE days_by_number RENAME TO days");
+    sql.push_back(
+        "CREATE VIEW beacon_values AS SELECT obc_time AS time, spacecraft, 'Beacon "
+        "Count' AS channel, " +
+        Version5ChannelColumn(1) + " AS value FROM beacons");
+    sql.push_back(version == 4 ? "DROP TABLE channels" : "ALTER TABLE channels DROP COLUMN key");
+    sql.push_back("UPDATE archive_info SET value = '" + std::to_string(version) +
+                  "' WHERE name = 'schema_version'");
+    return sql;
+}
+
+// An archive of every older version, made by SQL as that version made it, is brought to the
+// current version one step at a time: every beacon, reception and origin stays and reads back
+// as it was added. One of version 4 or later is read as it is first, its columns by the names
+// of its version.
 TEST_P(ArchiveStoreTest, AnArchiveOfEveryOlderVersionIsUpgradedKeepingEveryRow) {
     const std::vector<HeardBeacon> heard = OlderArchiveBeacons();
+    // In on-board time order, each with its first reception.
+    const std::vector<std::tuple<std::size_t, std::string, std::string>> expected{
+        {0, "GS", "a.kss"}, {2, "GS", "a.kss"}, {1, "GS", "a.kss"}, {3, "GS", "a.kss"}};
+    const auto expectReadAsAdded = [&](ArchiveStore& store) {
+        const std::vector<StoredBeacon> read = ReadAll(store);
+        ASSERT_EQ(read.size(), expected.size());
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            const auto& [n, station, source] = expected[i];
+            EXPECT_EQ(read[i].payload, heard[n].payload) << i;
+            EXPECT_EQ(read[i].obcTime, RowOf(heard[n].payload).obcTime) << i;
+            EXPECT_EQ(read[i].rxText, heard[n].rxText) << i;
+            EXPECT_EQ(read[i].station, station) << i;
+            EXPECT_EQ(read[i].source, source) << i;
+        }
+        EXPECT_EQ(store.StationsOf(heard[1].payload).size(), 2u);
+        EXPECT_EQ(store.BeaconCount(), heard.size());
+        // Day summaries made from the beacons kept, and values read as the decoder gives them.
+        const UnixSeconds t0 = kSeconds2000 + kStart;
+        const auto day = store.Trend(1, "PERIVANE", t0, t0 + 86400, 1);
+        ASSERT_EQ(day.size(), 1u);
+        EXPECT_EQ(day[0].count, 2u);
+        EXPECT_EQ(day[0].max, ChannelValue(heard[1].payload, 1));
+        const auto minutes = store.Trend(1, "VELMORRA", t0, t0 + 120, 4);
+        ASSERT_EQ(minutes.size(), 1u);
+        EXPECT_EQ(minutes[0].mean, ChannelValue(heard[2].payload, 1));
+    };
+    const auto versionKept = [&] {
+        return Query("SELECT value FROM archive_info WHERE name = 'schema_version'").at(0).at(0);
+    };
     for (int version = 1; version < kSchemaVersion; ++version) {
         SCOPED_TRACE(version);
         SetUp();
@@ -492,45 +573,31 @@ TEST_P(ArchiveStoreTest, AnArchiveOfEveryOlderVersionIsUpgradedKeepingEveryRow) 
         } else {
             Open()->AddBeacons({"GS", "a.kss", heard});
             Open()->AddBeacons({"GS2", "b.kss", {{heard[1].payload, kHeardAgain}}});
-            Execute("DROP TABLE channels");
-            Execute("UPDATE archive_info SET value = '4' WHERE name = 'schema_version'");
+            for (const std::string& sql : OlderFromCurrentSql(GetParam(), version)) {
+                Execute(sql);
+            }
+        }
+        if (version >= kOldestVersionReadAsItIs) {
+            expectReadAsAdded(*Open(ArchiveAccess::Read));
+            EXPECT_EQ(versionKept(), std::to_string(version));
         }
         // Reading brings an archive older than version 4 up to date; adding any.
         auto store =
             Open(version < kOldestVersionReadAsItIs ? ArchiveAccess::Read : ArchiveAccess::Add);
-        EXPECT_EQ(Query("SELECT value FROM archive_info WHERE name = 'schema_version'"),
-                  (std::vector<std::vector<std::string>>{{std::to_string(kSchemaVersion)}}));
-
-        // In on-board time order, each with its first reception.
-        const std::vector<std::tuple<std::size_t, std::string, std::string>> expected{
-            {0, "GS", "a.kss"}, {2, "GS", "a.kss"}, {1, "GS", "a.kss"}, {3, "GS", "a.kss"}};
-        const std::vector<StoredBeacon> read = ReadAll(*store);
-        ASSERT_EQ(read.size(), expected.size());
-        for (std::size_t i = 0; i < read.size(); ++i) {
-            const auto& [n, station, source] = expected[i];
-            EXPECT_EQ(read[i].payload, heard[n].payload) << i;
-            EXPECT_EQ(read[i].obcTime, RowOf(heard[n].payload).obcTime) << i;
-            EXPECT_EQ(read[i].rxText, heard[n].rxText) << i;
-            EXPECT_EQ(read[i].station, station) << i;
-            EXPECT_EQ(read[i].source, source) << i;
-        }
-        EXPECT_EQ(store->StationsOf(heard[1].payload).size(), 2u);
-        // Day summaries made from the beacons kept, and values read as the decoder gives them.
-        const UnixSeconds t0 = kSeconds2000 + kStart;
-        const auto day = store->Trend(1, "PERIVANE", t0, t0 + 86400, 1);
-        ASSERT_EQ(day.size(), 1u);
-        EXPECT_EQ(day[0].count, 2u);
-        EXPECT_EQ(day[0].max, ChannelValue(heard[1].payload, 1));
-        const auto minutes = store->Trend(1, "VELMORRA", t0, t0 + 120, 4);
-        ASSERT_EQ(minutes.size(), 1u);
-        EXPECT_EQ(minutes[0].mean, ChannelValue(heard[2].payload, 1));
+        EXPECT_EQ(versionKept(), std::to_string(kSchemaVersion));
+        expectReadAsAdded(*store);
         store.reset();
 
         const std::tuple<const char*, const char*, std::string> counts[] = {
             {"receptions", "SELECT count(*) FROM receptions", "5"},
             {"origins", "SELECT count(*) FROM origins", "2"},
-            {"channels", "SELECT count(*) FROM channels", std::to_string(kChannelCount)},
+            {"channels", "SELECT count(*) FROM channels WHERE key <> ''",
+             std::to_string(kChannelCount)},
             {"summary rows", "SELECT count(*) FROM days", "3"},
+            {"summaries by key", "SELECT sum(n) FROM days WHERE lo_beacon_count >= 0", "4"},
+            {"values by caption", "SELECT count(\"Beacon Count\") FROM beacons", "4"},
+            {"values as rows", "SELECT count(*) FROM beacon_values WHERE channel = 'EPS2 GND #4'",
+             "4"},
         };
         for (const auto& [what, sql, rows] : counts) {
             EXPECT_EQ(Query(sql), (std::vector<std::vector<std::string>>{{rows}})) << what;
@@ -570,14 +637,35 @@ TEST_P(ArchiveStoreTest, AnUpgradeThatFailsLeavesTheArchiveAsItWas) {
               (std::vector<std::vector<std::string>>{{"4"}}));
 }
 
-// Values are read by their column: an archive whose `beacons` names its columns otherwise
-// than this program (a channel renamed, one more) is refused when opened, to read or to add.
+// So does the step to version 6 when it fails after renaming PostgreSQL's columns (here it finds
+// a table of someone else's where it copies the day summaries): the archive is one of version 5
+// still, read as it is by the names of then.
+TEST_P(ArchiveStoreTest, AnUpgradeFromVersion5ThatFailsLeavesItsColumnsAsTheyWere) {
+    Open()->AddBeacons({"GS", "a.kss", {Heard(kStart, 1), Heard(kStart + 60, 5)}});
+    for (const std::string& sql : OlderFromCurrentSql(GetParam(), 5)) {
+        Execute(sql);
+    }
+    Execute("CREATE TABLE days_by_key (note TEXT)");
+    EXPECT_THROW(Open(), ArchiveError);
+    EXPECT_EQ(Query("SELECT value FROM archive_info WHERE name = 'schema_version'"),
+              (std::vector<std::vector<std::string>>{{"5"}}));
+    auto store = Open(ArchiveAccess::Read);
+    EXPECT_EQ(ReadAll(*store).size(), 2u);
+    const UnixSeconds t0 = kSeconds2000 + kStart;
+    const auto day = store->Trend(1, "PERIVANE", t0, t0 + 86400, 1);
+    ASSERT_EQ(day.size(), 1u);
+    EXPECT_EQ(day[0].max, 5);
+}
+
+// Values are read by their column: an archive whose `beacon_rows` names its columns otherwise
+// than this program (a channel's key changed, one more) is refused when opened, to read or to
+// add.
 TEST_P(ArchiveStoreTest, AnArchiveWhoseChannelColumnsDifferIsRefused) {
-    // SQLite's `beacons` is a view of the raw words, made again with the change.
+    // SQLite's `beacon_rows` is a view of the raw words, made again with the change.
     const auto sqliteView = [](const std::string& from, const std::string& to) {
-        std::string view = CreateBeaconsViewSql();
+        std::string view = CreateKeyedViewSql();
         view.replace(view.find(from), from.size(), to);
-        return "DROP VIEW beacons; " + view;
+        return "DROP VIEW beacon_rows; " + view;
     };
     const std::string more = std::to_string(8 + kChannelCount);
     struct Case {
@@ -587,12 +675,12 @@ TEST_P(ArchiveStoreTest, AnArchiveWhoseChannelColumnsDifferIsRefused) {
         std::string said;
     };
     const Case cases[] = {
-        {"a channel renamed", sqliteView("AS \"EPS2 GND #4\"", "AS \"EPS2 GND #9\""),
-         "ALTER TABLE beacons RENAME COLUMN \"EPS2 GND #4\" TO \"EPS2 GND #9\"",
-         "the archive's column 37 is \"EPS2 GND #9\", this program knows \"EPS2 GND #4\": it "
+        {"a key changed", sqliteView("AS eps2_gnd_4,", "AS eps2_gnd_9,"),
+         "ALTER TABLE beacon_rows RENAME COLUMN eps2_gnd_4 TO eps2_gnd_9",
+         "the archive's column 37 is \"eps2_gnd_9\", this program knows \"eps2_gnd_4\": it "
          "was made by another program or version"},
         {"a column more", sqliteView(" FROM beacon_words", ", 0 AS spare FROM beacon_words"),
-         "ALTER TABLE beacons ADD COLUMN spare INTEGER",
+         "ALTER TABLE beacon_rows ADD COLUMN spare INTEGER",
          "the archive's column " + more +
              " is \"spare\", this program knows none: it was made by "
              "another program or version"},
@@ -612,6 +700,54 @@ TEST_P(ArchiveStoreTest, AnArchiveWhoseChannelColumnsDifferIsRefused) {
                     << error.what();
             }
         }
+    }
+}
+
+// A caption reworded in the program after the archive was made (here the archive's are made
+// other than the program's): the stored columns are named by key, so the archive is read as it
+// is, and opening it to add makes `beacons`, `beacon_values` and the rows of `channels` again.
+TEST_P(ArchiveStoreTest, ACaptionRewordedSinceTheArchiveWasMadeBreaksNothing) {
+    std::string reworded = CreateBeaconsViewSql();
+    const std::string caption = "AS \"Beacon Count\"";
+    reworded.replace(reworded.find(caption), caption.size(), "AS \"Beacons Sent\"");
+    const struct {
+        const char* what;
+        std::string sql;
+        std::string caption;  // of channel 1 in `channels` until the archive is added to
+    } cases[] = {
+        {"a caption reworded",
+         "DROP VIEW beacon_values; DROP VIEW beacons; " + reworded +
+             "; UPDATE channels SET caption = 'Beacons Sent', column_name = 'Beacons Sent' "
+             "WHERE number = 1",
+         "Beacons Sent"},
+        {"a unit changed", "UPDATE channels SET unit = 'mV' WHERE number = 4", "Beacon Count"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder_.Path("beacons.db"));
+        SetUp();
+        Open()->AddBeacons({"GS", "a.kss", {Heard(kStart, 1234)}});
+        Execute(c.sql);
+
+        {
+            auto reader = Open(ArchiveAccess::Read);
+            EXPECT_EQ(ReadAll(*reader).size(), 1u);
+            const UnixSeconds t0 = kSeconds2000 + kStart;
+            const auto day = reader->Trend(1, "PERIVANE", t0, t0 + 86400, 1);
+            ASSERT_EQ(day.size(), 1u);
+            EXPECT_EQ(day[0].max, 1234);
+        }
+        // Reading writes nothing.
+        EXPECT_EQ(Query("SELECT caption FROM channels WHERE number = 1"),
+                  (std::vector<std::vector<std::string>>{{c.caption}}));
+
+        EXPECT_EQ(Open()->AddBeacons({"GS", "a.kss", {Heard(kStart + 60, 77)}}).added, 1u);
+        EXPECT_EQ(Query(kChannelsRowsSql), ChannelsRows());
+        EXPECT_EQ(Query("SELECT CAST(\"Beacon Count\" AS INTEGER) FROM beacons ORDER BY obc_time"),
+                  (std::vector<std::vector<std::string>>{{"1234"}, {"77"}}));
+        EXPECT_EQ(Query("SELECT count(*) FROM beacon_values WHERE channel = 'Beacon Count'"),
+                  (std::vector<std::vector<std::string>>{{"2"}}));
+        EXPECT_EQ(ReadAll(*Open(ArchiveAccess::Read)).size(), 2u);
     }
 }
 
@@ -870,7 +1006,7 @@ int ExitStatusAsAnotherUser(const std::function<int()>& read) {
 // An archive this user may only read is read all the same: in a folder it may write (where
 // the log's shared memory can be made) and in one it may not (another user's, read-only media).
 TEST(ArchiveFaults, AnArchiveThatCannotBeWrittenIsStillRead) {
-    // Version 4 lacks only the table `channels`, which reading does not need.
+    // Version 4 has its columns by the captions of then and lacks the table `channels`.
     for (const auto& [folderMode, olderVersion] :
          {std::pair{0777, false}, std::pair{0555, false}, std::pair{0555, true}}) {
         SCOPED_TRACE(testing::Message() << folderMode << (olderVersion ? " version 4" : ""));
@@ -879,12 +1015,13 @@ TEST(ArchiveFaults, AnArchiveThatCannotBeWrittenIsStillRead) {
         OpenArchive(path, ArchiveAccess::Add)
             ->AddBeacons({"GS", "a.kss", {Heard(kStart, 1), Heard(kStart + 60, 5)}});
         if (olderVersion) {
+            std::string older;
+            for (const std::string& sql : OlderFromCurrentSql(Engine::Sqlite, 4)) {
+                older += sql + ";";
+            }
             sqlite3* db = nullptr;
             ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-            const int code = sqlite3_exec(db,
-                                          "DROP TABLE channels; UPDATE archive_info SET value = "
-                                          "'4' WHERE name = 'schema_version'",
-                                          nullptr, nullptr, nullptr);
+            const int code = sqlite3_exec(db, older.c_str(), nullptr, nullptr, nullptr);
             sqlite3_close(db);
             ASSERT_EQ(code, SQLITE_OK);
         }

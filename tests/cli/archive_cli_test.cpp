@@ -145,7 +145,7 @@ std::vector<EngineArchive> ArchivesOfBothEngines(const testkit::TempFolder& fold
     const std::string url = testkit::SharedPostgresServer().NewDatabaseUrl();
     return {{"SQLite", file, "beacon_words",
              [file](const std::string& sql) { return ArchiveQuery(file, sql, true); }},
-            {"PostgreSQL", url, "beacons",
+            {"PostgreSQL", url, "beacon_rows",
              [url](const std::string& sql) { return PostgresQuery(url, sql); }}};
 }
 
@@ -318,8 +318,8 @@ TEST(ArchiveCli, BadArchiveOptionsAndArchivesEndWithAClearMessage) {
     const std::string otherColumns = folder.Path("other.db");
     ASSERT_EQ(RunCli({"--archive", otherColumns, log}).status, 0);
     ArchiveQuery(otherColumns,
-                 "DROP VIEW beacons; CREATE VIEW beacons AS SELECT id, hash, frame, spacecraft, "
-                 "obc_time, origin, rx_text AS received FROM beacon_words",
+                 "DROP VIEW beacon_rows; CREATE VIEW beacon_rows AS SELECT id, hash, frame, "
+                 "spacecraft, obc_time, origin, rx_text AS received FROM beacon_words",
                  true);
     const std::string otherMade = "column 7 is \"received\", this program knows \"rx_text\"";
     struct Case {
