@@ -383,13 +383,6 @@ std::vector<std::string> ColumnsByKey(const SqlDialect& d) {
         }
         statements.push_back("ALTER TABLE beacons RENAME TO beacon_rows");
     }
-    // The day summaries are copied rather than their columns renamed: SQLite rewrites its whole
-    // schema for each column renamed, which took seconds for the three hundred, and a
-    // table of a row a day is soon copied. Its columns come in the same order.
-    statements.push_back(CreateDaysSql(d, 6, "days_by_key"));
-    statements.push_back("INSERT INTO days_by_key SELECT * FROM days");
-    statements.push_back("DROP TABLE days");
-    statements.push_back("ALTER TABLE days_by_key RENAME TO days");
     if (d.valuesFromRawWords) {
         statements.push_back(CreateKeyedViewSql());
     }
@@ -397,6 +390,14 @@ std::vector<std::string> ColumnsByKey(const SqlDialect& d) {
     for (std::string& sql : CaptionViewStatements()) {
         statements.push_back(std::move(sql));
     }
+    // The day summaries are copied rather than their columns renamed: SQLite rewrites its whole
+    // schema for each column renamed, which took seconds for the three hundred, and a table of
+    // a row a day is soon copied. Its columns come in the same order. Last: SQLite checks every
+    // view as a table is renamed, and the user's views of `beacons` need it made again by then.
+    statements.push_back(CreateDaysSql(d, 6, "days_by_key"));
+    statements.push_back("INSERT INTO days_by_key SELECT * FROM days");
+    statements.push_back("DROP TABLE days");
+    statements.push_back("ALTER TABLE days_by_key RENAME TO days");
     return statements;
 }
 

@@ -576,6 +576,10 @@ TEST_P(ArchiveStoreTest, AnArchiveOfEveryOlderVersionIsUpgradedKeepingEveryRow) 
             for (const std::string& sql : OlderFromCurrentSql(GetParam(), version)) {
                 Execute(sql);
             }
+            // A query of the user's own that names channels by caption.
+            Execute(
+                "CREATE VIEW counts_sent AS SELECT obc_time, \"Beacon Count\" AS sent FROM "
+                "beacons");
         }
         if (version >= kOldestVersionReadAsItIs) {
             expectReadAsAdded(*Open(ArchiveAccess::Read));
@@ -601,6 +605,10 @@ TEST_P(ArchiveStoreTest, AnArchiveOfEveryOlderVersionIsUpgradedKeepingEveryRow) 
         };
         for (const auto& [what, sql, rows] : counts) {
             EXPECT_EQ(Query(sql), (std::vector<std::vector<std::string>>{{rows}})) << what;
+        }
+        if (version >= 4) {
+            EXPECT_EQ(Query("SELECT CAST(sum(sent) AS INTEGER) FROM counts_sent"),
+                      (std::vector<std::vector<std::string>>{{"16"}}));
         }
         if (GetParam() == Engine::Postgres) {
             EXPECT_EQ(Query("SELECT count(*) FROM pg_constraint WHERE contype = 'f'"),
