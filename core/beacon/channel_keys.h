@@ -20,7 +20,7 @@ inline constexpr std::string_view kSqlKeywords =
     "localtime localtimestamp match materialized natural no not nothing notnull null nulls "
     "of offset on only or order others outer over overlaps partition placing plan pragma "
     "preceding primary query raise range recursive references regexp reindex release rename "
-    "replace restrict returning right rollback row rows savepoint select session_user set "
+    "replace restrict returning right rollback row rows savepoint select set "
     "similar some symmetric system_user table tablesample temp temporary then ties to "
     "trailing transaction trigger true unbounded union unique update user using vacuum "
     "values variadic verbose view virtual when where window with without";
