@@ -26,11 +26,12 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 description=$(field Description)
 [ "$(wc -l <<<"$description")" -gt 3 ] || fail "description too short: $description"
-# Computed from the programs' libraries, plus the window-system plugins Qt loads itself.
+# Computed from the programs' libraries, plus the window-system plugins Qt loads itself and the
+# libraries the programs load when first needed.
 depends=$(field Depends)
 names=$(tr ',' '\n' <<<"$depends" | sed -e 's/^ *//' -e 's/ .*//')
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6charts6 \
-    libqt6svgwidgets6 qt6-qpa-plugins; do
+    libqt6svgwidgets6 qt6-qpa-plugins libpq5 libcurl4; do
     grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
 

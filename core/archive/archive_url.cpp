@@ -1,11 +1,10 @@
 #include "archive_url.h"
 
-#include <libpq-fe.h>
-
 #include <memory>
 #include <vector>
 
 #include "archive_store.h"
+#include "libpq.h"
 
 namespace hk::archive {
 
@@ -64,13 +63,19 @@ std::string WithoutQuotedText(std::string text) {
 
 // The URL or key=value text as libpq reads it when it connects.
 ConnectionReading ReadAsLibpq(const std::string& text) {
-    char* error = nullptr;
-    const std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> parsed(
-        PQconninfoParse(text.c_str(), &error), &PQconninfoFree);
     ConnectionReading reading;
+    std::optional<Failure> notLoaded;
+    const LibPq* pq = LoadLibPq(&notLoaded);
+    if (pq == nullptr) {
+        reading.why = notLoaded->text;
+        return reading;
+    }
+    char* error = nullptr;
+    const std::unique_ptr<PQconninfoOption, decltype(pq->conninfoFree)> parsed(
+        pq->conninfoParse(text.c_str(), &error), pq->conninfoFree);
     if (!parsed) {
         reading.why = error ? WithoutQuotedText(error) : "out of memory";
-        PQfreemem(error);
+        pq->freemem(error);
         return reading;
     }
     reading.read = true;

@@ -1,18 +1,29 @@
 #include "pg_connection.h"
 
-#include <libpq-fe.h>
-
 #include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "libpq.h"
+
 namespace hk::archive::pg {
 
 namespace {
 
 constexpr Oid kByteaOid = 17;
+
+// libpq, or an Error when it cannot be loaded. Whatever libpq made (a connection, a result)
+// exists only once it is loaded.
+const LibPq& Pq() {
+    std::optional<Failure> failure;
+    const LibPq* pq = LoadLibPq(&failure);
+    if (pq == nullptr) {
+        throw Error(Cause::Other, failure->text);
+    }
+    return *pq;
+}
 
 Cause CauseOf(std::string_view state) {
     if (state == "40P01") {
@@ -54,23 +65,23 @@ Result& Result::operator=(Result&& other) noexcept {
     return *this;
 }
 
-Result::~Result() { PQclear(result_); }
+Result::~Result() { Pq().clear(result_); }
 
-int Result::Rows() const { return PQntuples(result_); }
+int Result::Rows() const { return Pq().ntuples(result_); }
 
-int Result::Columns() const { return PQnfields(result_); }
+int Result::Columns() const { return Pq().nfields(result_); }
 
-bool Result::IsNull(int row, int column) const { return PQgetisnull(result_, row, column) == 1; }
+bool Result::IsNull(int row, int column) const { return Pq().getisnull(result_, row, column) == 1; }
 
-bool Result::IsBinary(int column) const { return PQfformat(result_, column) == 1; }
+bool Result::IsBinary(int column) const { return Pq().fformat(result_, column) == 1; }
 
 std::string_view Result::Raw(int row, int column) const {
     if (row >= Rows() || column >= Columns()) {
         throw Error(Cause::Other, "internal: no field " + std::to_string(column) + " in row " +
                                       std::to_string(row));
     }
-    return {PQgetvalue(result_, row, column),
-            static_cast<std::size_t>(PQgetlength(result_, row, column))};
+    return {Pq().getvalue(result_, row, column),
+            static_cast<std::size_t>(Pq().getlength(result_, row, column))};
 }
 
 std::string Result::Text(int row, int column) const { return std::string(Raw(row, column)); }
@@ -128,39 +139,40 @@ std::vector<std::uint8_t> Result::Bytes(int row, int column) const {
         return {raw.begin(), raw.end()};
     }
     std::size_t size = 0;
-    unsigned char* bytes = PQunescapeBytea(
-        reinterpret_cast<const unsigned char*>(PQgetvalue(result_, row, column)), &size);
+    unsigned char* bytes = Pq().unescapeBytea(
+        reinterpret_cast<const unsigned char*>(Pq().getvalue(result_, row, column)), &size);
     if (!bytes) {
         ThrowUnreadable("bytea", raw);
     }
     std::vector<std::uint8_t> copy(bytes, bytes + size);
-    PQfreemem(bytes);
+    Pq().freemem(bytes);
     return copy;
 }
 
-Connection::Connection(const std::string& conninfo) : connection_(PQconnectdb(conninfo.c_str())) {
+Connection::Connection(const std::string& conninfo)
+    : connection_(Pq().connectdb(conninfo.c_str())) {
     if (!connection_) {
         throw Error(Cause::ConnectionLost, "out of memory");
     }
-    if (PQstatus(connection_) != CONNECTION_OK) {
-        const Error error(Cause::ConnectionLost, PQerrorMessage(connection_));
-        PQfinish(connection_);
+    if (Pq().status(connection_) != CONNECTION_OK) {
+        const Error error(Cause::ConnectionLost, Pq().errorMessage(connection_));
+        Pq().finish(connection_);
         throw error;
     }
     RenewCanceller();
 }
 
 Connection::~Connection() {
-    PQfreeCancel(canceller_);
-    PQfinish(connection_);
+    Pq().freeCancel(canceller_);
+    Pq().finish(connection_);
 }
 
 void Connection::Throw(const pg_result* failed) const {
-    if (!failed || PQstatus(connection_) == CONNECTION_BAD) {
-        throw Error(Cause::ConnectionLost, PQerrorMessage(connection_));
+    if (!failed || Pq().status(connection_) == CONNECTION_BAD) {
+        throw Error(Cause::ConnectionLost, Pq().errorMessage(connection_));
     }
-    const char* state = PQresultErrorField(failed, PG_DIAG_SQLSTATE);
-    throw Error(CauseOf(state ? state : ""), PQresultErrorMessage(failed));
+    const char* state = Pq().resultErrorField(failed, PG_DIAG_SQLSTATE);
+    throw Error(CauseOf(state ? state : ""), Pq().resultErrorMessage(failed));
 }
 
 Result Connection::Exec(const std::string& sql, const std::vector<Param>& params, Format format) {
@@ -175,11 +187,11 @@ Result Connection::Exec(const std::string& sql, const std::vector<Param>& params
         lengths.push_back(param.value() ? static_cast<int>(param.value()->size()) : 0);
         formats.push_back(param.binary() ? 1 : 0);
     }
-    PGresult* raw = PQexecParams(connection_, sql.c_str(), static_cast<int>(params.size()),
-                                 types.data(), values.data(), lengths.data(), formats.data(),
-                                 format == Format::Binary ? 1 : 0);
+    PGresult* raw = Pq().execParams(connection_, sql.c_str(), static_cast<int>(params.size()),
+                                    types.data(), values.data(), lengths.data(), formats.data(),
+                                    format == Format::Binary ? 1 : 0);
     Result owned(raw);
-    const ExecStatusType status = PQresultStatus(raw);
+    const ExecStatusType status = Pq().resultStatus(raw);
     if (!raw ||
         (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_COPY_IN)) {
         Throw(raw);
@@ -188,20 +200,20 @@ Result Connection::Exec(const std::string& sql, const std::vector<Param>& params
 }
 
 void Connection::ExecScript(const std::string& sql) {
-    PGresult* last = PQexec(connection_, sql.c_str());
+    PGresult* last = Pq().exec(connection_, sql.c_str());
     const Result owned(last);
-    const ExecStatusType status = PQresultStatus(last);
+    const ExecStatusType status = Pq().resultStatus(last);
     if (!last || (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)) {
         Throw(last);
     }
 }
 
-bool Connection::Lost() const { return PQstatus(connection_) == CONNECTION_BAD; }
+bool Connection::Lost() const { return Pq().status(connection_) == CONNECTION_BAD; }
 
 void Connection::Reconnect() {
-    PQreset(connection_);
-    if (PQstatus(connection_) != CONNECTION_OK) {
-        throw Error(Cause::ConnectionLost, PQerrorMessage(connection_));
+    Pq().reset(connection_);
+    if (Pq().status(connection_) != CONNECTION_OK) {
+        throw Error(Cause::ConnectionLost, Pq().errorMessage(connection_));
     }
     RenewCanceller();
 }
@@ -209,8 +221,8 @@ void Connection::Reconnect() {
 void Connection::RenewCanceller() {
     // The canceller names the server process, which a new connection changes.
     const std::lock_guard lock(cancelling_);
-    PQfreeCancel(canceller_);
-    canceller_ = PQgetCancel(connection_);
+    Pq().freeCancel(canceller_);
+    canceller_ = Pq().getCancel(connection_);
 }
 
 void Connection::Cancel() {
@@ -218,17 +230,17 @@ void Connection::Cancel() {
     if (canceller_) {
         char error[256];
         // A failed request leaves nothing to do: the statement runs on, or nothing runs.
-        (void)PQcancel(canceller_, error, sizeof error);
+        (void)Pq().cancel(canceller_, error, sizeof error);
     }
 }
 
 std::string Connection::QuotedIdentifier(std::string_view name) {
-    char* quoted = PQescapeIdentifier(connection_, name.data(), name.size());
+    char* quoted = Pq().escapeIdentifier(connection_, name.data(), name.size());
     if (!quoted) {
-        throw Error(Cause::Other, PQerrorMessage(connection_));
+        throw Error(Cause::Other, Pq().errorMessage(connection_));
     }
     std::string copy(quoted);
-    PQfreemem(quoted);
+    Pq().freemem(quoted);
     return copy;
 }
 
@@ -239,7 +251,7 @@ Transaction::Transaction(Connection& connection, Mode mode) : connection_(connec
 Transaction::~Transaction() {
     if (open_ && !connection_.Lost()) {
         // What went wrong is told by the error that unwinds; this one would only hide it.
-        PQclear(PQexec(connection_.get(), "ROLLBACK"));
+        Pq().clear(Pq().exec(connection_.get(), "ROLLBACK"));
     }
 }
 
@@ -254,16 +266,16 @@ Copy::Copy(Connection& connection, const std::string& statement) : connection_(c
 
 Copy::~Copy() {
     if (!finished_) {
-        PQputCopyEnd(connection_.get(), "abandoned");
-        while (PGresult* result = PQgetResult(connection_.get())) {
-            PQclear(result);
+        Pq().putCopyEnd(connection_.get(), "abandoned");
+        while (PGresult* result = Pq().getResult(connection_.get())) {
+            Pq().clear(result);
         }
     }
 }
 
 void Copy::Send(std::string_view data) {
     if (!data.empty() &&
-        PQputCopyData(connection_.get(), data.data(), static_cast<int>(data.size())) != 1) {
+        Pq().putCopyData(connection_.get(), data.data(), static_cast<int>(data.size())) != 1) {
         finished_ = true;
         connection_.Throw(nullptr);
     }
@@ -271,16 +283,16 @@ void Copy::Send(std::string_view data) {
 
 void Copy::Finish() {
     finished_ = true;
-    if (PQputCopyEnd(connection_.get(), nullptr) != 1) {
+    if (Pq().putCopyEnd(connection_.get(), nullptr) != 1) {
         connection_.Throw(nullptr);
     }
     // The first failure is the one to tell; every result is read, to free the connection.
     PGresult* failed = nullptr;
-    while (PGresult* result = PQgetResult(connection_.get())) {
-        if (PQresultStatus(result) != PGRES_COMMAND_OK && !failed) {
+    while (PGresult* result = Pq().getResult(connection_.get())) {
+        if (Pq().resultStatus(result) != PGRES_COMMAND_OK && !failed) {
             failed = result;
         } else {
-            PQclear(result);
+            Pq().clear(result);
         }
     }
     const Result owned(failed);

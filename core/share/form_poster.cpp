@@ -2,20 +2,14 @@
 
 #include <curl/curl.h>
 
-#include <mutex>
-
 #include "answer_line.h"
+#include "libcurl.h"
 #include "program_info.h"
 #include "server_url.h"
 
 namespace hk {
 
 namespace {
-
-void InitialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::size_t KeepAnswer(char* data, std::size_t size, std::size_t count, void* answer) {
     auto& text = *static_cast<std::string*>(answer);
@@ -65,7 +59,7 @@ const char* ReasonPhrase(long status) {
     }
 }
 
-std::string TransferFault(CURLcode code) {
+std::string TransferFault(const LibCurl& curl, CURLcode code) {
     switch (code) {
         case CURLE_OPERATION_TIMEDOUT:
             return "the server does not answer";
@@ -83,7 +77,7 @@ std::string TransferFault(CURLcode code) {
         case CURLE_SSL_CACERT_BADFILE:
             return "the server's certificate cannot be verified";
         default:
-            return curl_easy_strerror(code);
+            return curl.easy_strerror(code);
     }
 }
 
@@ -112,16 +106,25 @@ PostAnswer::Verdict VerdictOnStatus(long status) {
 FormPoster::FormPoster(std::string url, std::chrono::milliseconds timeout,
                        const std::atomic<bool>& stop)
     : url_(std::move(url)), timeout_(timeout), stop_(stop) {
-    InitialiseCurlOnce();
-    curl_ = curl_easy_init();
+    std::optional<Failure> failure;
+    lib_ = Curl(&failure);
+    if (lib_ != nullptr) {
+        curl_ = lib_->easy_init();
+    } else {
+        libFailure_ = ": " + failure->text;
+    }
 }
 
-FormPoster::~FormPoster() { curl_easy_cleanup(curl_); }
+FormPoster::~FormPoster() {
+    if (curl_ != nullptr) {
+        lib_->easy_cleanup(curl_);
+    }
+}
 
 PostAnswer FormPoster::Post(const std::string& form) {
     if (curl_ == nullptr) {
         return {.verdict = PostAnswer::Verdict::TryLater,
-                .text = "the HTTP client could not be made"};
+                .text = "the HTTP client could not be made" + libFailure_};
     }
     std::string answer;
     // Sent to the address as it was checked: the same parser's reading of it.
@@ -129,33 +132,33 @@ PostAnswer FormPoster::Post(const std::string& form) {
     if (!url.url) {
         return {.verdict = PostAnswer::Verdict::TryLater, .text = url.failure->text};
     }
-    curl_easy_setopt(curl_, CURLOPT_CURLU, url.url.get());
-    curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
-    curl_easy_setopt(curl_, CURLOPT_USERAGENT,
-                     (std::string("hkdecoder/") + kProgramVersion).c_str());
-    curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, form.c_str());
-    curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, static_cast<long>(form.size()));
-    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, KeepAnswer);
-    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &answer);
-    curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, AbortWhenStopped);
-    curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, &stop_);
-    const CURLcode code = curl_easy_perform(curl_);
+    lib_->easy_setopt(curl_, CURLOPT_CURLU, url.url.get());
+    lib_->easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib_->easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 0L);
+    lib_->easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib_->easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib_->easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+    lib_->easy_setopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
+    lib_->easy_setopt(curl_, CURLOPT_USERAGENT,
+                      (std::string("hkdecoder/") + kProgramVersion).c_str());
+    lib_->easy_setopt(curl_, CURLOPT_POSTFIELDS, form.c_str());
+    lib_->easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, static_cast<long>(form.size()));
+    lib_->easy_setopt(curl_, CURLOPT_WRITEFUNCTION, KeepAnswer);
+    lib_->easy_setopt(curl_, CURLOPT_WRITEDATA, &answer);
+    lib_->easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
+    lib_->easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, AbortWhenStopped);
+    lib_->easy_setopt(curl_, CURLOPT_XFERINFODATA, &stop_);
+    const CURLcode code = lib_->easy_perform(curl_);
     if (code != CURLE_OK) {
         return {.verdict = PostAnswer::Verdict::TryLater,
-                .text = code == CURLE_ABORTED_BY_CALLBACK ? "stopped" : TransferFault(code)};
+                .text = code == CURLE_ABORTED_BY_CALLBACK ? "stopped" : TransferFault(*lib_, code)};
     }
     long status = 0;
-    curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+    lib_->easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
     std::string text = "the server answers " + HttpStatusText(status);
     if (status >= 300 && status < 400) {
         char* location = nullptr;
-        curl_easy_getinfo(curl_, CURLINFO_REDIRECT_URL, &location);
+        lib_->easy_getinfo(curl_, CURLINFO_REDIRECT_URL, &location);
         text += location ? ", sending elsewhere (" + std::string(location).substr(0, 200) +
                                "): not followed, the server's address needs changing"
                          : ", sending elsewhere: not followed";

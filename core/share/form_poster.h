@@ -7,6 +7,10 @@
 typedef void CURL;
 
 namespace hk {
+struct LibCurl;
+}
+
+namespace hk {
 
 // What came of posting one frame's form.
 struct PostAnswer {
@@ -43,7 +47,9 @@ class FormPoster {
     std::string url_;
     std::chrono::milliseconds timeout_;
     const std::atomic<bool>& stop_;
-    CURL* curl_;
+    const LibCurl* lib_;
+    std::string libFailure_;
+    CURL* curl_ = nullptr;
 };
 
 // The verdict on an HTTP status (or 0 for no answer).

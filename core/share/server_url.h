@@ -12,7 +12,7 @@
 namespace hk {
 
 struct CurlUrlCleanup {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURLU* url) const;
 };
 using CurlUrl = std::unique_ptr<CURLU, CurlUrlCleanup>;
 

@@ -91,6 +91,33 @@ int WaitForExit(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
+// libpq and libcurl, with all they pull in, are loaded only by runs that need them: a plain
+// run starts as fast as one of a program without them.
+TEST(ArchiveCli, TheDatabaseAndHttpClientsAreLoadedOnlyByRunsThatUseThem) {
+    testkit::TempFolder folder;
+    const std::string log = WriteLog(folder, "pass.kss", 5, 800000000);
+    struct Case {
+        std::vector<std::string> arguments;
+        bool libpq;
+    };
+    const Case cases[] = {
+        {.arguments = {log}, .libpq = false},
+        {.arguments = {log, "--csv", folder.Path("out.csv"), "--archive", folder.Path("a.db")},
+         .libpq = false},
+        {.arguments = {log, "--archive", "postgresql://127.0.0.1:1/none?connect_timeout=2"},
+         .libpq = true},
+    };
+    for (const Case& c : cases) {
+        const std::string errPath = folder.Path("loader.err");
+        WaitForExit(StartCli(c.arguments, errPath, [] { setenv("LD_DEBUG", "files", 1); }));
+        const std::string loaded = testkit::ReadBytes(errPath);
+        SCOPED_TRACE(c.arguments.back());
+        ASSERT_NE(loaded.find("libc.so"), std::string::npos) << "the loader tells what it loads";
+        EXPECT_EQ(loaded.find("libpq.so") != std::string::npos, c.libpq);
+        EXPECT_EQ(loaded.find("libcurl.so"), std::string::npos);
+    }
+}
+
 TEST(ArchiveCli, AddingIsIdempotentAndReadingGivesTheSameOutputsAsTheLogs) {
     testkit::TempFolder folder;
     // A source's path reaches the archive only as a parameter.
