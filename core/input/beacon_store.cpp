@@ -6,10 +6,7 @@
 
 namespace hk {
 
-BeaconStore::BeaconStore(int capacity)
-    : capacity_(capacity),
-      items_(static_cast<std::size_t>(capacity) * 2),
-      numbers_(static_cast<std::size_t>(capacity) * 2) {}
+BeaconStore::BeaconStore(int capacity) : capacity_(capacity) {}
 
 std::size_t BeaconStore::Index(int slot) const {
     if (!Contains(slot)) {
@@ -18,7 +15,14 @@ std::size_t BeaconStore::Index(int slot) const {
     return start_ + static_cast<std::size_t>(slot - 1);
 }
 
-const BeaconRecord& BeaconStore::operator[](int slot) const { return items_[Index(slot)]; }
+const BeaconRecord& BeaconStore::operator[](int slot) const {
+    const std::size_t index = Index(slot);
+    if (items_.empty()) {
+        static const BeaconRecord kNeverHeld;
+        return kNeverHeld;
+    }
+    return items_[index];
+}
 
 std::span<const BeaconRecord> BeaconStore::First(int count) const {
     return std::span<const BeaconRecord>(items_).subspan(start_, static_cast<std::size_t>(count));
@@ -41,6 +45,10 @@ void BeaconStore::Clear() {
 }
 
 BeaconRecord& BeaconStore::Room() {
+    if (items_.empty()) {
+        items_.resize(static_cast<std::size_t>(capacity_) * 2);
+        numbers_.resize(static_cast<std::size_t>(capacity_) * 2);
+    }
     if (start_ + static_cast<std::size_t>(count_) == items_.size()) {
         // The held beacons reached the end: back to the start, in order, the records' texts
         // moved rather than copied.

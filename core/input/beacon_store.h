@@ -51,7 +51,8 @@ class BeaconStore {
     std::size_t Index(int slot) const;
 
     int capacity_;
-    // Twice the capacity: the held beacons slide up as the oldest give way and are moved back
+    // Made when the first beacon is stored (a run that stores none never needs them), then
+    // twice the capacity: the held beacons slide up as the oldest give way and are moved back
     // to the start only when they reach the end, once every capacity beacons.
     std::vector<BeaconRecord> items_;
     std::vector<std::int64_t> numbers_;
