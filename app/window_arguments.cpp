@@ -56,7 +56,7 @@ WindowArguments ParseWindowArguments(const QStringList& arguments) {
                   "--connect shows what the server sends: no LOG can be opened with it");
 
     // Qt's own options are single-dash words ("-platform"): never letters of ours, as "-h".
-    const std::string error = line.Parse(Bytes(arguments.mid(1)));
+    const std::string error = FailureText(line.Parse(Bytes(arguments.mid(1))));
     for (const std::string& log : logs) {
         result.logs.append(QFileInfo(Text(log)).absoluteFilePath());
     }

@@ -184,7 +184,10 @@ ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     const auto until = line.Value("--until", archive.until);
     const auto spacecraft = line.Value("--spacecraft", archive.spacecraft);
 
-    line.Check([&] { return SharingValueProblem(options, sids, norad); });
+    line.Check([&]() -> std::optional<Failure> {
+        std::string problem = SharingValueProblem(options, sids, norad);
+        return problem.empty() ? std::nullopt : std::optional(InvalidText(std::move(problem)));
+    });
     // Sharing needs to know who receives and where; its other options mean nothing without it.
     line.Needs(locatorOption, sidsOption,
                "--locator is the station's place for --sids: it needs --sids");
@@ -215,7 +218,7 @@ ParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     line.Needs(alert, limits,
                "--alert-command tells of the red bounds of --limits: it needs --limits");
 
-    parsed.error = line.Parse(arguments);
+    parsed.error = FailureText(line.Parse(arguments));
     if (!parsed.error.empty() || options.help || options.version) {
         return parsed;
     }

@@ -38,7 +38,7 @@ ParsedGenlogOptions ParseGenlogOptions(const std::vector<std::string>& arguments
     line.Value("--passes", passes);
     line.Value("--seed", seed);
     line.Value("--megabytes", megabytes);
-    error = line.Parse(arguments);
+    error = FailureText(line.Parse(arguments));
     if (!error.empty() || options.help) {
         return parsed;
     }

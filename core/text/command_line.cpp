@@ -29,7 +29,7 @@ struct CommandLine::Parts {
     CLI::App app;
     // CLI11 writes into `given` by reference: a deque keeps its place as options are added.
     std::deque<ValueOption> values;
-    std::vector<std::function<std::string()>> checks;
+    std::vector<std::function<std::optional<Failure>()>> checks;
     std::vector<Rule> rules;
 
     const ValueOption* ValueNamed(const std::string& name) const {
@@ -125,7 +125,7 @@ CommandLine::Option CommandLine::Positionals(const std::string& name,
     return parts_->app.add_option(name, target);
 }
 
-void CommandLine::Check(std::function<std::string()> check) {
+void CommandLine::Check(std::function<std::optional<Failure>()> check) {
     parts_->checks.push_back(std::move(check));
 }
 
@@ -139,7 +139,12 @@ void CommandLine::Excludes(Option option, Option other, std::string told) {
     parts_->rules.push_back({option, other, false, std::move(told)});
 }
 
-std::string CommandLine::Parse(const std::vector<std::string>& arguments) {
+std::optional<Failure> CommandLine::Parse(const std::vector<std::string>& arguments) {
+    const std::string problem = Problem(arguments);
+    return problem.empty() ? std::nullopt : std::optional(InvalidText(problem));
+}
+
+std::string CommandLine::Problem(const std::vector<std::string>& arguments) {
     Parts& parts = *parts_;
     if (std::string error = parts.EmptyInlineValue(arguments); !error.empty()) {
         return error;
@@ -167,8 +172,8 @@ std::string CommandLine::Parse(const std::vector<std::string>& arguments) {
         return error;
     }
     for (const auto& check : parts.checks) {
-        if (std::string error = check(); !error.empty()) {
-            return error;
+        if (std::optional<Failure> failure = check()) {
+            return failure->text;
         }
     }
     return parts.BrokenRule();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "failure.h"
+
 namespace CLI {
 class Option;
 }
@@ -31,21 +33,22 @@ class CommandLine {
     Option Flag(const std::string& names, bool& target);
     Option Positionals(const std::string& name, std::vector<std::string>& target);
 
-    // What a value given says of itself ("" or what is wrong), looked at once the values are
-    // read and before the rules between options.
-    void Check(std::function<std::string()> check);
+    // What a value given says of itself (what is wrong, if anything), looked at once the values
+    // are read and before the rules between options.
+    void Check(std::function<std::optional<Failure>()> check);
 
     // The rules, looked at in the order declared: the first broken one is told.
     void Needs(Option option, Option needed, std::string told);
     void Excludes(Option option, Option other, std::string told);
 
-    // "" when the arguments (without the program's name) fit, else what is wrong: an unknown
-    // option, a value missing, empty or given twice, a check's finding, or the first rule
-    // broken. The targets
-    // hold what was given either way, as far as it could be read.
-    std::string Parse(const std::vector<std::string>& arguments);
+    // What is wrong with the arguments (without the program's name), if they do not fit: an
+    // unknown option, a value missing, empty or given twice, a check's finding, or the first
+    // rule broken. The targets hold what was given either way, as far as it could be read.
+    std::optional<Failure> Parse(const std::vector<std::string>& arguments);
 
   private:
+    std::string Problem(const std::vector<std::string>& arguments);
+
     struct Parts;
     std::unique_ptr<Parts> parts_;
 };
