@@ -157,7 +157,7 @@ void ArchiveOutlet::Work(const std::shared_ptr<Shared>& shared) {
             }
             batch.beacons.push_back(waiting.beacon);
         }
-        std::string error;
+        std::optional<Failure> failure;
         archive::AddCounts added;
         {
             std::unique_ptr<archive::ArchiveStore> store = std::move(s.store);
@@ -171,17 +171,19 @@ void ArchiveOutlet::Work(const std::shared_ptr<Shared>& shared) {
                     const bool stopping = s.stopping;
                     lock.unlock();
                     if (stopping) {
-                        throw archive::ArchiveError("stopped");
+                        throw archive::ArchiveError("stopped", Cause::Interrupted);
                     }
                 }
                 added = store->AddBeacons(batch);
-            } catch (const std::exception& failure) {
-                error = failure.what();
+            } catch (const archive::ArchiveError& error) {
+                failure = error.failure();
+            } catch (const std::exception& error) {
+                failure = Failure{Cause::System, error.what(), 0};
             }
             lock.lock();
             s.inCall = nullptr;
             // A store that failed may have lost its connection: the next try opens it anew.
-            if (error.empty()) {
+            if (!failure) {
                 s.store = std::move(store);
             } else {
                 lock.unlock();
@@ -190,7 +192,7 @@ void ArchiveOutlet::Work(const std::shared_ptr<Shared>& shared) {
             }
         }
         const auto now = WallClock::now();
-        if (error.empty()) {
+        if (!failure) {
             s.waiting.erase(s.waiting.begin(),
                             s.waiting.begin() + static_cast<std::ptrdiff_t>(batch.beacons.size()));
             s.counts += added;
@@ -210,8 +212,8 @@ void ArchiveOutlet::Work(const std::shared_ptr<Shared>& shared) {
         if (!s.health.failingSince) {
             s.health.failingSince = now;
         }
-        s.health.lastError = error;
-        s.health.NoteProblem(now, error);
+        s.health.lastError = failure->text;
+        s.health.NoteProblem(now, failure->text);
         const auto failing = now - *s.health.failingSince;
         if (s.rules.giveUpAfter && failing >= *s.rules.giveUpAfter) {
             s.health.state = OutletState::Failed;
