@@ -7,11 +7,7 @@ namespace hk {
 
 CsvFileWriter::CsvFileWriter(OutputTarget& target, const ChannelCaptions& captions,
                              std::string decimalSeparator)
-    : target_(target),
-      texts_(kChannels.size(),
-             [separator = std::move(decimalSeparator)](std::size_t /*channel*/, double value) {
-                 return ShortestFixedText(value, separator);
-             }) {
+    : target_(target), decimalSeparator_(std::move(decimalSeparator)) {
     std::string header;
     for (const std::string& caption : captions) {
         header += caption;
@@ -23,18 +19,25 @@ CsvFileWriter::CsvFileWriter(OutputTarget& target, const ChannelCaptions& captio
 
 void CsvFileWriter::AddBeacon(const BeaconRecord& record) {
     line_.Clear();
+    AppendLine(line_, record);
+    target_.Write(line_.View());
+}
+
+void CsvFileWriter::AppendLine(TextBuffer& out, const BeaconRecord& record) const {
+    const bool oneByteSeparator = decimalSeparator_.size() == 1;
     for (std::size_t channel = 0; channel < kChannels.size(); ++channel) {
         const double value = record.Values[channel];
-        // Whole numbers print faster than they are found again.
         if (kChannels[channel].form == DisplayForm::Integer) {
-            line_.EndAt(PutIntegerText(line_.Room(kIntegerTextRoom), value));
+            out.EndAt(PutIntegerText(out.Room(kIntegerTextRoom), value));
+        } else if (oneByteSeparator) {
+            out.EndAt(PutShortestFixedText(out.Room(kShortestFixedTextRoom), value,
+                                           decimalSeparator_[0]));
         } else {
-            texts_.Append(line_, channel, value);
+            out.Append(ShortestFixedText(value, decimalSeparator_));
         }
-        line_.Append(';');
+        out.Append(';');
     }
-    line_.Append(kLineEnd);
-    target_.Write(line_.View());
+    out.Append(kLineEnd);
 }
 
 std::string WriteCsvFile(const std::string& path, std::span<const BeaconRecord> beacons,

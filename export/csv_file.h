@@ -8,7 +8,6 @@
 #include "grid_texts.h"
 #include "output_target.h"
 #include "text_buffer.h"
-#include "value_text_cache.h"
 
 namespace hk {
 
@@ -28,10 +27,13 @@ class CsvFileWriter {
                   std::string decimalSeparator);
 
     void AddBeacon(const BeaconRecord& record);
+    // Appends the beacon's line, its end included, to out. Nothing else changes, so that the
+    // lines of many beacons can be made on several threads at once.
+    void AppendLine(TextBuffer& out, const BeaconRecord& record) const;
 
   private:
     OutputTarget& target_;
-    ValueTextCache texts_;
+    std::string decimalSeparator_;
     TextBuffer line_;
 };
 

@@ -7,6 +7,7 @@
 #include "beacon_decoder.h"
 #include "channel_table.h"
 #include "hex_text.h"
+#include "json_number.h"
 #include "latin1.h"
 
 namespace hk {
@@ -45,10 +46,6 @@ bool IsWholeCounter(std::size_t channel, double value) {
 }
 
 }  // namespace
-
-JsonLineWriter::JsonLineWriter()
-    : numbers_(kChannels.size(),
-               [](std::size_t /*channel*/, double value) { return Dumped(Json(value + 0.0)); }) {}
 
 void JsonLineWriter::AppendText(TextBuffer& out, const std::string& latin1) {
     if (IsPlain(latin1)) {
@@ -99,7 +96,8 @@ void JsonLineWriter::Append(TextBuffer& out, const BeaconRecord& record, std::ui
             at = out.Room(kNumberRoom);
             out.EndAt(std::to_chars(at, at + kNumberRoom, static_cast<std::int64_t>(value)).ptr);
         } else {
-            numbers_.Append(out, channel, value);
+            // The library shows no negative zero here: -0.0 + 0.0 is 0.0.
+            out.EndAt(PutJsonNumber(out.Room(kJsonNumberRoom), value + 0.0));
         }
     }
     out.Append("]}");

@@ -4,18 +4,16 @@
 #include <string>
 
 #include "beacon_record.h"
-#include "value_text_cache.h"
+#include "text_buffer.h"
 
 namespace hk {
 
 // One beacon as a single line of JSON (no line end), exactly as nlohmann::ordered_json dumps
 // it: index, file, times, address, spacecraft, hex dump and the 102 values in channel order.
-// Texts are turned from Latin-1 into UTF-8. The line is assembled by hand from texts the
-// library made once and that are found again: a JSON object built per beacon costs far more.
+// Texts are turned from Latin-1 into UTF-8. The line is assembled by hand, numbers through the
+// library's own digit generation: a JSON object built per beacon costs far more.
 class JsonLineWriter {
   public:
-    JsonLineWriter();
-
     // Appends the line of the beacon to out.
     void Append(TextBuffer& out, const BeaconRecord& record, std::uint64_t index,
                 const std::string& file);
@@ -24,7 +22,6 @@ class JsonLineWriter {
     // A text field as JSON: quoted as it is when plain, else through the library.
     void AppendText(TextBuffer& out, const std::string& latin1);
 
-    ValueTextCache numbers_;
     std::string file_;
     std::string fileJson_;
 };

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "decimals_text.h"
+#include "short_decimal.h"
 
 namespace hk {
 
@@ -65,6 +66,30 @@ std::string ShortestFixedText(double value, std::string_view decimalSeparator) {
         return {};
     }
     return WithSeparator(std::string(buffer, result.ptr), decimalSeparator);
+}
+
+static_assert(kShortestFixedTextRoom >= 1 + kShortDecimalRoom);
+
+char* PutShortestFixedText(char* out, double value, char decimalSeparator) {
+    if (value == 0) {
+        *out = '0';
+        return out + 1;
+    }
+    if (const auto number = ShortDecimalOf(std::fabs(value))) {
+        if (value < 0) {
+            *out++ = '-';
+        }
+        return PutShortDecimal(out, *number, decimalSeparator);
+    }
+    const auto result =
+        std::to_chars(out, out + kShortestFixedTextRoom, value, std::chars_format::fixed);
+    if (result.ec != std::errc{}) {
+        return out;
+    }
+    if (decimalSeparator != '.') {
+        std::replace(out, result.ptr, '.', decimalSeparator);
+    }
+    return result.ptr;
 }
 
 }  // namespace hk

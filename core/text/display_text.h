@@ -36,4 +36,10 @@ std::string Counted(Count count, std::string_view singular, std::string_view plu
 // Shortest text that reads back as the same double, fixed notation, never "-0".
 std::string ShortestFixedText(double value, std::string_view decimalSeparator);
 
+// The most bytes PutShortestFixedText writes: every digit of the largest or the smallest double.
+inline constexpr std::size_t kShortestFixedTextRoom = 400;
+// Writes ShortestFixedText(value, {decimalSeparator}) at out, which has room for
+// kShortestFixedTextRoom bytes; returns its end.
+char* PutShortestFixedText(char* out, double value, char decimalSeparator);
+
 }  // namespace hk
