@@ -12,6 +12,12 @@ std::string BeaconSink::Open(const std::string& name, std::ostream& standardOutp
     return target_.OpenFile(name);
 }
 
+void BeaconSink::OnBeacons(std::span<const QueuedBeacon> beacons) {
+    for (const QueuedBeacon& beacon : beacons) {
+        OnBeacon(beacon.record, beacon.index, *beacon.file);
+    }
+}
+
 std::string BeaconSink::Finish() {
     End();
     return target_.Close();

@@ -1,15 +1,41 @@
 #include "output_sinks.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "grid_texts.h"
 #include "jsonl_writer.h"
 
 namespace hk::cli {
 
+namespace {
+
+std::size_t Cores() { return std::max(std::thread::hardware_concurrency(), 1u); }
+
+}  // namespace
+
 void JsonlSink::OnBeacon(const BeaconRecord& record, std::uint64_t index, const std::string& file) {
     line_.Clear();
-    writer_.Append(line_, record, index, file);
+    writers_[0].Append(line_, record, index, file);
     line_.Append('\n');
     target().Write(line_.View());
+}
+
+void JsonlSink::OnBeacons(std::span<const QueuedBeacon> beacons) {
+    if (!lines_) {
+        lines_.emplace(Cores());
+        writers_.resize(lines_->parts());
+    }
+    lines_->Run(
+        beacons.size(),
+        [&](std::size_t part, std::size_t first, std::size_t end, TextBuffer& out) {
+            for (std::size_t i = first; i < end; ++i) {
+                const QueuedBeacon& beacon = beacons[i];
+                writers_[part].Append(out, beacon.record, beacon.index, *beacon.file);
+                out.Append('\n');
+            }
+        },
+        [&](std::string_view text) { target().Write(text); });
 }
 
 void CsvSink::Begin() {
@@ -19,6 +45,20 @@ void CsvSink::Begin() {
 
 void CsvSink::OnBeacon(const BeaconRecord& record, std::uint64_t, const std::string&) {
     writer_->AddBeacon(record);
+}
+
+void CsvSink::OnBeacons(std::span<const QueuedBeacon> beacons) {
+    if (!lines_) {
+        lines_.emplace(Cores());
+    }
+    lines_->Run(
+        beacons.size(),
+        [&](std::size_t, std::size_t first, std::size_t end, TextBuffer& out) {
+            for (std::size_t i = first; i < end; ++i) {
+                writer_->AppendLine(out, beacons[i].record);
+            }
+        },
+        [&](std::string_view text) { target().Write(text); });
 }
 
 void TlmSink::Begin() { writer_.emplace(target()); }

@@ -2,10 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "beacon_sink.h"
 #include "csv_file.h"
 #include "jsonl_writer.h"
+#include "parallel_lines.h"
 #include "tlm_report.h"
 
 namespace hk::cli {
@@ -14,10 +16,12 @@ class JsonlSink : public BeaconSink {
   public:
     void OnBeacon(const BeaconRecord& record, std::uint64_t index,
                   const std::string& file) override;
+    void OnBeacons(std::span<const QueuedBeacon> beacons) override;
 
   private:
-    JsonLineWriter writer_;
+    std::vector<JsonLineWriter> writers_ = std::vector<JsonLineWriter>(1);  // one a run
     TextBuffer line_;
+    std::optional<ParallelLines> lines_;  // started by the first batch
 };
 
 class CsvSink : public BeaconSink {
@@ -27,6 +31,7 @@ class CsvSink : public BeaconSink {
 
     void OnBeacon(const BeaconRecord& record, std::uint64_t index,
                   const std::string& file) override;
+    void OnBeacons(std::span<const QueuedBeacon> beacons) override;
 
   protected:
     void Begin() override;
@@ -34,6 +39,7 @@ class CsvSink : public BeaconSink {
   private:
     std::string decimalSeparator_;
     std::optional<CsvFileWriter> writer_;
+    std::optional<ParallelLines> lines_;  // started by the first batch
 };
 
 // The report as the window writes it after opening the same logs, the beacon on view chosen

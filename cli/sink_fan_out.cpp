@@ -51,7 +51,7 @@ void SinkFanOut::OnBeacon(const BeaconRecord& record, std::uint64_t index,
         return;
     }
     Batch& batch = batches_[published_ % kBatches];
-    Item& item = batch.items[batch.count++];
+    QueuedBeacon& item = batch.items[batch.count++];
     item.record = record;  // reuses the room of the texts of the slot's earlier beacon
     item.index = index;
     item.file = &file;
@@ -110,10 +110,7 @@ void SinkFanOut::Work(std::size_t output) {
         }
         const Batch& batch = batches_[next % kBatches];
         try {
-            for (std::size_t i = 0; i < batch.count; ++i) {
-                const Item& item = batch.items[i];
-                sink.OnBeacon(item.record, item.index, *item.file);
-            }
+            sink.OnBeacons(std::span(batch.items.data(), batch.count));
         } catch (...) {
             const std::lock_guard lock(mutex_);
             failure_ = std::current_exception();

@@ -17,8 +17,9 @@ namespace hk::cli {
 
 // Hands every decoded beacon to every output, in order. In the background each output runs on
 // a thread of its own, fed in batches, so that formatting overlaps with decoding and the
-// outputs with one another; as each output still takes the beacons one after the other, what
-// it writes is the same as without threads.
+// outputs with one another; as each output still writes the beacons of a batch in order (the
+// file outputs make their lines on every core, see ParallelLines), what it writes is the same
+// as without threads.
 class SinkFanOut {
   public:
     SinkFanOut(std::span<const std::unique_ptr<BeaconSink>> sinks, bool background);
@@ -34,13 +35,8 @@ class SinkFanOut {
     bool Drain(const std::function<bool()>& stop = nullptr);
 
   private:
-    struct Item {
-        BeaconRecord record;
-        std::uint64_t index = 0;
-        const std::string* file = nullptr;
-    };
     struct Batch {
-        std::vector<Item> items;
+        std::vector<QueuedBeacon> items;
         std::size_t count = 0;
     };
 
