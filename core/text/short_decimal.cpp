@@ -30,7 +30,7 @@ int DigitCount(std::uint64_t n) {
 // The eight ASCII digits of n < 10^8, the first in the lowest byte, worked out side by side
 // in the lanes of one register: halves of four digits, quarters of two, then single digits.
 // Digits stored one by one and read back as a block would stall the processor instead.
-std::uint64_t EightDigits(std::uint32_t n) {
+[[gnu::always_inline]] inline std::uint64_t EightDigits(std::uint32_t n) {
     std::uint64_t lanes = (n / 10000) | (std::uint64_t{n % 10000} << 32);
     // x / 100 as (x × 5243) >> 19 is exact below 43699; x / 10 as (x × 103) >> 10 below 179.
     const std::uint64_t hundreds = ((lanes * 5243) >> 19) & 0x0000007F0000007F;
@@ -52,7 +52,7 @@ void PutLastOf(char* out, std::uint64_t block, int count) {
 
 // Writes the last `count` digits (1 to 24) of n < 10^16, zeros in front, at out; returns their
 // end. Up to 8 bytes after it are left undefined.
-char* PutDigits(char* out, std::uint64_t n, int count) {
+[[gnu::always_inline]] inline char* PutDigits(char* out, std::uint64_t n, int count) {
     if (count > 16) {
         std::memcpy(out, "00000000", 8);
         out += count - 16;
@@ -70,7 +70,12 @@ char* PutDigits(char* out, std::uint64_t n, int count) {
 }  // namespace
 
 char* PutShortDecimal(char* out, ShortDecimal number, char decimalSeparator) {
-    out = PutDigits(out, number.whole, DigitCount(number.whole));
+    // Most readings are below 10: volts, and the fractions of a unit.
+    if (number.whole < 10) {
+        *out++ = static_cast<char>('0' + number.whole);
+    } else {
+        out = PutDigits(out, number.whole, DigitCount(number.whole));
+    }
     if (number.places == 0) {
         return out;
     }
