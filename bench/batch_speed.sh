@@ -6,7 +6,11 @@
 #   bench/batch_speed.sh [--large] [RUNS]
 #
 # Logs are generated into ${TMPDIR:-/tmp}/hkdecoder-bench (64 MiB; with --large also 1 GiB).
-# Each figure is the median of RUNS (default 5) runs, each paired with a run of cat.
+# Each figure is the median of RUNS (default 5) runs, each paired with a run of cat. MODES
+# chooses the rows (default "summary tlm csv jsonl all"); CLI the program measured (default
+# build/cli/hkdecoder-cli), so that an older build can be compared on the same log. The load
+# column is the one-minute load average before the row's runs: other work on the machine takes
+# cores from the decoder's formatting threads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sizes=(64)
@@ -16,6 +20,8 @@ if [ "${1:-}" = "--large" ]; then
 fi
 runs=${1:-5}
 build=build
+cli=${CLI:-$build/cli/hkdecoder-cli}
+read -r -a modes <<<"${MODES:-summary tlm csv jsonl all}"
 logs=${TMPDIR:-/tmp}/hkdecoder-bench
 mkdir -p "$logs"
 
@@ -31,13 +37,16 @@ peak_mib() { # COMMAND... -> peak resident memory in MiB
     /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 }'
 }
 
-printf '%-10s %-9s %9s %9s %8s %12s %9s\n' log mode seconds cat "ratio" "beacons/s" "peak MiB"
+load() { awk '{ print $1 }' /proc/loadavg; }
+
+printf '%-10s %-9s %9s %9s %8s %12s %9s %6s\n' log mode seconds cat "ratio" "beacons/s" "peak MiB" \
+    load
 for size in "${sizes[@]}"; do
     log=$logs/$size.kss
     [ -f "$log" ] || "$build/tools/hkdecoder-genlog" --megabytes "$size" --seed 3 --output "$log" \
         2>/dev/null
-    beacons=$("$build/cli/hkdecoder-cli" "$log" | awk -F', ' '/^total/ { print $4 + 0 }')
-    for mode in summary tlm csv jsonl all; do
+    beacons=$("$cli" "$log" | awk -F', ' '/^total/ { print $4 + 0 }')
+    for mode in "${modes[@]}"; do
         case $mode in
             summary) args=() ;;
             tlm) args=(--tlm /dev/null) ;;
@@ -45,21 +54,21 @@ for size in "${sizes[@]}"; do
             jsonl) args=(--jsonl /dev/null) ;;
             all) args=(--jsonl /dev/null --csv /dev/null --tlm /dev/null) ;;
         esac
-        own=() cats=()
+        own=() cats=() before=$(load)
         for ((i = 0; i < runs; i++)); do
             cats+=("$(seconds cat "$log")")
-            own+=("$(seconds "$build/cli/hkdecoder-cli" "${args[@]}" "$log")")
+            own+=("$(seconds "$cli" "${args[@]}" "$log")")
         done
         t=$(printf '%s\n' "${own[@]}" | median)
         c=$(printf '%s\n' "${cats[@]}" | median)
-        printf '%-10s %-9s %9.3f %9.3f %7.1fx %12.0f %9s\n' "$size MiB" "$mode" "$t" "$c" \
+        printf '%-10s %-9s %9.3f %9.3f %7.1fx %12.0f %9s %6s\n' "$size MiB" "$mode" "$t" "$c" \
             "$(awk -v a="$t" -v b="$c" 'BEGIN { print a / b }')" \
             "$(awk -v a="$beacons" -v b="$t" 'BEGIN { print a / b }')" \
-            "$(peak_mib "$build/cli/hkdecoder-cli" "${args[@]}" "$log")"
+            "$(peak_mib "$cli" "${args[@]}" "$log")" "$before"
     done
     if [ -x "$build/bench/ui_open_bench" ]; then
         opened=$("$build/bench/ui_open_bench" "$log" | awk '{ print $1 }')
-        printf '%-10s %-9s %9.3f %9s %8s %12s %9s\n' "$size MiB" window "$opened" - - - \
-            "$(peak_mib "$build/bench/ui_open_bench" "$log")"
+        printf '%-10s %-9s %9.3f %9s %8s %12s %9s %6s\n' "$size MiB" window "$opened" - - - \
+            "$(peak_mib "$build/bench/ui_open_bench" "$log")" "$(load)"
     fi
 done
