@@ -24,14 +24,14 @@ void JsonlSink::OnBeacon(const BeaconRecord& record, std::uint64_t index, const 
 void JsonlSink::OnBeacons(std::span<const QueuedBeacon> beacons) {
     if (!lines_) {
         lines_.emplace(Cores());
-        writers_.resize(lines_->parts());
+        writers_.resize(lines_->threads());
     }
     lines_->Run(
         beacons.size(),
-        [&](std::size_t part, std::size_t first, std::size_t end, TextBuffer& out) {
+        [&](std::size_t thread, std::size_t first, std::size_t end, TextBuffer& out) {
             for (std::size_t i = first; i < end; ++i) {
                 const QueuedBeacon& beacon = beacons[i];
-                writers_[part].Append(out, beacon.record, beacon.index, *beacon.file);
+                writers_[thread].Append(out, beacon.record, beacon.index, *beacon.file);
                 out.Append('\n');
             }
         },

@@ -19,7 +19,7 @@ class JsonlSink : public BeaconSink {
     void OnBeacons(std::span<const QueuedBeacon> beacons) override;
 
   private:
-    std::vector<JsonLineWriter> writers_ = std::vector<JsonLineWriter>(1);  // one a run
+    std::vector<JsonLineWriter> writers_ = std::vector<JsonLineWriter>(1);  // one a thread
     TextBuffer line_;
     std::optional<ParallelLines> lines_;  // started by the first batch
 };

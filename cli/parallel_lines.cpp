@@ -6,16 +6,15 @@ namespace hk::cli {
 
 namespace {
 
-// Fewer beacons a run than this are not worth handing to another thread: the batch is made
-// by the caller alone.
-constexpr std::size_t kLeastBeaconsARun = 8;
+// Small enough that every thread gets several chunks of a full batch, large enough that
+// taking one costs little per beacon.
+constexpr std::size_t kBeaconsAChunk = 16;
 
 }  // namespace
 
-ParallelLines::ParallelLines(std::size_t parts)
-    : texts_(std::max<std::size_t>(parts, 1)), ended_(texts_.size(), 0), failures_(texts_.size()) {
-    for (std::size_t part = 1; part < texts_.size(); ++part) {
-        threads_.emplace_back([this, part] { Work(part); });
+ParallelLines::ParallelLines(std::size_t threads) {
+    for (std::size_t thread = 1; thread < std::max<std::size_t>(threads, 1); ++thread) {
+        helpers_.emplace_back([this, thread] { Help(thread); });
     }
 }
 
@@ -24,87 +23,106 @@ ParallelLines::~ParallelLines() {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    changed_.notify_all();
-    for (std::thread& thread : threads_) {
-        thread.join();
+    started_.notify_all();
+    for (std::thread& helper : helpers_) {
+        helper.join();
     }
-}
-
-std::size_t ParallelLines::First(const Job& job, std::size_t part) {
-    return job.count * part / job.parts;
 }
 
 void ParallelLines::Run(std::size_t count, const MakeLines& make, const WriteText& write) {
-    const Job job{.make = &make,
-                  .count = count,
-                  .parts = std::clamp<std::size_t>(count / kLeastBeaconsARun, 1, parts())};
-    if (job.parts > 1) {
-        {
-            const std::lock_guard lock(mutex_);
-            job_ = job;
-            ++started_;
-        }
-        changed_.notify_all();
+    Job job{.make = &make, .count = count, .chunks = (count + kBeaconsAChunk - 1) / kBeaconsAChunk};
+    if (chunks_.size() < job.chunks) {
+        // No helper touches the chunks between jobs.
+        chunks_.resize(job.chunks);
     }
-    // The other runs refer to make: every one has ended before this returns, even on a failure.
+    {
+        const std::lock_guard lock(mutex_);
+        job.number = job_.number + 1;
+        job_ = job;
+        claims_.store(std::uint64_t{job.number} << 32);
+    }
+    if (job.chunks > 1) {
+        started_.notify_all();
+    }
+    // Every chunk taken is waited for, even after a failure: the helpers refer to make.
     std::exception_ptr failure;
-    try {
-        texts_[0].Clear();
-        make(0, 0, First(job, 1), texts_[0]);
-        write(texts_[0].View());
-    } catch (...) {
-        failure = std::current_exception();
+    std::size_t written = 0;
+    const auto writeDone = [&](bool wait) {
+        while (written < job.chunks) {
+            Chunk& chunk = chunks_[written];
+            {
+                std::unique_lock lock(mutex_);
+                if (wait) {
+                    made_.wait(lock, [&] { return chunk.madeIn == job.number; });
+                } else if (chunk.madeIn != job.number) {
+                    return;
+                }
+            }
+            ++written;
+            if (failure) {
+                continue;
+            }
+            if (chunk.failure) {
+                failure = chunk.failure;
+                continue;
+            }
+            try {
+                write(chunk.text.View());
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+    };
+    while (MakeNext(0, job)) {
+        writeDone(false);
     }
-    for (std::size_t part = 1; part < job.parts; ++part) {
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return ended_[part] == started_; });
-        }
-        if (failure) {
-            continue;
-        }
-        if (failures_[part]) {
-            failure = failures_[part];
-            continue;
-        }
-        try {
-            write(texts_[part].View());
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
+    writeDone(true);
     if (failure) {
         std::rethrow_exception(failure);
     }
 }
 
-void ParallelLines::Work(std::size_t part) {
-    std::uint64_t seen = 0;
+bool ParallelLines::MakeNext(std::size_t thread, const Job& job) {
+    std::uint64_t claim = claims_.load();
+    std::size_t index = 0;
+    do {
+        index = static_cast<std::size_t>(claim & 0xFFFFFFFF);
+        if ((claim >> 32) != job.number || index >= job.chunks) {
+            return false;
+        }
+    } while (!claims_.compare_exchange_weak(claim, claim + 1));
+    Chunk& chunk = chunks_[index];
+    chunk.failure = nullptr;
+    try {
+        chunk.text.Clear();
+        (*job.make)(thread, index * kBeaconsAChunk,
+                    std::min(job.count, (index + 1) * kBeaconsAChunk), chunk.text);
+    } catch (...) {
+        chunk.failure = std::current_exception();
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        chunk.madeIn = job.number;
+    }
+    made_.notify_all();
+    return true;
+}
+
+void ParallelLines::Help(std::size_t thread) {
+    std::uint32_t seen = 0;
     for (;;) {
         Job job;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stopping_ || started_ != seen; });
+            started_.wait(lock, [&] { return stopping_ || job_.number != seen; });
             if (stopping_) {
                 return;
             }
-            seen = started_;
             job = job_;
+            seen = job.number;
         }
-        failures_[part] = nullptr;
-        if (part < job.parts) {
-            try {
-                texts_[part].Clear();
-                (*job.make)(part, First(job, part), First(job, part + 1), texts_[part]);
-            } catch (...) {
-                failures_[part] = std::current_exception();
-            }
+        while (MakeNext(thread, job)) {
         }
-        {
-            const std::lock_guard lock(mutex_);
-            ended_[part] = seen;
-        }
-        changed_.notify_all();
     }
 }
 

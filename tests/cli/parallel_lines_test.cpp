@@ -2,77 +2,85 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace hk::cli {
 namespace {
 
-// Each beacon's line names its number and the run that made it, so that order and runs show.
-std::string Written(ParallelLines& lines, std::size_t count, std::vector<std::size_t>* runs) {
+// Each beacon's line is its number; makers records which thread made each line.
+std::string Written(ParallelLines& lines, std::size_t count,
+                    std::vector<std::size_t>* makers = nullptr) {
+    std::mutex mutex;
     std::string written;
     lines.Run(
         count,
-        [&](std::size_t part, std::size_t first, std::size_t end, TextBuffer& out) {
+        [&](std::size_t thread, std::size_t first, std::size_t end, TextBuffer& out) {
             for (std::size_t i = first; i < end; ++i) {
                 out.Append(std::to_string(i) + "\n");
-            }
-            if (runs && first < end) {
-                (*runs)[part] += 1;
+                if (makers) {
+                    const std::lock_guard lock(mutex);
+                    makers->push_back(thread);
+                }
             }
         },
         [&](std::string_view text) { written += text; });
     return written;
 }
 
-std::string Expected(std::size_t count) {
+std::string Expected(std::size_t first, std::size_t end) {
     std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = first; i < end; ++i) {
         text += std::to_string(i) + "\n";
     }
     return text;
 }
 
 TEST(ParallelLines, WritesEveryBatchWholeAndInOrderWhateverItsSize) {
-    for (const std::size_t parts : {1u, 2u, 3u, 8u}) {
-        ParallelLines lines(parts);
-        for (const std::size_t count : {0u, 1u, 7u, 8u, 16u, 17u, 255u, 256u, 1000u}) {
-            ASSERT_EQ(Written(lines, count, nullptr), Expected(count))
-                << parts << " parts, " << count << " beacons";
+    for (const std::size_t threads : {1u, 2u, 3u, 8u}) {
+        ParallelLines lines(threads);
+        EXPECT_EQ(lines.threads(), threads);
+        for (const std::size_t count : {0u, 1u, 15u, 16u, 17u, 255u, 256u, 1000u, 3u, 256u}) {
+            std::vector<std::size_t> makers;
+            ASSERT_EQ(Written(lines, count, &makers), Expected(0, count))
+                << threads << " threads, " << count << " beacons";
+            ASSERT_EQ(makers.size(), count);
+            for (const std::size_t thread : makers) {
+                EXPECT_LT(thread, threads);
+            }
         }
     }
 }
 
-TEST(ParallelLines, SharesLargeBatchesOnly) {
+TEST(ParallelLines, ABatchOfOneChunkIsMadeByTheCaller) {
     ParallelLines lines(4);
-    std::vector<std::size_t> runs(4, 0);
-    Written(lines, 3, &runs);
-    EXPECT_EQ(runs, (std::vector<std::size_t>{1, 0, 0, 0}));
-    Written(lines, 256, &runs);
-    EXPECT_EQ(runs, (std::vector<std::size_t>{2, 1, 1, 1}));
+    std::vector<std::size_t> makers;
+    Written(lines, 16, &makers);
+    EXPECT_EQ(makers, std::vector<std::size_t>(16, 0));
 }
 
-TEST(ParallelLines, RethrowsAFailureOfAnyRunAndGoesOn) {
+TEST(ParallelLines, AFailureStopsTheWritingAtItsChunkAndTheNextBatchIsWhole) {
     ParallelLines lines(3);
-    for (const std::size_t failing : {0u, 1u, 2u}) {
+    for (const std::size_t failing : {0u, 80u, 288u}) {
         std::string written;
         EXPECT_THROW(lines.Run(
                          300,
-                         [&](std::size_t part, std::size_t, std::size_t, TextBuffer& out) {
-                             if (part == failing) {
+                         [&](std::size_t, std::size_t first, std::size_t end, TextBuffer& out) {
+                             if (first == failing) {
                                  throw std::runtime_error("no room");
                              }
-                             out.Append('x');
+                             out.Append(Expected(first, end));
                          },
                          [&](std::string_view text) { written += text; }),
                      std::runtime_error);
-        // What came before the failing run may be written; nothing after it.
-        EXPECT_EQ(written, std::string(failing, 'x'));
-        EXPECT_EQ(Written(lines, 300, nullptr), Expected(300));
+        EXPECT_EQ(written, Expected(0, failing));
+        EXPECT_EQ(Written(lines, 300), Expected(0, 300));
     }
 }
 
-TEST(ParallelLines, RethrowsAFailedWrite) {
+TEST(ParallelLines, AFailedWriteEndsTheBatch) {
     ParallelLines lines(2);
     int writes = 0;
     EXPECT_THROW(
@@ -84,6 +92,7 @@ TEST(ParallelLines, RethrowsAFailedWrite) {
             }),
         std::runtime_error);
     EXPECT_EQ(writes, 1);
+    EXPECT_EQ(Written(lines, 100), Expected(0, 100));
 }
 
 }  // namespace
