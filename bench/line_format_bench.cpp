@@ -42,11 +42,12 @@ void CsvLines(benchmark::State& state) {
     std::ofstream null("/dev/null");
     target.OpenStream(null, "null");
     const hk::CsvFileWriter writer(target, hk::TableGridTexts(nullptr, ".").captions, ".");
+    const auto texts = writer.MakeFieldValueTexts();
     hk::TextBuffer out;
     std::size_t next = 0;
     for (auto _ : state) {
         out.Clear();
-        writer.AppendLine(out, beacons[next]);
+        writer.AppendLine(out, beacons[next], &*texts);
         benchmark::DoNotOptimize(out.View().data());
         next = next + 1 == beacons.size() ? 0 : next + 1;
     }
@@ -58,11 +59,12 @@ void JsonLines(benchmark::State& state) {
     const auto& beacons = Beacons();
     const std::string file = "/data/pass.kss";
     hk::JsonLineWriter writer;
+    const hk::FieldValueTexts numbers = hk::JsonLineWriter::MakeFieldValueTexts();
     hk::TextBuffer out;
     std::size_t next = 0;
     for (auto _ : state) {
         out.Clear();
-        writer.Append(out, beacons[next], next + 1, file);
+        writer.Append(out, beacons[next], next + 1, file, &numbers);
         benchmark::DoNotOptimize(out.View().data());
         next = next + 1 == beacons.size() ? 0 : next + 1;
     }

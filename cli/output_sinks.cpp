@@ -25,13 +25,14 @@ void JsonlSink::OnBeacons(std::span<const QueuedBeacon> beacons) {
     if (!lines_) {
         lines_.emplace(Cores());
         writers_.resize(lines_->threads());
+        numbers_.emplace(JsonLineWriter::MakeFieldValueTexts());
     }
     lines_->Run(
         beacons.size(),
         [&](std::size_t thread, std::size_t first, std::size_t end, TextBuffer& out) {
             for (std::size_t i = first; i < end; ++i) {
                 const QueuedBeacon& beacon = beacons[i];
-                writers_[thread].Append(out, beacon.record, beacon.index, *beacon.file);
+                writers_[thread].Append(out, beacon.record, beacon.index, *beacon.file, &*numbers_);
                 out.Append('\n');
             }
         },
@@ -50,12 +51,13 @@ void CsvSink::OnBeacon(const BeaconRecord& record, std::uint64_t, const std::str
 void CsvSink::OnBeacons(std::span<const QueuedBeacon> beacons) {
     if (!lines_) {
         lines_.emplace(Cores());
+        texts_ = writer_->MakeFieldValueTexts();
     }
     lines_->Run(
         beacons.size(),
         [&](std::size_t, std::size_t first, std::size_t end, TextBuffer& out) {
             for (std::size_t i = first; i < end; ++i) {
-                writer_->AppendLine(out, beacons[i].record);
+                writer_->AppendLine(out, beacons[i].record, texts_ ? &*texts_ : nullptr);
             }
         },
         [&](std::string_view text) { target().Write(text); });

@@ -21,7 +21,9 @@ class JsonlSink : public BeaconSink {
   private:
     std::vector<JsonLineWriter> writers_ = std::vector<JsonLineWriter>(1);  // one a thread
     TextBuffer line_;
-    std::optional<ParallelLines> lines_;  // started by the first batch
+    // Made by the first batch: a few beacons one by one need neither.
+    std::optional<ParallelLines> lines_;
+    std::optional<FieldValueTexts> numbers_;
 };
 
 class CsvSink : public BeaconSink {
@@ -39,7 +41,9 @@ class CsvSink : public BeaconSink {
   private:
     std::string decimalSeparator_;
     std::optional<CsvFileWriter> writer_;
-    std::optional<ParallelLines> lines_;  // started by the first batch
+    // Made by the first batch: a few beacons one by one need neither.
+    std::optional<ParallelLines> lines_;
+    std::optional<FieldValueTexts> texts_;
 };
 
 // The report as the window writes it after opening the same logs, the beacon on view chosen

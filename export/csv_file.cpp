@@ -23,12 +23,24 @@ void CsvFileWriter::AddBeacon(const BeaconRecord& record) {
     target_.Write(line_.View());
 }
 
-void CsvFileWriter::AppendLine(TextBuffer& out, const BeaconRecord& record) const {
+std::optional<FieldValueTexts> CsvFileWriter::MakeFieldValueTexts() const {
+    if (decimalSeparator_.size() != 1) {
+        return std::nullopt;
+    }
+    const char separator = decimalSeparator_[0];
+    return FieldValueTexts([separator](char* out, double value) {
+        return PutShortestFixedText(out, value, separator);
+    });
+}
+
+void CsvFileWriter::AppendLine(TextBuffer& out, const BeaconRecord& record,
+                               const FieldValueTexts* texts) const {
     const bool oneByteSeparator = decimalSeparator_.size() == 1;
     for (std::size_t channel = 0; channel < kChannels.size(); ++channel) {
         const double value = record.Values[channel];
         if (kChannels[channel].form == DisplayForm::Integer) {
             out.EndAt(PutIntegerText(out.Room(kIntegerTextRoom), value));
+        } else if (texts && texts->Append(out, channel, record)) {
         } else if (oneByteSeparator) {
             out.EndAt(PutShortestFixedText(out.Room(kShortestFixedTextRoom), value,
                                            decimalSeparator_[0]));

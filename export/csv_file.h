@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "beacon_record.h"
+#include "field_value_texts.h"
 #include "grid_texts.h"
 #include "output_target.h"
 #include "text_buffer.h"
@@ -27,9 +29,14 @@ class CsvFileWriter {
                   std::string decimalSeparator);
 
     void AddBeacon(const BeaconRecord& record);
-    // Appends the beacon's line, its end included, to out. Nothing else changes, so that the
-    // lines of many beacons can be made on several threads at once.
-    void AppendLine(TextBuffer& out, const BeaconRecord& record) const;
+    // Appends the beacon's line, its end included, to out, finding the texts that texts holds
+    // there. Nothing else changes, so that the lines of many beacons can be made on several
+    // threads at once.
+    void AppendLine(TextBuffer& out, const BeaconRecord& record,
+                    const FieldValueTexts* texts = nullptr) const;
+    // The texts of this file's values for AppendLine, or nothing when the decimal separator
+    // is not one byte.
+    std::optional<FieldValueTexts> MakeFieldValueTexts() const;
 
   private:
     OutputTarget& target_;

@@ -55,8 +55,12 @@ void JsonLineWriter::AppendText(TextBuffer& out, const std::string& latin1) {
     }
 }
 
+FieldValueTexts JsonLineWriter::MakeFieldValueTexts() {
+    return FieldValueTexts([](char* out, double value) { return PutJsonNumber(out, value + 0.0); });
+}
+
 void JsonLineWriter::Append(TextBuffer& out, const BeaconRecord& record, std::uint64_t index,
-                            const std::string& file) {
+                            const std::string& file, const FieldValueTexts* numbers) {
     if (file != file_ || fileJson_.empty()) {
         file_ = file;
         fileJson_ = Dumped(Json(file));
@@ -95,8 +99,9 @@ void JsonLineWriter::Append(TextBuffer& out, const BeaconRecord& record, std::ui
         if (IsWholeCounter(channel, value)) {
             at = out.Room(kNumberRoom);
             out.EndAt(std::to_chars(at, at + kNumberRoom, static_cast<std::int64_t>(value)).ptr);
+        } else if (numbers && numbers->Append(out, channel, record)) {
         } else {
-            // The library shows no negative zero here: -0.0 + 0.0 is 0.0.
+            // The lines never show a negative zero: -0.0 + 0.0 is 0.0.
             out.EndAt(PutJsonNumber(out.Room(kJsonNumberRoom), value + 0.0));
         }
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "beacon_record.h"
+#include "field_value_texts.h"
 #include "text_buffer.h"
 
 namespace hk {
@@ -14,9 +15,11 @@ namespace hk {
 // library's own digit generation: a JSON object built per beacon costs far more.
 class JsonLineWriter {
   public:
-    // Appends the line of the beacon to out.
+    // Appends the line of the beacon to out, finding the numbers that numbers holds there.
     void Append(TextBuffer& out, const BeaconRecord& record, std::uint64_t index,
-                const std::string& file);
+                const std::string& file, const FieldValueTexts* numbers = nullptr);
+    // The texts of the values as the lines write them, for Append.
+    static FieldValueTexts MakeFieldValueTexts();
 
   private:
     // A text field as JSON: quoted as it is when plain, else through the library.
