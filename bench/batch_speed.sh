@@ -10,7 +10,8 @@
 # chooses the rows (default "summary tlm csv jsonl all"); CLI the program measured (default
 # build/cli/hkdecoder-cli), so that an older build can be compared on the same log. The load
 # column is the one-minute load average before the row's runs: other work on the machine takes
-# cores from the decoder's formatting threads.
+# cores from the decoder's formatting threads. The cpu column, the seconds of all the program's
+# threads together, depends far less on that load.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sizes=(64)
@@ -36,11 +37,16 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 peak_mib() { # COMMAND... -> peak resident memory in MiB
     /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 }'
 }
+cpu_seconds() { # COMMAND... -> user and system seconds of all its threads, the median of 3 runs
+    for _ in 1 2 3; do
+        /usr/bin/time -f '%U %S' "$@" 2>&1 >/dev/null | tail -n 1 | awk '{ print $1 + $2 }'
+    done | median
+}
 
 load() { awk '{ print $1 }' /proc/loadavg; }
 
-printf '%-10s %-9s %9s %9s %8s %12s %9s %6s\n' log mode seconds cat "ratio" "beacons/s" "peak MiB" \
-    load
+printf '%-10s %-9s %9s %9s %8s %12s %9s %6s %7s\n' log mode seconds cat "ratio" "beacons/s" \
+    "peak MiB" load "cpu s"
 for size in "${sizes[@]}"; do
     log=$logs/$size.kss
     [ -f "$log" ] || "$build/tools/hkdecoder-genlog" --megabytes "$size" --seed 3 --output "$log" \
@@ -61,14 +67,15 @@ for size in "${sizes[@]}"; do
         done
         t=$(printf '%s\n' "${own[@]}" | median)
         c=$(printf '%s\n' "${cats[@]}" | median)
-        printf '%-10s %-9s %9.3f %9.3f %7.1fx %12.0f %9s %6s\n' "$size MiB" "$mode" "$t" "$c" \
-            "$(awk -v a="$t" -v b="$c" 'BEGIN { print a / b }')" \
+        printf '%-10s %-9s %9.3f %9.3f %7.1fx %12.0f %9s %6s %7s\n' "$size MiB" "$mode" "$t" \
+            "$c" "$(awk -v a="$t" -v b="$c" 'BEGIN { print a / b }')" \
             "$(awk -v a="$beacons" -v b="$t" 'BEGIN { print a / b }')" \
-            "$(peak_mib "$cli" "${args[@]}" "$log")" "$before"
+            "$(peak_mib "$cli" "${args[@]}" "$log")" "$before" \
+            "$(cpu_seconds "$cli" "${args[@]}" "$log")"
     done
     if [ -x "$build/bench/ui_open_bench" ]; then
         opened=$("$build/bench/ui_open_bench" "$log" | awk '{ print $1 }')
-        printf '%-10s %-9s %9.3f %9s %8s %12s %9s %6s\n' "$size MiB" window "$opened" - - - \
-            "$(peak_mib "$build/bench/ui_open_bench" "$log")" "$(load)"
+        printf '%-10s %-9s %9.3f %9s %8s %12s %9s %6s %7s\n' "$size MiB" window "$opened" - - - \
+            "$(peak_mib "$build/bench/ui_open_bench" "$log")" "$(load)" -
     fi
 done
