@@ -96,11 +96,6 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
                 : std::string();
 }
 
-std::vector<std::uint8_t> ColumnBytes(sqlite3_stmt* statement, int column) {
-    const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
-    return std::vector<std::uint8_t>(bytes, bytes + sqlite3_column_bytes(statement, column));
-}
-
 // Reading an archive in WAL mode takes its shared-memory file; when that is missing and cannot
 // be made (the folder is another user's, or read-only media), no connection writes the archive
 // now, and it can only be read as it is.
@@ -270,45 +265,32 @@ class SqliteStore final : public ArchiveStore {
         const BeaconFilter& filter,
         const std::function<bool(const StoredBeacon&)>& onBeacon) override {
         std::vector<DamagedRow> damaged;
-        Statement read(db_, ReadBeaconsSql(filter, kSqliteDialect, version_), shownUrl_);
-        int parameter = 1;
-        if (filter.since) {
-            read.Bind(parameter++, *filter.since);
-        }
-        if (filter.until) {
-            read.Bind(parameter++, *filter.until);
-        }
-        if (filter.spacecraft) {
-            read.Bind(parameter++, *filter.spacecraft);
-        }
         // One snapshot for the whole reading, however long the callback takes.
         Execute("BEGIN");
         try {
-            StoredBeacon beacon;
-            while (Step(read)) {
-                beacon.payload = ColumnBytes(read.get(), 0);
-                beacon.obcTime.reset();
-                if (sqlite3_column_type(read.get(), 1) != SQLITE_NULL) {
-                    beacon.obcTime = sqlite3_column_int64(read.get(), 1);
+            std::vector<OrderedBeacons> streams = OpenOrderedBeacons(filter);
+            for (;;) {
+                OrderedBeacons* next = nullptr;
+                for (OrderedBeacons& stream : streams) {
+                    if (stream.hasBeacon && (!next || ComesBefore(stream, *next))) {
+                        next = &stream;
+                    }
                 }
-                beacon.rxText = ColumnText(read.get(), 2);
-                beacon.station = ColumnText(read.get(), 3);
-                beacon.source = ColumnText(read.get(), 4);
-                beacon.id = sqlite3_column_int64(read.get(), 5);
-                if (std::optional<Failure> why = BeaconPayloadFault(beacon.payload)) {
-                    damaged.push_back({beacon.id, std::move(why->text)});
-                    continue;
-                }
-                if (!onBeacon(beacon)) {
+                if (!next) {
                     break;
                 }
+                const StoredBeacon& beacon = next->beacon;
+                if (std::optional<Failure> why = BeaconPayloadFault(beacon.payload)) {
+                    damaged.push_back({beacon.id, std::move(why->text)});
+                } else if (!onBeacon(beacon)) {
+                    break;
+                }
+                ReadNext(*next);
             }
         } catch (...) {
-            sqlite3_reset(read.get());
             Execute("ROLLBACK");
             throw;
         }
-        sqlite3_reset(read.get());
         Execute("COMMIT");
         return damaged;
     }
@@ -506,6 +488,87 @@ class SqliteStore final : public ArchiveStore {
         }
     }
 
+    // The beacons of one spacecraft, dated or undated, as read so far: the one at hand.
+    struct OrderedBeacons {
+        Statement statement;
+        bool dated = true;
+        bool hasBeacon = false;
+        StoredBeacon beacon;
+    };
+
+    // A stream for each spacecraft the filter passes, dated and, when no time bounds them,
+    // undated; each reads its first beacon.
+    std::vector<OrderedBeacons> OpenOrderedBeacons(const BeaconFilter& filter) {
+        // Bound as they are: the filter and the spacecraft table outlast the reading.
+        std::vector<const char*> names;
+        if (filter.spacecraft) {
+            names.push_back(filter.spacecraft->c_str());
+        } else {
+            names.push_back(kOtherSpacecraft);
+            for (const Spacecraft& spacecraft : kSpacecraft) {
+                names.push_back(spacecraft.name);
+            }
+        }
+        std::vector<OrderedBeacons> streams;
+        for (const bool dated : {true, false}) {
+            if (!dated && (filter.since || filter.until)) {
+                continue;
+            }
+            const std::string sql = ReadBeaconsOfSpacecraftSql(filter, dated, version_);
+            for (const char* name : names) {
+                OrderedBeacons& stream = streams.emplace_back();
+                stream.statement = Statement(db_, sql, shownUrl_);
+                stream.dated = dated;
+                stream.statement.Bind(1, name);
+                int parameter = 2;
+                if (dated && filter.since) {
+                    stream.statement.Bind(parameter++, *filter.since);
+                }
+                if (dated && filter.until) {
+                    stream.statement.Bind(parameter++, *filter.until);
+                }
+            }
+        }
+        for (OrderedBeacons& stream : streams) {
+            ReadNext(stream);
+        }
+        return streams;
+    }
+
+    void ReadNext(OrderedBeacons& stream) {
+        sqlite3_stmt* read = stream.statement.get();
+        stream.hasBeacon = Step(stream.statement);
+        if (!stream.hasBeacon) {
+            return;
+        }
+        StoredBeacon& beacon = stream.beacon;
+        const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(read, 0));
+        beacon.payload.assign(bytes, bytes + sqlite3_column_bytes(read, 0));
+        beacon.obcTime.reset();
+        if (sqlite3_column_type(read, 1) != SQLITE_NULL) {
+            beacon.obcTime = sqlite3_column_int64(read, 1);
+        }
+        beacon.rxText = ColumnText(read, 2);
+        beacon.station = ColumnText(read, 3);
+        beacon.source = ColumnText(read, 4);
+        beacon.id = sqlite3_column_int64(read, 5);
+    }
+
+    // The order of ReadBeaconsSql: dated beacons by on-board time, then the receive stamp
+    // (compared byte by byte, as SQLite does), then the order they were added.
+    static bool ComesBefore(const OrderedBeacons& a, const OrderedBeacons& b) {
+        if (a.dated != b.dated) {
+            return a.dated;
+        }
+        if (a.beacon.obcTime != b.beacon.obcTime) {
+            return a.beacon.obcTime < b.beacon.obcTime;
+        }
+        if (const int order = a.beacon.rxText.compare(b.beacon.rxText); order != 0) {
+            return order < 0;
+        }
+        return a.beacon.id < b.beacon.id;
+    }
+
     std::int64_t OriginOf(const std::string& station, const std::string& source) {
         Statement insert(db_,
                          "INSERT INTO origins (station, source) VALUES (?1, ?2) "
@@ -582,6 +645,12 @@ class SqliteStore final : public ArchiveStore {
             return;
         }
         SetWriteMode();
+        if (access == ArchiveAccess::Add) {
+            // Room for the indexes a large batch touches; released with the connection. A
+            // reading goes through the beacons once, in the order of an index, and keeps to
+            // SQLite's small default.
+            Execute("PRAGMA cache_size=-65536");
+        }
         const bool readAsItIs = access == ArchiveAccess::Read && found >= kOldestVersionReadAsItIs;
         if (readAsItIs || (found == kSchemaVersion && CaptionsAreCurrent())) {
             return;
@@ -631,8 +700,6 @@ class SqliteStore final : public ArchiveStore {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         Execute("PRAGMA synchronous=NORMAL");
-        // Room for the indexes a large batch touches; released with the connection.
-        Execute("PRAGMA cache_size=-65536");
     }
 
     std::string path_;

@@ -97,6 +97,26 @@ std::string ReadBeaconsSql(const BeaconFilter& filter, const SqlDialect& dialect
            ", b.id";
 }
 
+std::string ReadBeaconsOfSpacecraftSql(const BeaconFilter& filter, bool dated, int version) {
+    std::string sql = std::string(
+                          "SELECT b.frame, b.obc_time, b.rx_text, o.station, o.source, "
+                          "b.id FROM ") +
+                      StoredBeaconsOf(version) +
+                      " b JOIN origins o ON o.id = b.origin WHERE b.spacecraft = ?1";
+    if (!dated) {
+        return sql + " AND b.obc_time IS NULL ORDER BY b.rx_text, b.id";
+    }
+    sql += " AND b.obc_time IS NOT NULL";
+    int parameter = 2;
+    if (filter.since) {
+        sql += " AND b.obc_time >= ?" + std::to_string(parameter++);
+    }
+    if (filter.until) {
+        sql += " AND b.obc_time <= ?" + std::to_string(parameter++);
+    }
+    return sql + " ORDER BY b.obc_time, b.rx_text, b.id";
+}
+
 std::string StationsOfSql(int version) {
     return std::string("SELECT o.station, r.rx_text, o.source FROM ") + StoredBeaconsOf(version) +
            " b JOIN receptions r ON r.beacon = b.id JOIN origins o ON o.id = r.origin "

@@ -227,6 +227,28 @@ TEST_P(ArchiveStoreTest, BeaconsAreReadInOnBoardTimeOrderThroughTheFilter) {
     EXPECT_EQ(store->DatedSpan("NOBODY"), Span());
 }
 
+// Beacons of every sender at equal on-board times: the reading goes spacecraft by spacecraft
+// and must still give one order, time, then receive stamp, then the order they were added.
+TEST_P(ArchiveStoreTest, BeaconsOfEverySenderAtOneTimeAreReadInOneOrder) {
+    auto store = Open();
+    const HeardBeacon later1 = Heard(kStart + 10, 1, "QX0PRV", "2025-05-08 10:00:05");
+    const HeardBeacon later2 = Heard(kStart + 10, 2, "QX0VLM", "2025-05-08 10:00:01");
+    const HeardBeacon later3 = Heard(kStart + 10, 3, "N0CALL", "2025-05-08 10:00:05");
+    const HeardBeacon early4 = Heard(kStart, 4, "QX0PRV", "2025-05-08 10:00:09");
+    const HeardBeacon early5 = Heard(kStart, 5, "QX0VLM", "2025-05-08 10:00:00");
+    const HeardBeacon later6 = Heard(kStart + 10, 6, "QX0PRV", "2025-05-08 10:00:01");
+    store->AddBeacons({"GS", "a.kss", {later1, later2, later3, early4}});
+    store->AddBeacons({"GS", "b.kss", {early5, later6}});
+    std::vector<std::vector<std::uint8_t>> read;
+    for (const StoredBeacon& beacon : ReadAll(*store)) {
+        read.push_back(beacon.payload);
+    }
+    const std::vector<std::vector<std::uint8_t>> expected{early5.payload, early4.payload,
+                                                          later2.payload, later6.payload,
+                                                          later1.payload, later3.payload};
+    EXPECT_EQ(read, expected);
+}
+
 TEST_P(ArchiveStoreTest, TrendsAgreeWithTheValuesAdded) {
     auto store = Open();
     BeaconBatch batch{"GS", "t.kss", {}};
