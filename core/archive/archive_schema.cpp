@@ -222,13 +222,16 @@ std::string CreateBeaconsViewSql() {
 }
 
 std::vector<std::string> BeaconIndexStatements(const SqlDialect& d) {
-    return {
-        d.beaconKey,
+    std::vector<std::string> statements{
         // Times of every spacecraft are looked up through this one index too (see
         // ReadBeaconsSql): a second index of time alone slowed adding by a sixth.
         std::string("CREATE INDEX beacons_by_spacecraft_time ON ") + d.beaconsTable +
             " (spacecraft, obc_time)",
     };
+    if (d.beaconKey) {
+        statements.emplace_back(d.beaconKey);
+    }
+    return statements;
 }
 
 std::vector<std::string> PostgresTuningStatements(int version) {
@@ -401,6 +404,15 @@ std::vector<std::string> ColumnsByKey(const SqlDialect& d) {
     return statements;
 }
 
+// SQLite finds a beacon by spacecraft and on-board time; PostgreSQL keeps its key of hash and
+// payload, which its server checks as it copies a batch in.
+std::vector<std::string> NoHashIndex(const SqlDialect& d) {
+    if (d.beaconKey) {
+        return {};
+    }
+    return {"DROP INDEX IF EXISTS beacons_by_hash"};
+}
+
 using UpgradeStep = std::vector<std::string> (*)(const SqlDialect&);
 
 // kUpgradeSteps[n - 1] takes an archive of version n to version n + 1.
@@ -410,6 +422,7 @@ constexpr std::array<UpgradeStep, kSchemaVersion - 1> kUpgradeSteps{
     WideDaySummaries,            // to 4
     AddChannelsTable,            // to 5
     ColumnsByKey,                // to 6
+    NoHashIndex,                 // to 7
 };
 
 }  // namespace

@@ -14,8 +14,11 @@ namespace hk::archive {
 // its beacons when passes are days apart); version 5 adds the table `channels`, the channel
 // table's numbers, captions and units for queries to join; version 6 names the stored channel
 // columns by the channels' keys, which never change, and keeps the captions in views only, so
-// that a reworded caption needs no more than the views made again.
-inline constexpr int kSchemaVersion = 6;
+// that a reworded caption needs no more than the views made again; version 7 drops SQLite's
+// index of the payload hash, whose random keys had every batch write its every page again, and
+// finds a beacon through the index of spacecraft and on-board time, which the payload decides
+// too and which grows at its end.
+inline constexpr int kSchemaVersion = 7;
 
 // The first version whose stored columns are named by key.
 inline constexpr int kFirstKeyedVersion = 6;
@@ -42,8 +45,8 @@ struct SqlDialect {
     const char* withoutRowId;  // for tables that are only their key
     const char* smaller;       // the smaller of two values
     const char* larger;        // the larger of two values
-    // How a beacon's bytes are kept once: SQLite writes one batch at a time and compares the
-    // bytes of beacons of equal hash itself, so a small index of the hash suffices there.
+    // How a beacon's bytes are kept once (none: SQLite writes one batch at a time and compares
+    // the bytes of beacons of equal spacecraft and on-board time itself).
     const char* beaconKey;
     // The table beacons are written to. SQLite keeps raw words there (see raw_words.h) and
     // its view `beacon_rows` computes the channel values from them; PostgreSQL keeps the
@@ -65,7 +68,7 @@ inline constexpr SqlDialect kSqliteDialect{"INTEGER PRIMARY KEY",
                                            " WITHOUT ROWID",
                                            "min",
                                            "max",
-                                           "CREATE INDEX beacons_by_hash ON beacon_words (hash)",
+                                           nullptr,
                                            "beacon_words",
                                            true,
                                            false,

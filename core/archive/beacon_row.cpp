@@ -42,7 +42,7 @@ BeaconRow RowOf(std::span<const std::uint8_t> payload) {
     return row;
 }
 
-void RowOf(std::span<const std::uint8_t> payload, std::int64_t hash, BeaconRow& row) {
+void IdentityOf(std::span<const std::uint8_t> payload, std::int64_t hash, BeaconRow& row) {
     row.hash = hash;
     row.spacecraft = kOtherSpacecraft;
     thread_local std::string address;
@@ -54,6 +54,10 @@ void RowOf(std::span<const std::uint8_t> payload, std::int64_t hash, BeaconRow& 
     if (const auto time = ObcTimeOf(payload)) {
         row.obcTime = time->time_since_epoch().count();
     }
+}
+
+void RowOf(std::span<const std::uint8_t> payload, std::int64_t hash, BeaconRow& row) {
+    IdentityOf(payload, hash, row);
     for (int channel = 0; channel < kChannelCount; ++channel) {
         const double value = ChannelValue(payload, channel);
         row.values[static_cast<std::size_t>(channel)] =

@@ -33,6 +33,9 @@ std::int64_t PayloadHash(std::span<const std::uint8_t> payload);
 BeaconRow RowOf(std::span<const std::uint8_t> payload);
 // The same into `row`, for a payload checked and hashed already.
 void RowOf(std::span<const std::uint8_t> payload, std::int64_t hash, BeaconRow& row);
+// Only what finds the beacon in an archive (hash, spacecraft and on-board time) into `row`:
+// the same payload always gives the same.
+void IdentityOf(std::span<const std::uint8_t> payload, std::int64_t hash, BeaconRow& row);
 
 // Per spacecraft and day: how many dated beacons a batch added, and each channel's least,
 // greatest and sum of their values, to be added to the archive's day summaries with the batch.

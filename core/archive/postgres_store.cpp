@@ -209,7 +209,7 @@ class PostgresStore final : public ArchiveStore {
         Guarded("cannot read the archive", [&] {
             pg::Transaction work(*connection_, pg::Transaction::Mode::ReadOnly);
             const pg::Result rows = connection_->Exec(
-                WithDollarParameters(StationsOfSql(version_)),
+                WithDollarParameters(StationsOfSql(version_, kPostgresDialect)),
                 {pg::Param::Int(PayloadHash(payload)), pg::Param::Bytes(payload)});
             for (int row = 0; row < rows.Rows(); ++row) {
                 receptions.push_back({rows.Text(row, 0), rows.Text(row, 1), rows.Text(row, 2)});

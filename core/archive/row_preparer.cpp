@@ -27,12 +27,13 @@ RowPreparer::~RowPreparer() {
     }
 }
 
-std::int64_t RowPreparer::Hash(std::size_t index) {
+const BeaconRow& RowPreparer::Identity(std::size_t index) {
     current_ = index;
     if (!thread_.joinable()) {
         rowMade_ = false;
-        ring_[0].row.hash = PayloadHash(beacons_.at(index).payload);
-        return ring_[0].row.hash;
+        const auto& payload = beacons_.at(index).payload;
+        IdentityOf(payload, PayloadHash(payload), ring_[0].row);
+        return ring_[0].row;
     }
     // Done with those before: the thread may now fill their places. Said a chunk at a time,
     // so that the two threads do not wake each other for every beacon.
@@ -44,7 +45,7 @@ std::int64_t RowPreparer::Hash(std::size_t index) {
          ready = prepared_.load(std::memory_order_acquire)) {
         prepared_.wait(ready, std::memory_order_acquire);
     }
-    return ring_[index % ring_.size()].row.hash;
+    return ring_[index % ring_.size()].row;
 }
 
 const PreparedBeacon& RowPreparer::Row() {

@@ -20,7 +20,7 @@ struct PreparedBeacon {
 // Works out the rows of a batch's beacons. When most are expected to be new, on a thread of
 // its own, a bounded way ahead of the connection writing them: decoding a beacon takes a
 // tenth of the time writing it does, and the two then overlap. Otherwise only as asked for: a
-// beacon the archive holds needs only its hash. The payloads must have been checked
+// beacon the archive holds needs only its identity. The payloads must have been checked
 // (CheckBeaconPayload).
 class RowPreparer {
   public:
@@ -31,10 +31,10 @@ class RowPreparer {
     RowPreparer(const RowPreparer&) = delete;
     RowPreparer& operator=(const RowPreparer&) = delete;
 
-    // The hash of beacon `index`, waiting for it if need be. Indexes must be asked for in
-    // order, each once.
-    std::int64_t Hash(std::size_t index);
-    // The row of the beacon whose hash was asked for last; valid until the next Hash.
+    // What finds beacon `index` in an archive (see IdentityOf), waiting for it if need be;
+    // valid until the next call. Indexes must be asked for in order, each once.
+    const BeaconRow& Identity(std::size_t index);
+    // The row of the beacon whose identity was asked for last; valid until the next Identity.
     const PreparedBeacon& Row();
 
   private:

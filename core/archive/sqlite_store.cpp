@@ -203,8 +203,11 @@ class SqliteStore final : public ArchiveStore {
         Transaction transaction(*this);
         const std::int64_t origin = OriginOf(batch.station, batch.source);
         DaySummaries days;
-        Statement& find = Prepared(
-            kFindBeacon, "SELECT id, frame, origin, rx_text FROM beacon_words WHERE hash = ?1");
+        // Through the index of spacecraft and time, which new beacons extend at its end.
+        Statement& find =
+            Prepared(kFindBeacon,
+                     "SELECT id, frame, origin, rx_text FROM beacon_words WHERE spacecraft = ?1 "
+                     "AND obc_time IS ?2 AND hash = ?3");
         Statement& insert = Prepared(kInsertBeacon, InsertBeaconSql("beacon_words"));
         Statement& receive =
             Prepared(kInsertReception,
@@ -217,7 +220,7 @@ class SqliteStore final : public ArchiveStore {
         for (std::size_t index = 0; index < batch.beacons.size(); ++index) {
             const HeardBeacon& beacon = batch.beacons[index];
             const Found found =
-                FindBeacon(find, rows.Hash(index), beacon.payload, origin, beacon.rxText);
+                FindBeacon(find, rows.Identity(index), beacon.payload, origin, beacon.rxText);
             std::int64_t id = found.id;
             if (found.id != 0) {
                 ++counts.alreadyThere;
@@ -322,10 +325,18 @@ class SqliteStore final : public ArchiveStore {
     }
 
     std::vector<Reception> StationsOf(std::span<const std::uint8_t> payload) override {
-        Statement query(db_, StationsOfSql(version_), shownUrl_);
-        query.Bind(1, PayloadHash(payload));
-        query.Bind(2, payload);
         std::vector<Reception> receptions;
+        // Only beacons are kept.
+        if (BeaconPayloadFault(payload)) {
+            return receptions;
+        }
+        BeaconRow identity;
+        IdentityOf(payload, PayloadHash(payload), identity);
+        Statement query(db_, StationsOfSql(version_, kSqliteDialect), shownUrl_);
+        query.Bind(1, identity.hash);
+        query.Bind(2, payload);
+        query.Bind(3, identity.spacecraft);
+        query.Bind(4, identity.obcTime);
         while (Step(query)) {
             receptions.push_back({ColumnText(query.get(), 0), ColumnText(query.get(), 1),
                                   ColumnText(query.get(), 2)});
@@ -354,8 +365,8 @@ class SqliteStore final : public ArchiveStore {
 
     const std::string& ShownUrl() const override { return shownUrl_; }
 
-    // A commit writes again every index page the batch touched (the hash index's at random):
-    // 60,000 beacons, about 20 MiB, write them a third as often as 20,000 did.
+    // A commit writes again every index page the batch touched: 60,000 beacons write those
+    // a third as often as 20,000 did.
     std::size_t LogBatchSize() const override { return 60000; }
 
     void Interrupt() override {
@@ -456,9 +467,12 @@ class SqliteStore final : public ArchiveStore {
     };
 
     // The kept beacon with this payload, and whether this hearing is the one that brought it.
-    Found FindBeacon(Statement& find, std::int64_t hash, std::span<const std::uint8_t> payload,
-                     std::int64_t origin, const std::string& rxText) {
-        find.Bind(1, hash);
+    Found FindBeacon(Statement& find, const BeaconRow& identity,
+                     std::span<const std::uint8_t> payload, std::int64_t origin,
+                     const std::string& rxText) {
+        find.Bind(1, identity.spacecraft);
+        find.Bind(2, identity.obcTime);
+        find.Bind(3, identity.hash);
         Found found;
         while (found.id == 0 && Step(find)) {
             const void* bytes = sqlite3_column_blob(find.get(), 1);

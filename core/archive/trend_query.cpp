@@ -117,10 +117,12 @@ std::string ReadBeaconsOfSpacecraftSql(const BeaconFilter& filter, bool dated, i
     return sql + " ORDER BY b.obc_time, b.rx_text, b.id";
 }
 
-std::string StationsOfSql(int version) {
+std::string StationsOfSql(int version, const SqlDialect& dialect) {
     return std::string("SELECT o.station, r.rx_text, o.source FROM ") + StoredBeaconsOf(version) +
            " b JOIN receptions r ON r.beacon = b.id JOIN origins o ON o.id = r.origin "
-           "WHERE b.hash = ?1 AND b.frame = ?2 ORDER BY r.rx_text, o.station, o.source";
+           "WHERE b.hash = ?1 AND b.frame = ?2" +
+           (dialect.beaconKey ? "" : " AND b.spacecraft = ?3 AND b.obc_time IS ?4") +
+           " ORDER BY r.rx_text, o.station, o.source";
 }
 
 std::string DatedSpanSql(int version) {

@@ -44,7 +44,9 @@ std::string ReadBeaconsSql(const BeaconFilter& filter, const SqlDialect& dialect
 std::string ReadBeaconsOfSpacecraftSql(const BeaconFilter& filter, bool dated, int version);
 
 // Every reception of the beacon with hash ?1 and payload ?2: station, receive stamp, source.
-std::string StationsOfSql(int version);
+// SQLite's also takes the beacon's spacecraft ?3 and on-board time ?4 (see IdentityOf), by
+// which it finds beacons.
+std::string StationsOfSql(int version, const SqlDialect& dialect);
 
 // The first and the last on-board time of spacecraft ?1, each found in the index on its own
 // (one query asking for both reads every beacon of the spacecraft).

@@ -160,6 +160,11 @@ TEST_P(ArchiveStoreTest, ABeaconIsKeptOnceAndEachHearingIsAReception) {
          1,
          1,
          2},
+        {"another beacon of the same sender and on-board time is new",
+         {"GS1", "pass3.kss", {Heard(kStart, 101)}},
+         1,
+         0,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -168,7 +173,7 @@ TEST_P(ArchiveStoreTest, ABeaconIsKeptOnceAndEachHearingIsAReception) {
         EXPECT_EQ(counts.alreadyThere, c.alreadyThere);
         EXPECT_EQ(store->StationsOf(first.beacons[0].payload).size(), c.receptionsOfFirst);
     }
-    EXPECT_EQ(store->BeaconCount(), 3u);
+    EXPECT_EQ(store->BeaconCount(), 4u);
     const auto receptions = store->StationsOf(first.beacons[0].payload);
     ASSERT_EQ(receptions.size(), 2u);
     EXPECT_EQ(receptions[0].station, "GS1");
@@ -507,12 +512,24 @@ std::vector<std::string> OlderArchiveSql(Engine engine, int version) {
     return sql;
 }
 
-// An archive of the current version made one of version 5 or 4 as that version made it: the
-// channel columns named by the captions of then, `beacons` the table that keeps them
-// (PostgreSQL) or the view of the raw words (SQLite), day summary columns by channel number,
-// `channels` without keys (version 5) or none (version 4).
+// An archive of the current version made one of version 6, 5 or 4 as that version made it:
+// SQLite's beacons indexed by hash too; before version 6 the channel columns named by the
+// captions of then, `beacons` the table that keeps them (PostgreSQL) or the view of the raw
+// words (SQLite), day summary columns by channel number, `channels` without keys (version 5)
+// or none (version 4).
 std::vector<std::string> OlderFromCurrentSql(Engine engine, int version) {
-    std::vector<std::string> sql{"DROP VIEW beacon_values", "DROP VIEW beacons"};
+    const std::string versionSet = "UPDATE archive_info SET value = '" + std::to_string(version) +
+                                   "' WHERE name = 'schema_version'";
+    std::vector<std::string> sql;
+    if (engine == Engine::Sqlite) {
+        sql.push_back("CREATE INDEX beacons_by_hash ON beacon_words (hash)");
+    }
+    if (version == 6) {
+        sql.push_back(versionSet);
+        return sql;
+    }
+    sql.push_back("DROP VIEW beacon_values");
+    sql.push_back("DROP VIEW beacons");
     if (engine == Engine::Sqlite) {
         std::string view =
             "CREATE VIEW beacons AS SELECT id, hash, frame, spacecraft, obc_time, origin, rx_text";
@@ -545,8 +562,7 @@ std::vector<std::string> OlderFromCurrentSql(Engine engine, int version) {
         "Count' AS channel, " +
         Version5ChannelColumn(1) + " AS value FROM beacons");
     sql.push_back(version == 4 ? "DROP TABLE channels" : "ALTER TABLE channels DROP COLUMN key");
-    sql.push_back("UPDATE archive_info SET value = '" + std::to_string(version) +
-                  "' WHERE name = 'schema_version'");
+    sql.push_back(versionSet);
     return sql;
 }
 
@@ -634,6 +650,9 @@ TEST_P(ArchiveStoreTest, AnArchiveOfEveryOlderVersionIsUpgradedKeepingEveryRow) 
         }
         if (GetParam() == Engine::Postgres) {
             EXPECT_EQ(Query("SELECT count(*) FROM pg_constraint WHERE contype = 'f'"),
+                      (std::vector<std::vector<std::string>>{{"0"}}));
+        } else {
+            EXPECT_EQ(Query("SELECT count(*) FROM sqlite_schema WHERE name = 'beacons_by_hash'"),
                       (std::vector<std::vector<std::string>>{{"0"}}));
         }
         // Kept beacons stay kept: adding them again adds nothing.

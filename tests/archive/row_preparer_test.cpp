@@ -25,12 +25,15 @@ void CheckRows(const std::vector<HeardBeacon>& beacons, bool mostlyNew) {
     SCOPED_TRACE(testing::Message() << beacons.size() << (mostlyNew ? " new" : " known"));
     RowPreparer rows(beacons, mostlyNew);
     for (std::size_t i = 0; i < beacons.size(); ++i) {
-        ASSERT_EQ(rows.Hash(i), PayloadHash(beacons[i].payload)) << i;
+        const BeaconRow& identity = rows.Identity(i);
+        const BeaconRow expected = RowOf(beacons[i].payload);
+        ASSERT_EQ(identity.hash, expected.hash) << i;
+        ASSERT_EQ(identity.obcTime, expected.obcTime) << i;
+        ASSERT_STREQ(identity.spacecraft, expected.spacecraft) << i;
         if (i % 7 == 3) {
             continue;  // a beacon the archive holds: its row is never asked for
         }
         const PreparedBeacon& prepared = rows.Row();
-        const BeaconRow expected = RowOf(beacons[i].payload);
         RawWords words;
         PackRawWords(beacons[i].payload, words);
         ASSERT_EQ(prepared.row.hash, expected.hash) << i;
@@ -60,7 +63,7 @@ TEST(RowPreparer, StopsWhenTheWriterStopsEarly) {
     for (const std::size_t taken : {0u, 1u, 700u, 3000u}) {
         RowPreparer rows(beacons, true);
         for (std::size_t i = 0; i < taken; ++i) {
-            rows.Hash(i);
+            rows.Identity(i);
         }
     }
 }
