@@ -6,10 +6,12 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include <cmath>
@@ -271,24 +273,36 @@ class SqliteStore final : public ArchiveStore {
         // One snapshot for the whole reading, however long the callback takes.
         Execute("BEGIN");
         try {
+            const std::map<std::int64_t, Origin> origins = ReadOrigins();
             std::vector<OrderedBeacons> streams = OpenOrderedBeacons(filter);
+            StoredBeacon beacon;
             for (;;) {
                 OrderedBeacons* next = nullptr;
                 for (OrderedBeacons& stream : streams) {
-                    if (stream.hasBeacon && (!next || ComesBefore(stream, *next))) {
+                    if (stream.HasBeacon() && (!next || ComesBefore(stream, *next))) {
                         next = &stream;
                     }
                 }
                 if (!next) {
                     break;
                 }
-                const StoredBeacon& beacon = next->beacon;
+                const Row& row = next->Current();
+                beacon.payload.swap(next->Current().payload);
+                beacon.obcTime = row.obcTime;
+                beacon.rxText.swap(next->Current().rxText);
+                beacon.id = row.id;
+                const auto origin = origins.find(row.origin);
+                beacon.station.assign(origin != origins.end() ? origin->second.station : "");
+                beacon.source.assign(origin != origins.end() ? origin->second.source : "");
                 if (std::optional<Failure> why = BeaconPayloadFault(beacon.payload)) {
                     damaged.push_back({beacon.id, std::move(why->text)});
                 } else if (!onBeacon(beacon)) {
                     break;
                 }
-                ReadNext(*next);
+                // The buffers go back to be filled again.
+                beacon.payload.swap(next->Current().payload);
+                beacon.rxText.swap(next->Current().rxText);
+                Advance(*next);
             }
         } catch (...) {
             Execute("ROLLBACK");
@@ -502,16 +516,49 @@ class SqliteStore final : public ArchiveStore {
         }
     }
 
-    // The beacons of one spacecraft, dated or undated, as read so far: the one at hand.
+    struct Origin {
+        std::string station;
+        std::string source;
+    };
+
+    // Every origin by id: a handful, read once rather than joined to every beacon.
+    std::map<std::int64_t, Origin> ReadOrigins() {
+        Statement read(db_, "SELECT id, station, source FROM origins", shownUrl_);
+        std::map<std::int64_t, Origin> origins;
+        while (Step(read)) {
+            origins[sqlite3_column_int64(read.get(), 0)] = {ColumnText(read.get(), 1),
+                                                            ColumnText(read.get(), 2)};
+        }
+        return origins;
+    }
+
+    // A beacon row as read, its buffers kept from row to row.
+    struct Row {
+        std::vector<std::uint8_t> payload;
+        std::optional<UnixSeconds> obcTime;
+        std::string rxText;
+        std::int64_t origin = 0;
+        std::int64_t id = 0;
+    };
+
+    // The beacons of one spacecraft, dated or undated, read a group of one on-board time at a
+    // time (the index gives them by time alone), the group sorted by receive stamp and id.
     struct OrderedBeacons {
         Statement statement;
         bool dated = true;
-        bool hasBeacon = false;
-        StoredBeacon beacon;
+        std::vector<Row> group;  // rows [0, count) are the group, from `at` on still to come
+        std::size_t count = 0;
+        std::size_t at = 0;
+        Row ahead;  // the first row of the next group, when read
+        bool hasAhead = false;
+
+        bool HasBeacon() const { return at < count; }
+        Row& Current() { return group[at]; }
+        const Row& Current() const { return group[at]; }
     };
 
     // A stream for each spacecraft the filter passes, dated and, when no time bounds them,
-    // undated; each reads its first beacon.
+    // undated; each reads its first group.
     std::vector<OrderedBeacons> OpenOrderedBeacons(const BeaconFilter& filter) {
         // Bound as they are: the filter and the spacecraft table outlast the reading.
         std::vector<const char*> names;
@@ -544,28 +591,57 @@ class SqliteStore final : public ArchiveStore {
             }
         }
         for (OrderedBeacons& stream : streams) {
-            ReadNext(stream);
+            stream.hasAhead = ReadRow(stream.statement, stream.ahead);
+            Advance(stream);
         }
         return streams;
     }
 
-    void ReadNext(OrderedBeacons& stream) {
-        sqlite3_stmt* read = stream.statement.get();
-        stream.hasBeacon = Step(stream.statement);
-        if (!stream.hasBeacon) {
+    // On to the stream's next beacon, reading its next group when this one is done. Undated
+    // beacons come in order from SQLite and are taken one at a time: they share no time.
+    void Advance(OrderedBeacons& stream) {
+        if (++stream.at < stream.count) {
             return;
         }
-        StoredBeacon& beacon = stream.beacon;
-        const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(read, 0));
-        beacon.payload.assign(bytes, bytes + sqlite3_column_bytes(read, 0));
-        beacon.obcTime.reset();
-        if (sqlite3_column_type(read, 1) != SQLITE_NULL) {
-            beacon.obcTime = sqlite3_column_int64(read, 1);
+        stream.at = 0;
+        stream.count = 0;
+        while (stream.hasAhead &&
+               (stream.count == 0 ||
+                (stream.dated && stream.ahead.obcTime == stream.group[0].obcTime))) {
+            if (stream.group.size() == stream.count) {
+                stream.group.emplace_back();
+            }
+            std::swap(stream.group[stream.count++], stream.ahead);
+            stream.hasAhead = ReadRow(stream.statement, stream.ahead);
         }
-        beacon.rxText = ColumnText(read, 2);
-        beacon.station = ColumnText(read, 3);
-        beacon.source = ColumnText(read, 4);
-        beacon.id = sqlite3_column_int64(read, 5);
+        if (stream.count > 1) {
+            std::sort(stream.group.begin(),
+                      stream.group.begin() + static_cast<std::ptrdiff_t>(stream.count),
+                      [](const Row& a, const Row& b) {
+                          // Compared byte by byte, as SQLite does.
+                          const int order = a.rxText.compare(b.rxText);
+                          return order != 0 ? order < 0 : a.id < b.id;
+                      });
+        }
+    }
+
+    bool ReadRow(Statement& statement, Row& row) {
+        if (!Step(statement)) {
+            return false;
+        }
+        sqlite3_stmt* read = statement.get();
+        const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(read, 0));
+        row.payload.assign(bytes, bytes + sqlite3_column_bytes(read, 0));
+        row.obcTime.reset();
+        if (sqlite3_column_type(read, 1) != SQLITE_NULL) {
+            row.obcTime = sqlite3_column_int64(read, 1);
+        }
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(read, 2));
+        row.rxText.assign(text ? text : "",
+                          static_cast<std::size_t>(sqlite3_column_bytes(read, 2)));
+        row.origin = sqlite3_column_int64(read, 3);
+        row.id = sqlite3_column_int64(read, 4);
+        return true;
     }
 
     // The order of ReadBeaconsSql: dated beacons by on-board time, then the receive stamp
@@ -574,13 +650,15 @@ class SqliteStore final : public ArchiveStore {
         if (a.dated != b.dated) {
             return a.dated;
         }
-        if (a.beacon.obcTime != b.beacon.obcTime) {
-            return a.beacon.obcTime < b.beacon.obcTime;
+        const Row& x = a.Current();
+        const Row& y = b.Current();
+        if (x.obcTime != y.obcTime) {
+            return x.obcTime < y.obcTime;
         }
-        if (const int order = a.beacon.rxText.compare(b.beacon.rxText); order != 0) {
+        if (const int order = x.rxText.compare(y.rxText); order != 0) {
             return order < 0;
         }
-        return a.beacon.id < b.beacon.id;
+        return x.id < y.id;
     }
 
     std::int64_t OriginOf(const std::string& station, const std::string& source) {

@@ -98,23 +98,20 @@ std::string ReadBeaconsSql(const BeaconFilter& filter, const SqlDialect& dialect
 }
 
 std::string ReadBeaconsOfSpacecraftSql(const BeaconFilter& filter, bool dated, int version) {
-    std::string sql = std::string(
-                          "SELECT b.frame, b.obc_time, b.rx_text, o.station, o.source, "
-                          "b.id FROM ") +
-                      StoredBeaconsOf(version) +
-                      " b JOIN origins o ON o.id = b.origin WHERE b.spacecraft = ?1";
+    std::string sql = std::string("SELECT frame, obc_time, rx_text, origin, id FROM ") +
+                      StoredBeaconsOf(version) + " WHERE spacecraft = ?1";
     if (!dated) {
-        return sql + " AND b.obc_time IS NULL ORDER BY b.rx_text, b.id";
+        return sql + " AND obc_time IS NULL ORDER BY rx_text, id";
     }
-    sql += " AND b.obc_time IS NOT NULL";
+    sql += " AND obc_time IS NOT NULL";
     int parameter = 2;
     if (filter.since) {
-        sql += " AND b.obc_time >= ?" + std::to_string(parameter++);
+        sql += " AND obc_time >= ?" + std::to_string(parameter++);
     }
     if (filter.until) {
-        sql += " AND b.obc_time <= ?" + std::to_string(parameter++);
+        sql += " AND obc_time <= ?" + std::to_string(parameter++);
     }
-    return sql + " ORDER BY b.obc_time, b.rx_text, b.id";
+    return sql + " ORDER BY obc_time";
 }
 
 std::string StationsOfSql(int version, const SqlDialect& dialect) {

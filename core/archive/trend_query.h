@@ -37,10 +37,11 @@ std::string ArchiveTooNewMessage(const std::string& shownUrl, int version);
 // `beacons` may name channels by other captions than this program's.
 std::string ReadBeaconsSql(const BeaconFilter& filter, const SqlDialect& dialect, int version);
 
-// The same of one spacecraft (?1), then the filter's since and until (?2.., each only when
-// given): its dated beacons, or its undated ones, in the order of ReadBeaconsSql. The index of
-// spacecraft and time gives that order but for beacons of one on-board time, so only those are
-// sorted: read so, an archive of any size streams in little memory.
+// The beacons of one spacecraft (?1), then the filter's since and until (?2.., each only when
+// given), as frame, on-board time, receive stamp, origin id and id: its dated beacons by
+// on-board time alone, as the index of spacecraft and time gives them without sorting, or its
+// undated ones by receive stamp and id. Read so, and the few of one time sorted by the reader,
+// an archive of any size streams in little memory.
 std::string ReadBeaconsOfSpacecraftSql(const BeaconFilter& filter, bool dated, int version);
 
 // Every reception of the beacon with hash ?1 and payload ?2: station, receive stamp, source.
