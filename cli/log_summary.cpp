@@ -1,5 +1,10 @@
 #include "log_summary.h"
 
+#include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "beacon_decoder.h"
 #include "display_text.h"
 
@@ -12,11 +17,7 @@ constexpr std::size_t kDateTimeLength = 19;
 }  // namespace
 
 void LogSummary::AddBeacon(const BeaconRecord& record) {
-    if (const char* name = SpacecraftName(record.Address)) {
-        ++beaconsBySpacecraft[name];
-    } else {
-        ++beaconsFromOthers;
-    }
+    ++beaconsBySender[static_cast<std::size_t>(SenderGroup(record.Address))];
 }
 
 void LogSummary::AddTimeStamp(const std::string& payload) {
@@ -34,10 +35,9 @@ void LogSummary::AddTimeStamp(const std::string& payload) {
 
 void LogSummary::Add(const LogSummary& other) {
     counts += other.counts;
-    for (const auto& [name, count] : other.beaconsBySpacecraft) {
-        beaconsBySpacecraft[name] += count;
+    for (std::size_t group = 0; group < beaconsBySender.size(); ++group) {
+        beaconsBySender[group] += other.beaconsBySender[group];
     }
-    beaconsFromOthers += other.beaconsFromOthers;
     if (!other.earliestRxTime.empty()) {
         AddTimeStamp(other.earliestRxTime);
         AddTimeStamp(other.latestRxTime);
@@ -49,10 +49,21 @@ std::string BeaconCountText(const LogSummary& summary) {
     std::string text = Counted(summary.counts.beacons, "beacon", "beacons");
     if (summary.counts.beacons > 0) {
         text += " (";
-        for (const auto& [spacecraft, count] : summary.beaconsBySpacecraft) {
-            text += spacecraft + " " + std::to_string(count) + ", ";
+        // The spacecraft heard, by name.
+        std::vector<std::pair<std::string_view, std::uint64_t>> heard;
+        for (int group = 0; group < kOtherSenders; ++group) {
+            if (const std::uint64_t count =
+                    summary.beaconsBySender[static_cast<std::size_t>(group)]) {
+                heard.emplace_back(kSpacecraft[static_cast<std::size_t>(group)].name, count);
+            }
         }
-        text += "other senders " + std::to_string(summary.beaconsFromOthers) + ")";
+        std::sort(heard.begin(), heard.end());
+        for (const auto& [spacecraft, count] : heard) {
+            text += std::string(spacecraft) + " " + std::to_string(count) + ", ";
+        }
+        text += "other senders " +
+                std::to_string(summary.beaconsBySender[static_cast<std::size_t>(kOtherSenders)]) +
+                ")";
     }
     return text;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <map>
 #include <string>
 
+#include "beacon_decoder.h"
 #include "kiss_reader.h"
 
 namespace hk::cli {
@@ -11,8 +12,8 @@ namespace hk::cli {
 // What one log (or a whole loading) held, for the summary the batch decoder prints.
 struct LogSummary {
     ReadCounts counts;
-    std::map<std::string, std::uint64_t> beaconsBySpacecraft;
-    std::uint64_t beaconsFromOthers = 0;
+    // By sender group: each spacecraft, then every other sender.
+    std::array<std::uint64_t, kSenderGroups> beaconsBySender{};
     // The earliest and latest receive times: logs need not come in the order they were made.
     std::string earliestRxTime;
     std::string latestRxTime;
