@@ -30,19 +30,7 @@ logs=${TMPDIR:-/tmp}/hkdecoder-archive-scale
 work=$logs/$(md5sum "$program" | cut -c 1-12)
 mkdir -p "$work"
 
-seconds() { # COMMAND... -> wall seconds of one run, output thrown away
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
-}
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-peak_mib() { # COMMAND... -> peak resident memory in MiB
-    /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 }'
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-load() { awk '{ print $1 }' /proc/loadavg; }
+source bench/timing.sh
 log_of() { # MEGABYTES SEED -> path of the generated log
     local log=$logs/$1-$2.kss
     [ -f "$log" ] || build/tools/hkdecoder-genlog --megabytes "$1" --seed "$2" --output "$log" \

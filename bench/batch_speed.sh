@@ -26,24 +26,7 @@ read -r -a modes <<<"${MODES:-summary tlm csv jsonl all}"
 logs=${TMPDIR:-/tmp}/hkdecoder-bench
 mkdir -p "$logs"
 
-seconds() { # COMMAND... -> wall seconds of one run, output thrown away
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
-}
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-peak_mib() { # COMMAND... -> peak resident memory in MiB
-    /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 }'
-}
-cpu_seconds() { # COMMAND... -> user and system seconds of all its threads, the median of 3 runs
-    for _ in 1 2 3; do
-        /usr/bin/time -f '%U %S' "$@" 2>&1 >/dev/null | tail -n 1 | awk '{ print $1 + $2 }'
-    done | median
-}
-
-load() { awk '{ print $1 }' /proc/loadavg; }
+source bench/timing.sh
 
 printf '%-10s %-9s %9s %9s %8s %12s %9s %6s %7s\n' log mode seconds cat "ratio" "beacons/s" \
     "peak MiB" load "cpu s"
