@@ -120,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (missingFileBetween && i == 1) {
             const hk::ReadResult missing =
                 hk::ReadKissLog(loading, "/nonexistent/fuzz.kss", observer);
-            if (missing.error.empty()) {
-                Fail("a missing file read without error");
+            if (!missing.failure || missing.failure->cause != hk::Cause::Missing) {
+                Fail("a missing file read without failing as missing");
             }
         }
         const std::string bytes = stretch ? Stretched(parts[i]) : parts[i];
@@ -131,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (throughPipe && i == 0) {
             // The window refuses a device or pipe without waiting; the batch decoder reads them.
             hk::Loading window;
-            if (hk::ReadKissLog(window, "/dev/null", observer).error != hk::kNotRegularFile) {
+            const hk::ReadResult device = hk::ReadKissLog(window, "/dev/null", observer);
+            if (!device.failure || device.failure->cause != hk::Cause::NotRegularFile) {
                 Fail("a device not refused");
             }
         }

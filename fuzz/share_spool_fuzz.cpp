@@ -15,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -105,7 +106,7 @@ class Run {
         const std::uint64_t id = model_.nextId++;
         const hk::SharedFrame frame = FrameFor(id, extra);
         const std::size_t before = spool_->Waiting();
-        if (spool_->Keep(frame).empty()) {
+        if (!spool_->Keep(frame)) {
             model_.waiting.push_back(id);
             model_.frames[id] = frame;
         } else if (spool_->Waiting() != before) {
@@ -120,8 +121,9 @@ class Run {
             return;
         }
         const std::uint64_t id = IdOf(oldest->frame);
-        const std::string error = setAside ? spool_->SetAside("400") : spool_->Done();
-        if (error.empty()) {
+        const std::optional<hk::Failure> failure =
+            setAside ? spool_->SetAside("400") : spool_->Done();
+        if (!failure) {
             model_.sent.push_back(id);
             model_.waiting.pop_front();
         }
@@ -132,7 +134,7 @@ class Run {
         spool_.reset();
         hk::ShareSpool::Opened opened = hk::ShareSpool::Open(folder_);
         if (!opened.spool) {
-            Fail("the spool cannot be opened again: " + opened.error);
+            Fail("the spool cannot be opened again: " + hk::FailureText(opened.failure));
         }
         spool_ = std::move(opened.spool);
         CheckCount();
